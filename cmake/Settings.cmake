@@ -1,0 +1,5 @@
+# Build settings: server hosts and outside page addresses. The defaults point
+# at the demo content server that `make run` starts on this machine.
+set(POMTIK_CONTENT_PORT "8765" CACHE STRING "Port of the demo content server")
+set(POMTIK_CONTENT_HOST "http://127.0.0.1:${POMTIK_CONTENT_PORT}" CACHE STRING
+    "Content server: video bundles under /videos, books under /pomtik/v4/historias/")
