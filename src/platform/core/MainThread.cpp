@@ -29,7 +29,8 @@ void drainMainThreadQueue() {
         std::lock_guard lock(queueMutex());
         ready.swap(queue());
     }
-    for (auto& task : ready) task();
+    for (auto& task : ready)
+        task();
 }
 
 }  // namespace platform

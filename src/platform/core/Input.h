@@ -1,0 +1,46 @@
+#pragma once
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace platform {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;  // the mouse is touch 0
+    Vec2 position;     // screen pixels, origin top left
+    TouchPhase phase = TouchPhase::Began;
+};
+
+// One raw pointer change, in the order it happened within the frame, so a
+// press and release inside one frame still reach the interface as two events.
+struct PointerEvent {
+    enum Type { Down, Move, Up } type;
+    int fingerId;
+    Vec2 position;
+};
+
+// Input gathered for the current frame. The backend (window or automation
+// script) feeds it before the frame runs.
+class Input {
+  public:
+    static const std::vector<Touch>& touches();
+    static int touchCount() { return static_cast<int>(touches().size()); }
+    static Touch GetTouch(int i) { return touches().at(i); }
+    // True in the frame the back key (Escape, Android back) went down.
+    static bool backKeyDown();
+    static const std::vector<PointerEvent>& pointerEvents();
+    // Where touch 0 (the mouse) was last seen, for hover.
+    static Vec2 pointerPosition();
+
+    // Backend side.
+    static void beginFrame();  // drops ended touches, marks the rest stationary
+    static void pointerDown(int fingerId, Vec2 p);
+    static void pointerMove(int fingerId, Vec2 p);
+    static void pointerUp(int fingerId, Vec2 p);
+    static void pressBack();
+    static void reset();
+};
+
+}  // namespace platform

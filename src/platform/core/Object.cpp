@@ -1,0 +1,307 @@
+#include "platform/core/Object.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/core/Routine.h"
+#include "platform/core/Scene.h"
+
+namespace platform {
+
+Object::Object(std::string n) : name(std::move(n)) {}
+
+Object::~Object() = default;
+
+Object* Object::create(const std::string& name, Object* parent) {
+    if (!parent)
+        parent = SceneManager::instance().currentRoot();
+    auto obj = std::make_unique<Object>(name);
+    Object* raw = obj.get();
+    raw->parent_ = parent;
+    parent->children_.push_back(std::move(obj));
+    return raw;
+}
+
+Object* Object::Instantiate(const Object& original, Object* parent) {
+    Object* copy = create(original.name, parent);
+    copy->localPosition = original.localPosition;
+    copy->localScale = original.localScale;
+    copy->localRotation = original.localRotation;
+    copy->color = original.color;
+    copy->alpha = original.alpha;
+    copy->tag = original.tag;
+    copy->active_ = original.active_;
+    for (auto& e : original.components_) {
+        auto c = e.component->clone();
+        c->started_ = false;
+        copy->attach(std::move(c), e.type);
+    }
+    for (auto& ch : original.children_)
+        Instantiate(*ch, copy);
+    return copy;
+}
+
+void Object::Destroy(Object* object) {
+    if (object)
+        SceneManager::instance().destroyLater(object);
+}
+
+void Object::DontDestroyOnLoad(Object* object) {
+    if (object)
+        SceneManager::instance().dontDestroyOnLoad(object);
+}
+
+void Object::attach(std::unique_ptr<Component> c, std::type_index type) {
+    c->object_ = this;
+    traits_ |= c->traits();
+    markSubtreeTraits(c->traits());
+    components_.push_back({type, std::move(c)});
+}
+
+void Object::markSubtreeTraits(unsigned t) {
+    for (Object* o = this; o && (o->subtreeTraits_ & t) != t; o = o->parent_)
+        o->subtreeTraits_ |= t;
+}
+
+std::unique_ptr<Object> Object::detachChild(Object* child) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [child](const auto& p) { return p.get() == child; });
+    if (it == children_.end())
+        return nullptr;
+    auto owned = std::move(*it);
+    children_.erase(it);
+    owned->parent_ = nullptr;
+    return owned;
+}
+
+void Object::setParent(Object* newParent) {
+    if (!newParent)
+        newParent = SceneManager::instance().currentRoot();
+    if (newParent == parent_ || newParent == this)
+        return;
+    for (Object* p = newParent; p; p = p->parent_)
+        if (p == this)
+            return;  // would make a cycle
+    auto owned = parent_->detachChild(this);
+    parent_ = newParent;
+    newParent->children_.push_back(std::move(owned));
+    newParent->markSubtreeTraits(subtreeTraits_ | traits_);
+}
+
+size_t Object::siblingIndex() const {
+    if (!parent_)
+        return 0;
+    for (size_t i = 0; i < parent_->children_.size(); ++i)
+        if (parent_->children_[i].get() == this)
+            return i;
+    return 0;
+}
+
+void Object::setSiblingIndex(size_t index) {
+    if (!parent_)
+        return;
+    auto& v = parent_->children_;
+    size_t from = siblingIndex();
+    index = std::min(index, v.size() - 1);
+    auto owned = std::move(v[from]);
+    v.erase(v.begin() + static_cast<long>(from));
+    v.insert(v.begin() + static_cast<long>(index), std::move(owned));
+}
+
+Object* Object::find(const std::string& path) const {
+    const Object* at = this;
+    size_t start = 0;
+    while (at && start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const Object* next = nullptr;
+        for (auto& ch : at->children_)
+            if (ch->name == part && !ch->pendingDestroy_) {
+                next = ch.get();
+                break;
+            }
+        at = next;
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return const_cast<Object*>(at);
+}
+
+Object* Object::findDeep(const std::string& childName) const {
+    for (auto& ch : children_) {
+        if (ch->pendingDestroy_)
+            continue;
+        if (ch->name == childName)
+            return ch.get();
+        if (Object* found = ch->findDeep(childName))
+            return found;
+    }
+    return nullptr;
+}
+
+bool Object::activeInHierarchy() const {
+    for (const Object* o = this; o; o = o->parent_)
+        if (!o->active_)
+            return false;
+    return true;
+}
+
+void Object::setActive(bool active) {
+    if (active_ == active)
+        return;
+    bool wasActive = activeInHierarchy();
+    active_ = active;
+    bool nowActive = activeInHierarchy();
+    if (wasActive != nowActive)
+        propagateActive(nowActive);
+}
+
+void Object::propagateActive(bool nowActive) {
+    if (!nowActive)
+        RoutineScheduler::instance().stopAllOf(*this);
+    for (auto& e : components_) {
+        if (nowActive)
+            e.component->OnEnable();
+        else
+            e.component->OnDisable();
+    }
+    for (auto& ch : children_)
+        if (ch->active_)
+            ch->propagateActive(nowActive);
+}
+
+Vec2 Object::transformPoint(Vec2 p) const {
+    for (const Object* o = this; o; o = o->parent_) {
+        p = p * o->localScale;
+        if (o->localRotation != 0) {
+            float r = o->localRotation * std::numbers::pi_v<float> / 180.0f;
+            float c = std::cos(r), s = std::sin(r);
+            p = {p.x * c - p.y * s, p.x * s + p.y * c};
+        }
+        p += o->localPosition;
+    }
+    return p;
+}
+
+Vec2 Object::inverseTransformPoint(Vec2 p) const {
+    std::vector<const Object*> chain;
+    for (const Object* o = this; o; o = o->parent_)
+        chain.push_back(o);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Object* o = *it;
+        p = p - o->localPosition;
+        if (o->localRotation != 0) {
+            float r = -o->localRotation * std::numbers::pi_v<float> / 180.0f;
+            float c = std::cos(r), s = std::sin(r);
+            p = {p.x * c - p.y * s, p.x * s + p.y * c};
+        }
+        p = {o->localScale.x != 0 ? p.x / o->localScale.x : 0,
+             o->localScale.y != 0 ? p.y / o->localScale.y : 0};
+    }
+    return p;
+}
+
+Vec2 Object::worldPosition() const {
+    return parent_ ? parent_->transformPoint(localPosition) : localPosition;
+}
+
+void Object::setWorldPosition(Vec2 p) {
+    localPosition = parent_ ? parent_->inverseTransformPoint(p) : p;
+}
+
+Vec2 Object::worldScale() const {
+    Vec2 s{1, 1};
+    for (const Object* o = this; o; o = o->parent_)
+        s = s * o->localScale;
+    return s;
+}
+
+float Object::worldRotation() const {
+    float r = 0;
+    for (const Object* o = this; o; o = o->parent_)
+        r += o->localRotation;
+    return r;
+}
+
+float Object::worldAlpha() const {
+    float a = 1;
+    for (const Object* o = this; o; o = o->parent_)
+        a *= o->alpha;
+    return a;
+}
+
+// The passes walk children by index: objects made during a pass are appended
+// and run in the same pass; removals only happen at the end of the frame.
+void Object::startPending() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].component.get();
+        if (!c->started_ && c->enabled) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Object::runUpdate() {
+    if (!active_ || pendingDestroy_)
+        return;
+    startPending();
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].component.get();
+        if (c->enabled && c->started_ && active_)
+            c->Update();
+    }
+    for (size_t i = 0; i < children_.size(); ++i)
+        children_[i]->runUpdate();
+}
+
+void Object::runFixedUpdate() {
+    if (!active_ || pendingDestroy_)
+        return;
+    startPending();
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].component.get();
+        if (c->enabled && active_)
+            c->FixedUpdate();
+    }
+    for (size_t i = 0; i < children_.size(); ++i)
+        children_[i]->runFixedUpdate();
+}
+
+void Object::runLateUpdate() {
+    if (!active_ || pendingDestroy_)
+        return;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].component.get();
+        if (c->enabled && c->started_ && active_)
+            c->LateUpdate();
+    }
+    for (size_t i = 0; i < children_.size(); ++i)
+        children_[i]->runLateUpdate();
+}
+
+void Object::notifyDestroy() {
+    // Mark the whole subtree first, so a handler that destroys a child of a
+    // dying object does not queue it a second time.
+    markDestroyed();
+    callOnDestroy();
+}
+
+void Object::markDestroyed() {
+    pendingDestroy_ = true;
+    RoutineScheduler::instance().stopAllOf(*this);
+    for (auto& ch : children_)
+        ch->markDestroyed();
+}
+
+void Object::callOnDestroy() {
+    for (size_t i = 0; i < components_.size(); ++i)
+        components_[i].component->OnDestroy();
+    for (size_t i = 0; i < children_.size(); ++i)
+        children_[i]->callOnDestroy();
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Object;
+
+// A background scene load. The scene is built off screen and becomes the
+// active one at the end of a frame once `allowSceneActivation` holds.
+struct AsyncOperation {
+    bool isDone = false;
+    float progress = 0;
+    bool allowSceneActivation = true;
+};
+
+// What a scene's code gets to build into.
+struct Scene {
+    std::string name;
+    Object* root = nullptr;
+};
+
+// Scenes are registered by name with the code that builds them. Exactly one
+// is active; loading another replaces it at the end of the frame, keeping only
+// the objects marked to survive scene changes.
+class SceneManager {
+  public:
+    using Builder = std::function<void(Scene&)>;
+
+    static SceneManager& instance();
+
+    void registerScene(const std::string& name, Builder build);
+    bool hasScene(const std::string& name) const;
+    std::vector<std::string> sceneNames() const;
+
+    // Replaces the active scene at the end of this frame. An unknown name is
+    // logged and ignored.
+    void LoadScene(const std::string& name);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    const std::string& activeSceneName() const { return activeName_; }
+
+    // Roots: the active scene's objects, then those that survive scene changes.
+    Object* sceneRoot() const { return sceneRoot_.get(); }
+    Object* persistentRoot() const { return persistentRoot_.get(); }
+    // Where Object::create puts parentless objects (a scene being built goes
+    // to its own root).
+    Object* currentRoot() const { return buildRoot_ ? buildRoot_ : sceneRoot_.get(); }
+
+    void destroyLater(Object* object);
+    void dontDestroyOnLoad(Object* object);
+
+    // End of frame: destroys what was marked, then applies a pending scene change.
+    void endOfFrame();
+    // Drops every object and registration (tests and shutdown).
+    void reset();
+
+  private:
+    SceneManager();
+    void flushDestroyed();
+    std::unique_ptr<Object> build(const std::string& name);
+    void activate(std::unique_ptr<Object> root, const std::string& name);
+
+    std::map<std::string, Builder> builders_;
+    std::unique_ptr<Object> sceneRoot_;
+    std::unique_ptr<Object> persistentRoot_;
+    Object* buildRoot_ = nullptr;
+    std::string activeName_;
+    std::vector<Object*> toDestroy_;
+    std::string pendingLoad_;
+    struct PendingAsync {
+        std::string name;
+        std::shared_ptr<AsyncOperation> op;
+        std::unique_ptr<Object> built;
+    };
+    std::vector<PendingAsync> asyncLoads_;
+};
+
+}  // namespace platform

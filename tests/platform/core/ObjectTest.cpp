@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/FrameLoop.h"
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
+
+using namespace platform;
+
+namespace {
+
+struct Counter : ComponentOf<Counter> {
+    int* starts = nullptr;
+    int* updates = nullptr;
+    int* destroys = nullptr;
+    void Start() override { ++*starts; }
+    void Update() override { ++*updates; }
+    void OnDestroy() override { ++*destroys; }
+};
+
+// Destroys its own object from inside its Update.
+struct SelfDestroyer : ComponentOf<SelfDestroyer> {
+    bool* ranAfter = nullptr;
+    void Update() override {
+        Object::Destroy(&object());
+        *ranAfter = object().name == "self";  // still safe to touch this frame
+    }
+};
+
+class ObjectTest : public ::testing::Test {
+  protected:
+    void SetUp() override { FrameLoop::reset(); }
+    void TearDown() override { FrameLoop::reset(); }
+};
+
+TEST_F(ObjectTest, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesWeakHandles) {
+    Object* parent = Object::create("parent");
+    Object* child = Object::create("child", parent);
+    int starts = 0, updates = 0, destroys = 0;
+    auto* c = child->addComponent<Counter>();
+    c->starts = &starts;
+    c->updates = &updates;
+    c->destroys = &destroys;
+    Ref<Object> parentRef(parent), childRef(child);
+    Ref<Counter> compRef(c);
+
+    FrameLoop::frame(1.0 / 60);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(updates, 1);
+
+    Object::Destroy(parent);
+    EXPECT_TRUE(parentRef);  // still there until the frame ends
+    EXPECT_EQ(destroys, 0);
+    FrameLoop::frame(1.0 / 60);
+    EXPECT_EQ(destroys, 1);
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(compRef);
+    EXPECT_EQ(updates, 1);  // a destroyed object gets no further updates
+
+    // A fresh object reusing the slot must not revive the old handles.
+    Object* other = Object::create("other");
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(Ref<Object>(other).get(), other);
+}
+
+TEST_F(ObjectTest, AnObjectMayDestroyItselfFromItsOwnHandler) {
+    Object* self = Object::create("self");
+    bool ranAfter = false;
+    self->addComponent<SelfDestroyer>()->ranAfter = &ranAfter;
+    Ref<Object> ref(self);
+    FrameLoop::frame(1.0 / 60);
+    EXPECT_TRUE(ranAfter);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(ObjectTest, ChildrenKeepOrderAndAreFoundByNameOrPath) {
+    Object* root = Object::create("root");
+    Object* a = Object::create("a", root);
+    Object* b = Object::create("b", root);
+    Object* deep = Object::create("deep", b);
+    EXPECT_EQ(root->child(0), a);
+    EXPECT_EQ(root->child(1), b);
+    EXPECT_EQ(root->find("b/deep"), deep);
+    EXPECT_EQ(root->find("missing"), nullptr);
+    EXPECT_EQ(root->findDeep("deep"), deep);
+    b->setSiblingIndex(0);
+    EXPECT_EQ(root->child(0), b);
+}
+
+TEST_F(ObjectTest, InactiveObjectsAndTheirChildrenGetNoUpdates) {
+    Object* root = Object::create("root");
+    Object* child = Object::create("child", root);
+    int starts = 0, updates = 0, destroys = 0;
+    auto* c = child->addComponent<Counter>();
+    c->starts = &starts;
+    c->updates = &updates;
+    c->destroys = &destroys;
+    root->setActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    FrameLoop::frame(1.0 / 60);
+    EXPECT_EQ(updates, 0);
+    root->setActive(true);
+    FrameLoop::frame(1.0 / 60);
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(ObjectTest, InstantiateCopiesComponentsAndChildren) {
+    Object* tmpl = Object::create("tile");
+    Object::create("label", tmpl);
+    int starts = 0, updates = 0, destroys = 0;
+    auto* c = tmpl->addComponent<Counter>();
+    c->starts = &starts;
+    c->updates = &updates;
+    c->destroys = &destroys;
+    tmpl->setActive(false);
+
+    Object* container = Object::create("container");
+    Object* copy = Object::Instantiate(*tmpl, container);
+    copy->setActive(true);
+    ASSERT_NE(copy->getComponent<Counter>(), nullptr);
+    EXPECT_NE(copy->getComponent<Counter>(), c);
+    EXPECT_NE(copy->find("label"), nullptr);
+    FrameLoop::frame(1.0 / 60);
+    EXPECT_EQ(starts, 1);  // only the active copy started
+}
+
+TEST_F(ObjectTest, SceneChangeKeepsOnlySurvivingObjects) {
+    auto& scenes = SceneManager::instance();
+    scenes.registerScene("A", [](Scene&) { Object::create("fromA"); });
+    scenes.registerScene("B", [](Scene&) { Object::create("fromB"); });
+    scenes.LoadScene("A");
+    FrameLoop::frame(1.0 / 60);
+    ASSERT_EQ(scenes.activeSceneName(), "A");
+    Object* keeper = Object::create("keeper");
+    Object::DontDestroyOnLoad(keeper);
+    Ref<Object> fromA(scenes.sceneRoot()->find("fromA"));
+    ASSERT_TRUE(fromA);
+
+    auto op = scenes.LoadSceneAsync("B");
+    EXPECT_FALSE(op->isDone);
+    FrameLoop::frame(1.0 / 60);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(scenes.activeSceneName(), "B");
+    EXPECT_FALSE(fromA);
+    EXPECT_NE(scenes.sceneRoot()->find("fromB"), nullptr);
+    EXPECT_EQ(scenes.persistentRoot()->find("keeper"), keeper);
+}
+
+TEST_F(ObjectTest, BackgroundLoadWaitsForActivation) {
+    auto& scenes = SceneManager::instance();
+    scenes.registerScene("A", [](Scene&) {});
+    scenes.registerScene("B", [](Scene&) {});
+    scenes.LoadScene("A");
+    FrameLoop::frame(1.0 / 60);
+    auto op = scenes.LoadSceneAsync("B");
+    op->allowSceneActivation = false;
+    for (int i = 0; i < 3; ++i)
+        FrameLoop::frame(1.0 / 60);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_EQ(scenes.activeSceneName(), "A");
+    op->allowSceneActivation = true;
+    FrameLoop::frame(1.0 / 60);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(scenes.activeSceneName(), "B");
+}
+
+TEST_F(ObjectTest, WorldTransformFollowsParents) {
+    Object* parent = Object::create("p");
+    parent->localPosition = {10, 0};
+    parent->localScale = {2, 2};
+    Object* child = Object::create("c", parent);
+    child->localPosition = {1, 1};
+    EXPECT_EQ(child->worldPosition(), (Vec2{12, 2}));
+    child->setWorldPosition({20, 4});
+    EXPECT_EQ(child->localPosition, (Vec2{5, 2}));
+}
+
+}  // namespace
