@@ -31,6 +31,7 @@ Object* Object::Instantiate(const Object& original, Object* parent) {
     copy->color = original.color;
     copy->alpha = original.alpha;
     copy->tag = original.tag;
+    copy->layer = original.layer;
     copy->active_ = original.active_;
     for (auto& e : original.components_) {
         auto c = e.component->clone();

@@ -39,6 +39,8 @@ class Object : public Handleable {
     float alpha = 1;
     // Free label for queries and collision tags.
     std::string tag;
+    // 0..31; colliders take it as their collision filter bit.
+    int layer = 0;
 
     // --- hierarchy ---
     Object* parent() const { return parent_; }

@@ -1,0 +1,184 @@
+#include "platform/io/Files.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "platform/core/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+struct DataFolderSetting {
+    std::mutex mutex;
+    std::string folder;
+};
+
+DataFolderSetting& dataFolderSetting() {
+    static DataFolderSetting setting;
+    return setting;
+}
+
+std::string defaultDataFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+        return pathJoin(xdg, "pomtik");
+    }
+    const char* home = std::getenv("HOME");
+    return pathJoin(pathJoin(home && *home ? home : ".", ".local/share"), "pomtik");
+}
+
+bool report(const std::error_code& ec, std::error_code* error) {
+    if (error) *error = ec;
+    return !ec;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+std::error_code lastErrno() { return {errno, std::generic_category()}; }
+
+// A name beside the target that no other writer in this process or another
+// one picks at the same moment.
+std::string temporaryNameFor(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+}  // namespace
+
+std::string dataFolder() {
+    auto& setting = dataFolderSetting();
+    std::string folder;
+    {
+        std::lock_guard lock(setting.mutex);
+        if (setting.folder.empty()) setting.folder = defaultDataFolder();
+        folder = setting.folder;
+    }
+    std::error_code ec;
+    if (!createDirectory(folder, &ec)) {
+        logLine("Cannot create the data folder " + folder + ": " + ec.message());
+    }
+    return folder;
+}
+
+void setDataFolder(const std::string& folder) {
+    auto& setting = dataFolderSetting();
+    std::lock_guard lock(setting.mutex);
+    setting.folder = folder;
+}
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool directoryExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool createDirectory(const std::string& path, std::error_code* error) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (!ec && !fs::is_directory(path, ec) && !ec) {
+        ec = std::make_error_code(std::errc::not_a_directory);
+    }
+    return report(ec, error);
+}
+
+std::optional<std::string> readFile(const std::string& path, std::error_code* error) {
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        report(lastErrno(), error);
+        return std::nullopt;
+    }
+    std::string content;
+    char buffer[64 * 1024];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) {
+        content.append(buffer, n);
+    }
+    if (std::ferror(file.get())) {
+        report(std::make_error_code(std::errc::io_error), error);
+        return std::nullopt;
+    }
+    report({}, error);
+    return content;
+}
+
+bool writeFile(const std::string& path, const std::string& content, std::error_code* error) {
+    const std::string temporary = temporaryNameFor(path);
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return report(lastErrno(), error);
+    bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = ::fsync(::fileno(file)) == 0 && ok;
+    std::error_code ec = ok ? std::error_code{} : lastErrno();
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        ec = lastErrno();
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        ec = lastErrno();
+    }
+    if (!ok) {
+        std::remove(temporary.c_str());
+        if (!ec) ec = std::make_error_code(std::errc::io_error);
+    }
+    return report(ec, error);
+}
+
+bool deleteFile(const std::string& path, std::error_code* error) {
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(path, ec))) {
+        return report(std::make_error_code(std::errc::is_a_directory), error);
+    }
+    fs::remove(path, ec);
+    return report(ec, error);
+}
+
+bool deleteDirectory(const std::string& path, std::error_code* error) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(path, ec);
+    if (fs::exists(status) && !fs::is_directory(status)) {
+        return report(std::make_error_code(std::errc::not_a_directory), error);
+    }
+    ec.clear();
+    fs::remove_all(path, ec);
+    return report(ec, error);
+}
+
+bool renamePath(const std::string& from, const std::string& to, std::error_code* error) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return report(ec, error);
+}
+
+std::optional<std::uintmax_t> fileSize(const std::string& path, std::error_code* error) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (!report(ec, error)) return std::nullopt;
+    return size;
+}
+
+std::string pathJoin(const std::string& first, const std::string& second) {
+    if (first.empty()) return second;
+    const auto secondStart = second.find_first_not_of('/');
+    if (secondStart == std::string::npos) return first;
+    std::string joined = first;
+    while (joined.size() > 1 && joined.back() == '/') joined.pop_back();
+    if (joined != "/") joined.push_back('/');
+    joined.append(second, secondStart, std::string::npos);
+    return joined;
+}
+
+}  // namespace platform

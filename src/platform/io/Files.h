@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <system_error>
+
+// The app's files: its data folder and the handful of file operations the
+// downloaders, the page loader and the content services need. Paths are plain
+// strings. Nothing here throws: a call that can fail returns false (or an empty
+// optional) and, when asked, fills `error` with the reason.
+namespace platform {
+
+// Where downloaded episodes and books live: the folder given to
+// setDataFolder() (the --data-dir option), else $XDG_DATA_HOME/pomtik, else
+// ~/.local/share/pomtik. Created on first use.
+std::string dataFolder();
+void setDataFolder(const std::string& folder);
+
+bool fileExists(const std::string& path);
+bool directoryExists(const std::string& path);
+
+// Creates the folder and any missing parents; true when it exists afterwards.
+bool createDirectory(const std::string& path, std::error_code* error = nullptr);
+
+std::optional<std::string> readFile(const std::string& path, std::error_code* error = nullptr);
+
+// Writes to a temporary file beside `path` and renames it into place, so a
+// crash leaves either the old content or the new one, never half of it.
+bool writeFile(const std::string& path, const std::string& content,
+               std::error_code* error = nullptr);
+
+// Both are true when nothing is left at `path`, including when nothing was there.
+bool deleteFile(const std::string& path, std::error_code* error = nullptr);
+bool deleteDirectory(const std::string& path, std::error_code* error = nullptr);
+
+// Replaces an existing file at `to`; a folder can be renamed onto a path that
+// is free or an empty folder.
+bool renamePath(const std::string& from, const std::string& to, std::error_code* error = nullptr);
+
+std::optional<std::uintmax_t> fileSize(const std::string& path, std::error_code* error = nullptr);
+
+// Joins with exactly one separator; an empty part is skipped, and a second
+// part that is absolute is appended all the same (unlike std::filesystem).
+std::string pathJoin(const std::string& first, const std::string& second);
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+#include "platform/io/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+// Large enough that a fast download costs few system calls, small enough
+// that memory stays flat however large the file.
+constexpr long kReceiveBufferSize = CURL_MAX_READ_SIZE;
+constexpr std::size_t kFileBufferSize = 1 << 20;
+
+}  // namespace
+
+HttpClient& HttpClient::instance() {
+    static HttpClient* client = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return new HttpClient();
+    }();
+    return *client;
+}
+
+HttpClient::HttpClient() : multi_(curl_multi_init()) {}
+
+std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, const std::string& filePath) {
+    std::shared_ptr<HttpRequest> request(new HttpRequest(url, filePath));
+
+    request->file_ = std::fopen(filePath.c_str(), "wb");
+    if (!request->file_) {
+        request->fail("cannot write " + filePath + ": " + std::strerror(errno));
+        return request;
+    }
+    request->fileBuffer_ = std::make_unique<char[]>(kFileBufferSize);
+    std::setvbuf(request->file_, request->fileBuffer_.get(), _IOFBF, kFileBufferSize);
+
+    CURL* easy = curl_easy_init();
+    if (!easy || !multi_) {
+        if (easy) curl_easy_cleanup(easy);
+        request->fail("cannot start a transfer");
+        return request;
+    }
+    request->easy_ = easy;
+    curl_easy_setopt(easy, CURLOPT_URL, request->url_.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->curlError_);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::write);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stallLimitSeconds_);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, stallLimitSeconds_);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Pomtik");
+
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+        request->fail("cannot start a transfer");
+        return request;
+    }
+    ++running_;
+    return request;
+}
+
+void HttpClient::poll() {
+    auto* multi = static_cast<CURLM*>(multi_);
+    if (running_ == 0) return;
+    int stillRunning = 0;
+    curl_multi_perform(multi, &stillRunning);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        CURL* easy = message->easy_handle;
+        const CURLcode result = message->data.result;  // invalid after removing the handle
+        char* owner = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
+        auto* request = reinterpret_cast<HttpRequest*>(owner);
+        curl_multi_remove_handle(multi, easy);
+        --running_;
+        request->finish(result);
+    }
+}
+
+void HttpClient::waitForActivity(int milliseconds) {
+    if (running_ == 0) return;
+    curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, milliseconds, nullptr);
+}
+
+void HttpClient::setStallLimitSeconds(long seconds) { stallLimitSeconds_ = seconds; }
+
+void HttpClient::remove(HttpRequest& request) {
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(request.easy_));
+    --running_;
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#include "platform/render/Camera.h"
+
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Screen.h"
+
+namespace platform {
+namespace {
+Camera* findCamera(Object* o) {
+    if (!o->activeSelf() || o->destroyed())
+        return nullptr;
+    if (o->componentTraits() & Component::kCamera)
+        if (auto* c = o->getComponent<Camera>(); c && c->enabled)
+            return c;
+    if (!(o->subtreeTraits() & Component::kCamera))
+        return nullptr;
+    for (auto& ch : o->children())
+        if (Camera* c = findCamera(ch.get()))
+            return c;
+    return nullptr;
+}
+}  // namespace
+
+Camera* Camera::main() {
+    auto& s = SceneManager::instance();
+    if (Camera* c = findCamera(s.sceneRoot()))
+        return c;
+    return findCamera(s.persistentRoot());
+}
+
+float Camera::pixelsPerUnit() const {
+    return orthographicSize > 0 ? Screen::height() / (2 * orthographicSize) : 1;
+}
+
+Vec2 Camera::ScreenToWorldPoint(Vec2 p) const {
+    Vec2 c = object().worldPosition();
+    float ppu = pixelsPerUnit();
+    return {c.x + (p.x - Screen::width() / 2.0f) / ppu,
+            c.y - (p.y - Screen::height() / 2.0f) / ppu};
+}
+
+Vec2 Camera::WorldToScreenPoint(Vec2 w) const {
+    Vec2 c = object().worldPosition();
+    float ppu = pixelsPerUnit();
+    return {Screen::width() / 2.0f + (w.x - c.x) * ppu,
+            Screen::height() / 2.0f - (w.y - c.y) * ppu};
+}
+
+}  // namespace platform

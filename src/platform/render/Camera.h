@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+
+// An orthographic camera: its object's world position is the centre of the
+// view, `orthographicSize` half the view's height in world units. World y
+// points up; screen y points down.
+class Camera : public ComponentOf<Camera> {
+  public:
+    Camera() { addTraits(kCamera); }
+    float orthographicSize = 5;
+    Color background = Color::hex(0x8ED1FC);
+
+    // The first active camera in the scene (or surviving objects).
+    static Camera* main();
+
+    Vec2 ScreenToWorldPoint(Vec2 screen) const;
+    Vec2 WorldToScreenPoint(Vec2 world) const;
+    // Pixels per world unit at the current screen height.
+    float pixelsPerUnit() const;
+};
+
+}  // namespace platform

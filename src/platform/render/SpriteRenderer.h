@@ -1,0 +1,39 @@
+#pragma once
+#include <string>
+
+#include "platform/render/Drawable.h"
+
+namespace platform {
+
+// A picture in the world, centred on its object (or on `pivot`, 0..1 of its
+// size), `size` in world units at scale 1. SVG art is rasterised at the size
+// it takes on screen and again when that changes a lot.
+class SpriteRenderer : public Drawable {
+  public:
+    SpriteRenderer() = default;
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<SpriteRenderer>(*this);
+    }
+
+    // The picture: art by file path (SVG, PNG or JPEG) or a texture.
+    void setArt(const std::string& path);
+    void setTexture(TexturePtr tex);
+    const std::string& art() const { return art_; }
+    TexturePtr texture() const { return texture_; }
+
+    Vec2 size{1, 1};
+    Vec2 pivot{0.5f, 0.5f};
+    bool flipX = false;
+    Color color;
+
+    // The sprite's rectangle in world units, for hit tests and bounds.
+    Rect worldBounds() const;
+    void draw(const Camera& camera) override;
+
+  private:
+    std::string art_;
+    TexturePtr texture_;
+    int rasterHeight_ = 0;
+};
+
+}  // namespace platform

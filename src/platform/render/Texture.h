@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+#include <string>
+
+struct SDL_Texture;
+
+namespace platform {
+
+// A picture on the renderer. Shared: sprites, images and caches hold it by
+// shared_ptr and the SDL texture goes when the last holder does.
+class Texture {
+  public:
+    Texture(SDL_Texture* texture, int width, int height);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    SDL_Texture* sdl() const { return texture_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Replaces the picture; the texture takes the new picture's own size.
+    void replace(SDL_Texture* texture, int width, int height);
+
+  private:
+    SDL_Texture* texture_;
+    int width_;
+    int height_;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+// Loads pictures as textures for the current renderer. PNG and JPEG decode at
+// their own size; SVG art is rasterised at the size it will be drawn, and
+// cached per file and size.
+class TextureLoader {
+  public:
+    // A PNG or JPEG file. Empty on failure (the reason goes to the log).
+    static TexturePtr loadFile(const std::string& path);
+    // SVG art at width x height pixels (0 for either keeps the file's ratio).
+    static TexturePtr loadSvg(const std::string& path, int width, int height);
+    // Decodes an in-memory PNG/JPEG.
+    static TexturePtr loadMemory(const void* data, size_t size);
+    static void clearCache();
+};
+
+}  // namespace platform
