@@ -85,19 +85,12 @@ Json Json::object() {
 }
 
 std::optional<Json> Json::parse(std::string_view text, std::string* error) {
-    Ordered parsed = Ordered::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) {
-        if (error) {
-            // Parse again with exceptions only to learn where it failed.
-            try {
-                (void)Ordered::parse(text);
-            } catch (const Ordered::exception& e) {
-                *error = e.what();
-            }
-        }
+    try {
+        return fromNlohmann(Ordered::parse(text));
+    } catch (const Ordered::exception& e) {
+        if (error) *error = e.what();
         return std::nullopt;
     }
-    return fromNlohmann(parsed);
 }
 
 std::string Json::dump() const {
