@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Starts the demo content server on 127.0.0.1, runs the app, and stops the
+# server however the app ends.
+set -euo pipefail
+build_dir=${1:-build}
+port=${2:-8765}
+shift 2 || true
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/tools/serve_content.sh" start "$root/$build_dir/content" "$port"
+trap '"$root/tools/serve_content.sh" stop "$root/$build_dir/content" "$port"' EXIT
+"$root/$build_dir/pomtik" "$@"
