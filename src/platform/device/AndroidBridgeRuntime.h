@@ -11,7 +11,7 @@ class AndroidJavaObject;
 // runs without Java installed; every bridge call then fails the way it fails
 // on a device without the plugins: one log line and an empty result.
 class AndroidBridgeRuntime {
-public:
+  public:
     // Loads libjvm at run time ($JAVA_HOME first, then the system's JVMs) and
     // starts one VM for the process with `classPath`. A process has at most one
     // VM: a second call keeps the first VM and its class path. Returns whether a

@@ -8,7 +8,7 @@ namespace platform {
 // A handle on a Java class by its fully qualified name (dots or slashes), for
 // its static methods and static fields.
 class AndroidJavaClass : public JavaHandle {
-public:
+  public:
     explicit AndroidJavaClass(std::string_view className);
 
     bool found() const { return class_ != nullptr; }

@@ -29,7 +29,7 @@ enum class JavaReturn { Void, Object, String, Int, Bool };
 // Failures (no VM, no such class, method or field, a Java exception) write one
 // line to the log and give an empty result: a null object, "", 0 or false.
 class JavaHandle {
-public:
+  public:
     // The fully qualified Java class name, with dots.
     const std::string& className() const { return className_; }
 
@@ -39,7 +39,7 @@ public:
     template <class R>
     R getStatic(std::string_view field) const;
 
-protected:
+  protected:
     using Result = std::variant<std::monostate, AndroidJavaObject, std::string, int, bool>;
 
     Result invoke(std::string_view method, bool isStatic, JavaReturn returns,
@@ -62,7 +62,7 @@ protected:
 
 // A Java object reached through JNI.
 class AndroidJavaObject : public JavaHandle {
-public:
+  public:
     AndroidJavaObject() = default;  // Java's null
 
     // new className(args...); className is fully qualified, with dots or slashes.
@@ -74,7 +74,7 @@ public:
     template <class R = void, class... Args>
     R call(std::string_view method, Args&&... args) const;
 
-private:
+  private:
     void construct(std::string_view className, std::vector<JavaArgument> args);
 };
 
@@ -114,7 +114,8 @@ R JavaHandle::unwrap(Result result) {
     if constexpr (std::is_void_v<R>) {
         return;
     } else {
-        if (auto* value = std::get_if<R>(&result)) return std::move(*value);
+        if (auto* value = std::get_if<R>(&result))
+            return std::move(*value);
         return R{};
     }
 }

@@ -13,7 +13,8 @@ namespace {
 
 std::string preferredLocale() {
     SDL_Locale* locales = SDL_GetPreferredLocales();
-    if (locales == nullptr) return {};
+    if (locales == nullptr)
+        return {};
     std::string name;
     if (locales[0].language != nullptr) {
         name = locales[0].language;
@@ -29,7 +30,8 @@ std::string preferredLocale() {
 // statvfs needs a path that exists; a data folder not made yet lives on the
 // file system of its nearest existing parent.
 std::filesystem::path existingAncestor(std::filesystem::path path) {
-    if (path.empty()) return ".";
+    if (path.empty())
+        return ".";
     path = std::filesystem::absolute(path);
     std::error_code ec;
     while (!std::filesystem::exists(path, ec) && path.has_parent_path() &&
@@ -51,9 +53,11 @@ std::int64_t freeMegabytesOn(const std::filesystem::path& folder) {
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
+    if (text.size() < prefix.size())
+        return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
     }
     return true;
 }
@@ -72,7 +76,8 @@ bool isWebAddress(std::string_view address) {
     if (auto at = authority.rfind('@'); at != std::string_view::npos)
         authority = authority.substr(at + 1);
     std::string_view host = authority.substr(0, authority.rfind(':'));
-    if (!host.empty() && host.front() == '[') host = authority.substr(0, authority.find(']') + 1);
+    if (!host.empty() && host.front() == '[')
+        host = authority.substr(0, authority.find(']') + 1);
     return !host.empty();
 }
 
@@ -90,26 +95,33 @@ void Device::configure(DeviceSettings settings) {
 }
 
 std::string Device::systemLanguage() const {
-    if (settings_.systemLanguage) return *settings_.systemLanguage;
+    if (settings_.systemLanguage)
+        return *settings_.systemLanguage;
     return preferredLocale();
 }
 
 RuntimePlatform Device::platform() const {
     std::string_view name = SDL_GetPlatform();
-    if (name == "Android") return RuntimePlatform::Android;
-    if (name == "iOS") return RuntimePlatform::IPhonePlayer;
-    if (name == "Windows") return RuntimePlatform::WindowsPlayer;
-    if (name == "Mac OS X") return RuntimePlatform::OSXPlayer;
+    if (name == "Android")
+        return RuntimePlatform::Android;
+    if (name == "iOS")
+        return RuntimePlatform::IPhonePlayer;
+    if (name == "Windows")
+        return RuntimePlatform::WindowsPlayer;
+    if (name == "Mac OS X")
+        return RuntimePlatform::OSXPlayer;
     return RuntimePlatform::LinuxPlayer;  // Linux and the other Unix desktops
 }
 
 NetworkReachability Device::internetReachability() const {
-    if (settings_.offline) return NetworkReachability::NotReachable;
+    if (settings_.offline)
+        return NetworkReachability::NotReachable;
     return checkInternetReachability();
 }
 
 std::int64_t Device::freeMegabytes() const {
-    if (settings_.freeMB) return *settings_.freeMB;
+    if (settings_.freeMB)
+        return *settings_.freeMB;
     return freeMegabytesOn(settings_.dataFolder);
 }
 
@@ -129,7 +141,8 @@ bool Device::openURL(std::string_view address) {
 
 void Device::setSleepTimeout(int value) {
     sleepTimeout_ = value;
-    if (settings_.headless) return;
+    if (settings_.headless)
+        return;
     if (value == NeverSleep)
         SDL_DisableScreenSaver();
     else

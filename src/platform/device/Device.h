@@ -16,9 +16,9 @@ namespace platform {
 // (open a page, quit, keep the screen on). A command-line override in the
 // settings always wins over what the machine says.
 class Device {
-public:
-    static constexpr int NeverSleep = -1;      // keep the screen on
-    static constexpr int SystemSetting = -2;   // the device's own sleep timeout
+  public:
+    static constexpr int NeverSleep = -1;     // keep the screen on
+    static constexpr int SystemSetting = -2;  // the device's own sleep timeout
 
     explicit Device(DeviceSettings settings = {});
 
@@ -55,7 +55,7 @@ public:
     UsageReporting& usageReporting() { return usageReporting_; }
     const UsageReporting& usageReporting() const { return usageReporting_; }
 
-private:
+  private:
     DeviceSettings settings_;
     std::vector<std::string> openedURLs_;
     bool quitRequested_ = false;

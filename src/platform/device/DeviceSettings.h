@@ -16,8 +16,8 @@ struct DeviceSettings {
     std::optional<std::string> systemLanguage;  // --system-language pt_BR
     std::optional<std::int64_t> freeMB;         // --free-mb 50
     bool offline = false;                       // --offline
-    bool headless = false;                      // --headless: record, never open or touch the screen
-    std::filesystem::path dataFolder;           // the folder whose file system free space is about
+    bool headless = false;             // --headless: record, never open or touch the screen
+    std::filesystem::path dataFolder;  // the folder whose file system free space is about
 };
 
 // Reads the device option at args[index] into `settings`. Returns how many

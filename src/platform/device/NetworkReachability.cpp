@@ -20,9 +20,11 @@ std::vector<std::string_view> splitFields(std::string_view line) {
     std::size_t pos = 0;
     while (pos < line.size()) {
         std::size_t start = line.find_first_not_of(" \t\r", pos);
-        if (start == std::string_view::npos) break;
+        if (start == std::string_view::npos)
+            break;
         std::size_t end = line.find_first_of(" \t\r", start);
-        if (end == std::string_view::npos) end = line.size();
+        if (end == std::string_view::npos)
+            end = line.size();
         fields.push_back(line.substr(start, end - start));
         pos = end;
     }
@@ -44,12 +46,15 @@ std::string readWholeFile(const char* path) {
 
 bool interfaceIsLive(const std::string& name) {
     ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return false;
+    if (getifaddrs(&list) != 0)
+        return false;
     bool live = false;
     for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
-        if (a->ifa_name == nullptr || name != a->ifa_name) continue;
+        if (a->ifa_name == nullptr || name != a->ifa_name)
+            continue;
         unsigned flags = a->ifa_flags;
-        if ((flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK)) live = true;
+        if ((flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK))
+            live = true;
     }
     freeifaddrs(list);
     return live;
@@ -65,7 +70,8 @@ std::vector<std::string> defaultRouteInterfaces(std::string_view routeTable) {
     std::size_t pos = 0;
     while (pos <= routeTable.size()) {
         std::size_t end = routeTable.find('\n', pos);
-        if (end == std::string_view::npos) end = routeTable.size();
+        if (end == std::string_view::npos)
+            end = routeTable.size();
         std::string_view line = routeTable.substr(pos, end - pos);
         pos = end + 1;
         if (header) {
@@ -73,16 +79,20 @@ std::vector<std::string> defaultRouteInterfaces(std::string_view routeTable) {
             continue;
         }
         auto fields = splitFields(line);
-        if (fields.size() < 8) continue;
+        if (fields.size() < 8)
+            continue;
         std::uint32_t destination = 0, flags = 0, mask = 0;
         if (!parseHex(fields[1], destination) || !parseHex(fields[3], flags) ||
             !parseHex(fields[7], mask))
             continue;
-        if (destination != 0 || mask != 0 || !(flags & RouteUp)) continue;
+        if (destination != 0 || mask != 0 || !(flags & RouteUp))
+            continue;
         std::string name(fields[0]);
         bool known = false;
-        for (auto& seen : interfaces) known = known || seen == name;
-        if (!known) interfaces.push_back(std::move(name));
+        for (auto& seen : interfaces)
+            known = known || seen == name;
+        if (!known)
+            interfaces.push_back(std::move(name));
     }
     return interfaces;
 }
@@ -90,7 +100,8 @@ std::vector<std::string> defaultRouteInterfaces(std::string_view routeTable) {
 NetworkReachability checkInternetReachability() {
 #if defined(__linux__)
     for (const auto& name : defaultRouteInterfaces(readWholeFile("/proc/net/route"))) {
-        if (interfaceIsLive(name)) return NetworkReachability::ReachableViaLocalAreaNetwork;
+        if (interfaceIsLive(name))
+            return NetworkReachability::ReachableViaLocalAreaNetwork;
     }
 #endif
     return NetworkReachability::NotReachable;
