@@ -5,7 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#if defined(__linux__)
+#if defined(__ANDROID__)
+#include "platform/device/AndroidBridgeRuntime.h"
+#include "platform/device/AndroidJavaObject.h"
+#elif defined(__linux__)
 #include <ifaddrs.h>
 #include <net/if.h>
 #endif
@@ -36,7 +39,32 @@ bool parseHex(std::string_view text, std::uint32_t& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-#if defined(__linux__)
+#if defined(__ANDROID__)
+// Apps may not read the kernel's routing table on Android; its connectivity
+// service says what the device is connected through (needs the
+// ACCESS_NETWORK_STATE permission in the app's manifest).
+NetworkReachability askConnectivityService() {
+    AndroidJavaObject activity = AndroidBridgeRuntime::currentActivity();
+    if (activity.isNull())
+        return NetworkReachability::NotReachable;
+    auto service = activity.call<AndroidJavaObject>("getSystemService", "connectivity");
+    if (service.isNull())
+        return NetworkReachability::NotReachable;
+    auto network = service.call<AndroidJavaObject>("getActiveNetworkInfo");
+    if (network.isNull() || !network.call<bool>("isConnected"))
+        return NetworkReachability::NotReachable;
+    switch (network.call<int>("getType")) {
+        case 0:  // TYPE_MOBILE
+        case 2:  // TYPE_MOBILE_MMS
+        case 3:  // TYPE_MOBILE_SUPL
+        case 4:  // TYPE_MOBILE_DUN
+        case 5:  // TYPE_MOBILE_HIPRI
+            return NetworkReachability::ReachableViaCarrierDataNetwork;
+        default:
+            return NetworkReachability::ReachableViaLocalAreaNetwork;
+    }
+}
+#elif defined(__linux__)
 std::string readWholeFile(const char* path) {
     std::ifstream in(path);
     std::ostringstream text;
@@ -98,7 +126,9 @@ std::vector<std::string> defaultRouteInterfaces(std::string_view routeTable) {
 }
 
 NetworkReachability checkInternetReachability() {
-#if defined(__linux__)
+#if defined(__ANDROID__)
+    return askConnectivityService();
+#elif defined(__linux__)
     for (const auto& name : defaultRouteInterfaces(readWholeFile("/proc/net/route"))) {
         if (interfaceIsLive(name))
             return NetworkReachability::ReachableViaLocalAreaNetwork;

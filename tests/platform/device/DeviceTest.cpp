@@ -198,6 +198,7 @@ TEST(DeviceTest, ConfiguringStartsAfreshWithTheNewFacts) {
 }
 
 TEST(DeviceTest, NeverSleepKeepsTheScreenOnUntilTheSystemDecidesAgain) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");  // no window is needed, only SDL's video state
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     Device device;
     device.setSleepTimeout(Device::NeverSleep);
