@@ -1,0 +1,137 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/anim/AnimationClip.h"
+#include "platform/core/Component.h"
+
+namespace platform {
+
+// A way out of a state. It is taken when all its conditions hold at once:
+// every bool equals its value, every trigger is set (triggers are consumed
+// when the transition is taken), and, when asked for, the clip has reached its
+// end (for a looping clip: the frame a pass ends). A transition with no
+// condition at all waits for the clip end.
+struct AnimatorTransition {
+    std::string from;  // ignored for transitions from any state
+    std::string to;
+    bool fromAnyState = false;
+    std::vector<std::pair<std::string, bool>> bools;
+    std::vector<std::string> triggers;
+    bool atClipEnd = false;
+
+    AnimatorTransition& whenBool(std::string name, bool value) {
+        bools.emplace_back(std::move(name), value);
+        return *this;
+    }
+    AnimatorTransition& onTrigger(std::string name) {
+        triggers.push_back(std::move(name));
+        return *this;
+    }
+    AnimatorTransition& afterClipEnd() {
+        atClipEnd = true;
+        return *this;
+    }
+};
+
+// A small state machine that plays one clip at a time on its object and the
+// objects below it. Scene files build it:
+//
+//   auto* anim = camera->addComponent<Animator>();
+//   anim->addState("Idle", idleClip);          // the first state is the default
+//   anim->addState("ZoomIn", zoomClip);
+//   anim->addTransition("Idle", "ZoomIn").onTrigger("ZoomIn");
+//   anim->bindEvent("OnCameraAnimationEnd", [] { ... });
+//
+// It advances in LateUpdate by the frame's time times `speed`. Each frame it
+// first plays on (calling the events passed, in time order, each once per
+// pass over its time, also when one frame jumps past several), then takes at
+// most one transition: those from any state first, then the current state's,
+// in the order they were added. A new state starts at time 0 and is applied
+// at once. States change instantly; there is no blending.
+//
+// A copy made from a template object keeps the states, transitions and bools
+// but starts afresh in the default state and has no event bindings: whoever
+// owns the copy binds its own handlers.
+class Animator : public ComponentOf<Animator> {
+  public:
+    Animator() = default;
+    Animator(const Animator& other);
+    Animator& operator=(const Animator&) = delete;
+
+    // --- building ---
+    Animator& addState(const std::string& name, AnimationClip clip = {});
+    Animator& setDefaultState(const std::string& name);
+    // The reference stays valid while the animator lives.
+    AnimatorTransition& addTransition(const std::string& from, const std::string& to);
+    // Leads from whichever state plays. It re-enters the state it leads to
+    // only when it waits for a trigger, so a bool condition cannot restart
+    // the state every frame.
+    AnimatorTransition& addAnyStateTransition(const std::string& to);
+    // Declares a bool with its starting value (SetBool declares one too).
+    Animator& addBool(const std::string& name, bool initial = false);
+    // Calls `handler` whenever a clip event of that name is passed. Several
+    // handlers may share a name; an event nobody bound is skipped.
+    void bindEvent(const std::string& name, std::function<void()> handler);
+    void unbindEvent(const std::string& name);
+
+    // --- parameters ---
+    void SetBool(const std::string& name, bool value);
+    bool GetBool(const std::string& name) const;  // false when never set
+    void SetTrigger(const std::string& name);
+    void ResetTrigger(const std::string& name);
+    // Whether a trigger is set and waiting for a transition that takes it.
+    bool isTriggerSet(const std::string& name) const { return triggers_.count(name) > 0; }
+
+    // --- playback ---
+    // Enters `stateName` at time 0 at once; an unknown name is logged and ignored.
+    void Play(const std::string& stateName);
+    // Empty before the animator has entered a state.
+    const std::string& currentStateName() const;
+    // Seconds into the current state's clip (within the pass, for a loop).
+    double stateTime() const { return time_; }
+    bool hasState(const std::string& name) const;
+    // Playback rate; 0 pauses, negative values count as 0.
+    float speed = 1;
+
+    // Plays on by `seconds` of app time (scaled by `speed`).
+    void advance(double seconds);
+
+    void Start() override;
+    void LateUpdate() override;
+
+  private:
+    struct State {
+        std::string name;
+        AnimationClip clip;
+    };
+
+    State* findState(const std::string& name);
+    const State* findState(const std::string& name) const;
+    void enter(State& state);
+    void ensureEntered();
+    // Plays the current clip on; false when a handler changed the state.
+    bool playOn(double seconds, bool& passEnded);
+    bool fireEvents(double from, double to, bool includeFrom);
+    bool conditionsHold(const AnimatorTransition& t, bool clipEnded) const;
+    void takeTransitions(bool clipEnded);
+
+    std::deque<State> states_;
+    std::deque<AnimatorTransition> transitions_;
+    std::string defaultState_;
+    std::map<std::string, bool> bools_;
+    std::set<std::string> triggers_;
+    std::map<std::string, std::vector<std::function<void()>>> handlers_;
+
+    State* current_ = nullptr;
+    double time_ = 0;
+    bool clipDone_ = false;     // a non-looping clip has reached its end
+    bool startPending_ = true;  // the next window includes its start (events at 0)
+    unsigned entries_ = 0;      // counts state entries, to notice handlers that switch
+};
+
+}  // namespace platform
