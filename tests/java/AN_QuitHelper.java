@@ -8,11 +8,7 @@ public final class AN_QuitHelper {
 
     private AN_QuitHelper() {}
 
-    public static AN_QuitHelper Instance() {
-        return instance;
-    }
+    public static AN_QuitHelper Instance() { return instance; }
 
-    public void AN_Exit() {
-        exitCalls++;
-    }
+    public void AN_Exit() { exitCalls++; }
 }
