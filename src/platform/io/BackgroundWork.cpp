@@ -12,7 +12,7 @@ namespace platform {
 namespace {
 
 class Worker {
-public:
+  public:
     Worker() : thread_([this] { run(); }) {}
 
     ~Worker() {
@@ -32,14 +32,15 @@ public:
         wake_.notify_one();
     }
 
-private:
+  private:
     void run() {
         for (;;) {
             std::function<void()> job;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                if (stopping_) return;
+                if (stopping_)
+                    return;
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
             }

@@ -35,7 +35,8 @@ std::string defaultDataFolder() {
 }
 
 bool report(const std::error_code& ec, std::error_code* error) {
-    if (error) *error = ec;
+    if (error)
+        *error = ec;
     return !ec;
 }
 
@@ -44,7 +45,9 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-std::error_code lastErrno() { return {errno, std::generic_category()}; }
+std::error_code lastErrno() {
+    return {errno, std::generic_category()};
+}
 
 // A name beside the target that no other writer in this process or another
 // one picks at the same moment.
@@ -60,7 +63,8 @@ std::string dataFolder() {
     std::string folder;
     {
         std::lock_guard lock(setting.mutex);
-        if (setting.folder.empty()) setting.folder = defaultDataFolder();
+        if (setting.folder.empty())
+            setting.folder = defaultDataFolder();
         folder = setting.folder;
     }
     std::error_code ec;
@@ -117,7 +121,8 @@ std::optional<std::string> readFile(const std::string& path, std::error_code* er
 bool writeFile(const std::string& path, const std::string& content, std::error_code* error) {
     const std::string temporary = temporaryNameFor(path);
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return report(lastErrno(), error);
+    if (!file)
+        return report(lastErrno(), error);
     bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
     ok = std::fflush(file) == 0 && ok;
     ok = ::fsync(::fileno(file)) == 0 && ok;
@@ -132,7 +137,8 @@ bool writeFile(const std::string& path, const std::string& content, std::error_c
     }
     if (!ok) {
         std::remove(temporary.c_str());
-        if (!ec) ec = std::make_error_code(std::errc::io_error);
+        if (!ec)
+            ec = std::make_error_code(std::errc::io_error);
     }
     return report(ec, error);
 }
@@ -166,17 +172,22 @@ bool renamePath(const std::string& from, const std::string& to, std::error_code*
 std::optional<std::uintmax_t> fileSize(const std::string& path, std::error_code* error) {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
-    if (!report(ec, error)) return std::nullopt;
+    if (!report(ec, error))
+        return std::nullopt;
     return size;
 }
 
 std::string pathJoin(const std::string& first, const std::string& second) {
-    if (first.empty()) return second;
+    if (first.empty())
+        return second;
     const auto secondStart = second.find_first_not_of('/');
-    if (secondStart == std::string::npos) return first;
+    if (secondStart == std::string::npos)
+        return first;
     std::string joined = first;
-    while (joined.size() > 1 && joined.back() == '/') joined.pop_back();
-    if (joined != "/") joined.push_back('/');
+    while (joined.size() > 1 && joined.back() == '/')
+        joined.pop_back();
+    if (joined != "/")
+        joined.push_back('/');
     joined.append(second, secondStart, std::string::npos);
     return joined;
 }

@@ -38,7 +38,8 @@ std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, const std::
 
     CURL* easy = curl_easy_init();
     if (!easy || !multi_) {
-        if (easy) curl_easy_cleanup(easy);
+        if (easy)
+            curl_easy_cleanup(easy);
         request->fail("cannot start a transfer");
         return request;
     }
@@ -69,12 +70,14 @@ std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, const std::
 
 void HttpClient::poll() {
     auto* multi = static_cast<CURLM*>(multi_);
-    if (running_ == 0) return;
+    if (running_ == 0)
+        return;
     int stillRunning = 0;
     curl_multi_perform(multi, &stillRunning);
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-        if (message->msg != CURLMSG_DONE) continue;
+        if (message->msg != CURLMSG_DONE)
+            continue;
         CURL* easy = message->easy_handle;
         const CURLcode result = message->data.result;  // invalid after removing the handle
         char* owner = nullptr;
@@ -87,11 +90,14 @@ void HttpClient::poll() {
 }
 
 void HttpClient::waitForActivity(int milliseconds) {
-    if (running_ == 0) return;
+    if (running_ == 0)
+        return;
     curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, milliseconds, nullptr);
 }
 
-void HttpClient::setStallLimitSeconds(long seconds) { stallLimitSeconds_ = seconds; }
+void HttpClient::setStallLimitSeconds(long seconds) {
+    stallLimitSeconds_ = seconds;
+}
 
 void HttpClient::remove(HttpRequest& request) {
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(request.easy_));

@@ -13,7 +13,7 @@ namespace platform {
 // A transfer that receives no byte for the stall limit (30 s unless changed)
 // ends as a network error; the same limit bounds connecting.
 class HttpClient {
-public:
+  public:
     static HttpClient& instance();
 
     // Starts a GET of `url` with its body streamed into `filePath` (see
@@ -35,7 +35,7 @@ public:
 
     int runningCount() const { return running_; }
 
-private:
+  private:
     friend class HttpRequest;
     HttpClient();
     ~HttpClient() = delete;  // lives as long as the process

@@ -14,24 +14,30 @@ HttpRequest::HttpRequest(std::string url, std::string filePath)
     : url_(std::move(url)), filePath_(std::move(filePath)) {}
 
 HttpRequest::~HttpRequest() {
-    if (easy_) HttpClient::instance().remove(*this);
+    if (easy_)
+        HttpClient::instance().remove(*this);
     release();
     closeFile();
 }
 
 float HttpRequest::progress() const {
-    if (done_) return succeeded() ? 1.0f : 0.0f;
-    if (!easy_) return 0.0f;
+    if (done_)
+        return succeeded() ? 1.0f : 0.0f;
+    if (!easy_)
+        return 0.0f;
     curl_off_t total = -1;
     curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
-    if (total <= 0) return 0.0f;
+    if (total <= 0)
+        return 0.0f;
     const double fraction = static_cast<double>(bytesReceived_) / static_cast<double>(total);
     return fraction >= 1.0 ? 1.0f : static_cast<float>(fraction);
 }
 
 void HttpRequest::abort() {
-    if (done_) return;
-    if (easy_) HttpClient::instance().remove(*this);
+    if (done_)
+        return;
+    if (easy_)
+        HttpClient::instance().remove(*this);
     fail("aborted");
 }
 

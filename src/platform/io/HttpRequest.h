@@ -22,7 +22,7 @@ class HttpClient;
 // Dropping the last reference to a running request aborts it. All calls are
 // for the main thread.
 class HttpRequest {
-public:
+  public:
     ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
@@ -52,7 +52,7 @@ public:
     // Stops the transfer now; it ends as a network error. No effect once done.
     void abort();
 
-private:
+  private:
     friend class HttpClient;
     HttpRequest(std::string url, std::string filePath);
 

@@ -32,12 +32,14 @@ Json fromNlohmann(const Ordered& source) {
             return Json(source.get<std::string>());
         case Ordered::value_t::array: {
             Json array = Json::array();
-            for (const auto& item : source) array.push(fromNlohmann(item));
+            for (const auto& item : source)
+                array.push(fromNlohmann(item));
             return array;
         }
         case Ordered::value_t::object: {
             Json object = Json::object();
-            for (const auto& [key, value] : source.items()) object.set(key, fromNlohmann(value));
+            for (const auto& [key, value] : source.items())
+                object.set(key, fromNlohmann(value));
             return object;
         }
         default:
@@ -52,18 +54,21 @@ Ordered toNlohmann(const Json& value) {
         case Json::Type::Bool:
             return value.asBool();
         case Json::Type::Number:
-            if (value.isInteger()) return value.asInt();
+            if (value.isInteger())
+                return value.asInt();
             return value.asNumber();
         case Json::Type::String:
             return value.asString();
         case Json::Type::Array: {
             Ordered array = Ordered::array();
-            for (const auto& item : value.items()) array.push_back(toNlohmann(item));
+            for (const auto& item : value.items())
+                array.push_back(toNlohmann(item));
             return array;
         }
         case Json::Type::Object: {
             Ordered object = Ordered::object();
-            for (const auto& [key, member] : value.members()) object[key] = toNlohmann(member);
+            for (const auto& [key, member] : value.members())
+                object[key] = toNlohmann(member);
             return object;
         }
     }
@@ -88,7 +93,8 @@ std::optional<Json> Json::parse(std::string_view text, std::string* error) {
     try {
         return fromNlohmann(Ordered::parse(text));
     } catch (const Ordered::exception& e) {
-        if (error) *error = e.what();
+        if (error)
+            *error = e.what();
         return std::nullopt;
     }
 }
@@ -118,33 +124,41 @@ Json::Type Json::type() const {
 }
 
 bool Json::asBool(bool fallback) const {
-    if (const auto* b = std::get_if<bool>(&value_)) return *b;
+    if (const auto* b = std::get_if<bool>(&value_))
+        return *b;
     return fallback;
 }
 
 std::int64_t Json::asInt(std::int64_t fallback) const {
-    if (const auto* i = std::get_if<std::int64_t>(&value_)) return *i;
+    if (const auto* i = std::get_if<std::int64_t>(&value_))
+        return *i;
     if (const auto* d = std::get_if<double>(&value_)) {
         constexpr double limit = 9.2e18;
-        if (*d > -limit && *d < limit) return static_cast<std::int64_t>(*d);
+        if (*d > -limit && *d < limit)
+            return static_cast<std::int64_t>(*d);
     }
     return fallback;
 }
 
 double Json::asNumber(double fallback) const {
-    if (const auto* i = std::get_if<std::int64_t>(&value_)) return static_cast<double>(*i);
-    if (const auto* d = std::get_if<double>(&value_)) return *d;
+    if (const auto* i = std::get_if<std::int64_t>(&value_))
+        return static_cast<double>(*i);
+    if (const auto* d = std::get_if<double>(&value_))
+        return *d;
     return fallback;
 }
 
 std::string Json::asString(const std::string& fallback) const {
-    if (const auto* s = std::get_if<std::string>(&value_)) return *s;
+    if (const auto* s = std::get_if<std::string>(&value_))
+        return *s;
     return fallback;
 }
 
 std::size_t Json::size() const {
-    if (const auto* a = std::get_if<Array>(&value_)) return a->items.size();
-    if (const auto* o = std::get_if<Object>(&value_)) return o->members.size();
+    if (const auto* a = std::get_if<Array>(&value_))
+        return a->items.size();
+    if (const auto* o = std::get_if<Object>(&value_))
+        return o->members.size();
     return 0;
 }
 
@@ -155,16 +169,20 @@ const Json& Json::operator[](std::size_t index) const {
 
 const std::vector<Json>& Json::items() const {
     static const std::vector<Json> none;
-    if (const auto* a = std::get_if<Array>(&value_)) return a->items;
+    if (const auto* a = std::get_if<Array>(&value_))
+        return a->items;
     return none;
 }
 
 void Json::push(Json item) {
-    if (!std::holds_alternative<Array>(value_)) value_ = Array{};
+    if (!std::holds_alternative<Array>(value_))
+        value_ = Array{};
     std::get<Array>(value_).items.push_back(std::move(item));
 }
 
-bool Json::contains(std::string_view key) const { return find(key) != nullptr; }
+bool Json::contains(std::string_view key) const {
+    return find(key) != nullptr;
+}
 
 const Json& Json::operator[](std::string_view key) const {
     const Json* found = find(key);
@@ -173,19 +191,22 @@ const Json& Json::operator[](std::string_view key) const {
 
 const Json* Json::find(std::string_view key) const {
     for (const auto& [name, value] : members()) {
-        if (name == key) return &value;
+        if (name == key)
+            return &value;
     }
     return nullptr;
 }
 
 const std::vector<Json::Member>& Json::members() const {
     static const std::vector<Member> none;
-    if (const auto* o = std::get_if<Object>(&value_)) return o->members;
+    if (const auto* o = std::get_if<Object>(&value_))
+        return o->members;
     return none;
 }
 
 void Json::set(std::string_view key, Json value) {
-    if (!std::holds_alternative<Object>(value_)) value_ = Object{};
+    if (!std::holds_alternative<Object>(value_))
+        value_ = Object{};
     auto& members = std::get<Object>(value_).members;
     for (auto& [name, existing] : members) {
         if (name == key) {
@@ -196,6 +217,8 @@ void Json::set(std::string_view key, Json value) {
     members.emplace_back(std::string(key), std::move(value));
 }
 
-bool Json::operator==(const Json& other) const { return value_ == other.value_; }
+bool Json::operator==(const Json& other) const {
+    return value_ == other.value_;
+}
 
 }  // namespace platform

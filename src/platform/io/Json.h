@@ -18,7 +18,7 @@ namespace platform {
 // missing key, or a value for the wrong type, gives null, 0, false or "" rather
 // than failing, and isX() tells the cases apart when it matters.
 class Json {
-public:
+  public:
     enum class Type { Null, Bool, Number, String, Array, Object };
     using Member = std::pair<std::string, Json>;
 
@@ -72,7 +72,7 @@ public:
 
     bool operator==(const Json& other) const;
 
-private:
+  private:
     struct Array {
         std::vector<Json> items;
         bool operator==(const Array&) const = default;

@@ -22,7 +22,7 @@ ProcessStore& processStore() {
 
 // Leaves a shared statement ready for its next use, whatever path the call took.
 class Use {
-public:
+  public:
     explicit Use(sqlite3_stmt* statement) : statement_(statement) {}
     ~Use() {
         sqlite3_reset(statement_);
@@ -36,7 +36,7 @@ public:
                                  SQLITE_STATIC) == SQLITE_OK;
     }
 
-private:
+  private:
     sqlite3_stmt* statement_;
 };
 
@@ -70,7 +70,8 @@ PreferenceStore::PreferenceStore(const std::string& path) : path_(path) {
         prepare(deleteAll_, "DELETE FROM preferences");
     if (!ready) {
         logError("set up");
-        for (auto* statement : {select_, upsert_, delete_, deleteAll_}) sqlite3_finalize(statement);
+        for (auto* statement : {select_, upsert_, delete_, deleteAll_})
+            sqlite3_finalize(statement);
         select_ = upsert_ = delete_ = deleteAll_ = nullptr;
         sqlite3_close(db_);
         db_ = nullptr;
@@ -78,7 +79,8 @@ PreferenceStore::PreferenceStore(const std::string& path) : path_(path) {
 }
 
 PreferenceStore::~PreferenceStore() {
-    for (auto* statement : {select_, upsert_, delete_, deleteAll_}) sqlite3_finalize(statement);
+    for (auto* statement : {select_, upsert_, delete_, deleteAll_})
+        sqlite3_finalize(statement);
     sqlite3_close(db_);
 }
 
@@ -102,38 +104,49 @@ bool PreferenceStore::open(const std::string& path) {
 }
 
 bool PreferenceStore::hasKey(const std::string& key) {
-    if (!db_) return false;
+    if (!db_)
+        return false;
     Use use(select_);
-    if (!use.bindKey(key)) return false;
+    if (!use.bindKey(key))
+        return false;
     return sqlite3_step(select_) == SQLITE_ROW;
 }
 
 int PreferenceStore::getInt(const std::string& key, int fallback) {
-    if (!db_) return fallback;
+    if (!db_)
+        return fallback;
     Use use(select_);
-    if (!use.bindKey(key) || sqlite3_step(select_) != SQLITE_ROW) return fallback;
-    if (sqlite3_column_type(select_, 0) != SQLITE_INTEGER) return fallback;
+    if (!use.bindKey(key) || sqlite3_step(select_) != SQLITE_ROW)
+        return fallback;
+    if (sqlite3_column_type(select_, 0) != SQLITE_INTEGER)
+        return fallback;
     return sqlite3_column_int(select_, 0);
 }
 
 std::string PreferenceStore::getString(const std::string& key, const std::string& fallback) {
-    if (!db_) return fallback;
+    if (!db_)
+        return fallback;
     Use use(select_);
-    if (!use.bindKey(key) || sqlite3_step(select_) != SQLITE_ROW) return fallback;
-    if (sqlite3_column_type(select_, 0) != SQLITE_TEXT) return fallback;
+    if (!use.bindKey(key) || sqlite3_step(select_) != SQLITE_ROW)
+        return fallback;
+    if (sqlite3_column_type(select_, 0) != SQLITE_TEXT)
+        return fallback;
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 0));
     return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(select_, 0)));
 }
 
 bool PreferenceStore::setInt(const std::string& key, int value) {
-    if (!db_) return false;
+    if (!db_)
+        return false;
     Use use(upsert_);
-    if (!use.bindKey(key) || sqlite3_bind_int(upsert_, 2, value) != SQLITE_OK) return false;
+    if (!use.bindKey(key) || sqlite3_bind_int(upsert_, 2, value) != SQLITE_OK)
+        return false;
     return execute(upsert_, "write");
 }
 
 bool PreferenceStore::setString(const std::string& key, const std::string& value) {
-    if (!db_) return false;
+    if (!db_)
+        return false;
     Use use(upsert_);
     if (!use.bindKey(key) || sqlite3_bind_text64(upsert_, 2, value.data(), value.size(),
                                                  SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK) {
@@ -143,14 +156,17 @@ bool PreferenceStore::setString(const std::string& key, const std::string& value
 }
 
 bool PreferenceStore::deleteKey(const std::string& key) {
-    if (!db_) return false;
+    if (!db_)
+        return false;
     Use use(delete_);
-    if (!use.bindKey(key)) return false;
+    if (!use.bindKey(key))
+        return false;
     return execute(delete_, "delete");
 }
 
 bool PreferenceStore::deleteAll() {
-    if (!db_) return false;
+    if (!db_)
+        return false;
     Use use(deleteAll_);
     return execute(deleteAll_, "delete");
 }
@@ -161,7 +177,8 @@ bool PreferenceStore::prepare(sqlite3_stmt*& statement, const char* sql) {
 }
 
 bool PreferenceStore::execute(sqlite3_stmt* statement, const char* what) {
-    if (sqlite3_step(statement) == SQLITE_DONE) return true;
+    if (sqlite3_step(statement) == SQLITE_DONE)
+        return true;
     logError(what);
     return false;
 }

@@ -17,7 +17,7 @@ namespace platform {
 //
 // All calls are meant for the main thread.
 class PreferenceStore {
-public:
+  public:
     // Opens (creating if needed) the store at `path`; a store that could not
     // be opened reads every key as absent and fails every write.
     explicit PreferenceStore(const std::string& path);
@@ -42,7 +42,7 @@ public:
     bool deleteKey(const std::string& key);
     bool deleteAll();
 
-private:
+  private:
     bool prepare(sqlite3_stmt*& statement, const char* sql);
     bool execute(sqlite3_stmt* statement, const char* what);
     void logError(const char* what);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kTextExtensions = {".json", ".txt", ".csv", ".xml",
                                                              ".bytes"};
-constexpr std::array<std::string_view, 6> kPictureExtensions = {".png", ".jpg", ".jpeg",
+constexpr std::array<std::string_view, 6> kPictureExtensions = {".png", ".jpg",  ".jpeg",
                                                                 ".svg", ".webp", ".bmp"};
 constexpr std::array<std::string_view, 6> kClipExtensions = {".mp4", ".m4v", ".webm",
                                                              ".mov", ".mkv", ".ogv"};
@@ -50,7 +50,8 @@ std::optional<std::string> firstExisting(const std::string& base,
     for (const auto extension : extensions) {
         std::string candidate = base;
         candidate.append(extension);
-        if (fileExists(candidate)) return candidate;
+        if (fileExists(candidate))
+            return candidate;
     }
     return std::nullopt;
 }
@@ -60,7 +61,8 @@ std::optional<std::string> firstExisting(const std::string& base,
 std::string Resources::root() {
     auto& setting = rootSetting();
     std::lock_guard lock(setting.mutex);
-    if (setting.folder.empty()) setting.folder = pathJoin(executableFolder(), "assets");
+    if (setting.folder.empty())
+        setting.folder = pathJoin(executableFolder(), "assets");
     return setting.folder;
 }
 
@@ -71,17 +73,21 @@ void Resources::setRoot(const std::string& folder) {
 }
 
 bool Resources::isSafeName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+    if (name.empty() || name.front() == '/' || name.front() == '\\')
+        return false;
     for (const auto& part : fs::path(name)) {
-        if (part == "..") return false;
+        if (part == "..")
+            return false;
     }
     return name.find('\0') == std::string::npos;
 }
 
 std::optional<std::string> Resources::find(const std::string& name, Kind kind) {
-    if (!isSafeName(name)) return std::nullopt;
+    if (!isSafeName(name))
+        return std::nullopt;
     const std::string base = pathJoin(root(), name);
-    if (fileExists(base)) return base;
+    if (fileExists(base))
+        return base;
     switch (kind) {
         case Kind::Text:
             return firstExisting(base, kTextExtensions);
@@ -95,14 +101,16 @@ std::optional<std::string> Resources::find(const std::string& name, Kind kind) {
             break;
     }
     for (const auto kinds : {Kind::Text, Kind::Picture, Kind::Clip, Kind::Audio}) {
-        if (auto found = find(name, kinds)) return found;
+        if (auto found = find(name, kinds))
+            return found;
     }
     return std::nullopt;
 }
 
 std::optional<std::string> Resources::readText(const std::string& name) {
     const auto path = find(name, Kind::Text);
-    if (!path) return std::nullopt;
+    if (!path)
+        return std::nullopt;
     return readFile(*path);
 }
 

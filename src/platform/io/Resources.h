@@ -13,7 +13,7 @@ namespace platform {
 // absolute or has a ".." part is never looked up, so nothing outside the root
 // can be reached through this class.
 class Resources {
-public:
+  public:
     // Which extensions a lookup tries, in this order. The name as given (for
     // a name that already has its extension) is always tried first.
     enum class Kind {

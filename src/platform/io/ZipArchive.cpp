@@ -28,7 +28,9 @@ std::string zipErrorText(int code) {
     return text;
 }
 
-bool isFolderName(std::string_view name) { return !name.empty() && name.back() == '/'; }
+bool isFolderName(std::string_view name) {
+    return !name.empty() && name.back() == '/';
+}
 
 std::string parentOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -45,20 +47,25 @@ std::string copyEntry(zip_file_t* entry, std::FILE* out, std::uint64_t expectedS
     std::uint64_t total = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(entry, buffer, sizeof buffer);
-        if (n < 0) return zip_error_strerror(zip_file_get_error(entry));
-        if (n == 0) break;
+        if (n < 0)
+            return zip_error_strerror(zip_file_get_error(entry));
+        if (n == 0)
+            break;
         if (std::fwrite(buffer, 1, static_cast<std::size_t>(n), out) != static_cast<size_t>(n)) {
             return std::string("write failed: ") + std::strerror(errno);
         }
         total += static_cast<std::uint64_t>(n);
     }
-    if (total != expectedSize) return "entry data shorter than its stated size";
+    if (total != expectedSize)
+        return "entry data shorter than its stated size";
     return {};
 }
 
 }  // namespace
 
-ZipArchive::~ZipArchive() { close(); }
+ZipArchive::~ZipArchive() {
+    close();
+}
 
 ZipArchive::ZipArchive(ZipArchive&& other) noexcept
     : archive_(std::exchange(other.archive_, nullptr)),
@@ -81,13 +88,16 @@ bool ZipArchive::open(const std::string& path) {
     error_.clear();
     std::error_code ec;
     const auto size = fileSize(path, &ec);
-    if (!size) return fail("cannot open " + path + ": " + ec.message());
+    if (!size)
+        return fail("cannot open " + path + ": " + ec.message());
     // libzip reads an empty file as an empty archive; no server sends that
     // as a bundle, so it is treated as the failed download it is.
-    if (*size == 0) return fail(path + " is not a zip archive (empty file)");
+    if (*size == 0)
+        return fail(path + " is not a zip archive (empty file)");
     int code = 0;
     archive_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
-    if (!archive_) return fail(path + " is not a readable zip archive: " + zipErrorText(code));
+    if (!archive_)
+        return fail(path + " is not a readable zip archive: " + zipErrorText(code));
     return true;
 }
 
@@ -100,13 +110,15 @@ void ZipArchive::close() {
 
 std::vector<ZipArchive::Entry> ZipArchive::entries() const {
     std::vector<Entry> list;
-    if (!archive_) return list;
+    if (!archive_)
+        return list;
     const zip_int64_t count = zip_get_num_entries(archive_, 0);
     list.reserve(static_cast<std::size_t>(count));
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &stat) != 0) continue;
+        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &stat) != 0)
+            continue;
         Entry entry;
         entry.name = stat.name ? stat.name : "";
         entry.isFolder = isFolderName(entry.name);
@@ -117,21 +129,25 @@ std::vector<ZipArchive::Entry> ZipArchive::entries() const {
 }
 
 bool ZipArchive::extractEntry(std::size_t index, const std::string& filePath) {
-    if (!archive_) return fail("no archive is open");
+    if (!archive_)
+        return fail("no archive is open");
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive_, index, 0, &stat) != 0) {
         return fail("no entry " + std::to_string(index) + " in " + path_);
     }
     const std::string name = stat.name ? stat.name : "";
-    if (isFolderName(name)) return fail(name + " is a folder");
+    if (isFolderName(name))
+        return fail(name + " is a folder");
 
     std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive_, index, 0));
-    if (!entry) return fail("cannot read " + name + ": " + zip_strerror(archive_));
+    if (!entry)
+        return fail("cannot read " + name + ": " + zip_strerror(archive_));
 
     const std::string partial = filePath + ".part";
     std::FILE* out = std::fopen(partial.c_str(), "wb");
-    if (!out) return fail("cannot write " + partial + ": " + std::strerror(errno));
+    if (!out)
+        return fail("cannot write " + partial + ": " + std::strerror(errno));
     auto outBuffer = std::make_unique<char[]>(kWriteBufferSize);
     std::setvbuf(out, outBuffer.get(), _IOFBF, kWriteBufferSize);
 
@@ -150,9 +166,11 @@ bool ZipArchive::extractEntry(std::size_t index, const std::string& filePath) {
 }
 
 bool ZipArchive::extractEntry(const std::string& name, const std::string& filePath) {
-    if (!archive_) return fail("no archive is open");
+    if (!archive_)
+        return fail("no archive is open");
     const zip_int64_t index = zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW);
-    if (index < 0) return fail("no entry " + name + " in " + path_);
+    if (index < 0)
+        return fail("no entry " + name + " in " + path_);
     return extractEntry(static_cast<std::size_t>(index), filePath);
 }
 
@@ -181,7 +199,8 @@ ZipArchive::ExtractResult ZipArchive::extractAll(const std::string& folder) {
             result.error = "cannot create " + targetFolder + ": " + ec.message();
             return result;
         }
-        if (entry.isFolder) continue;
+        if (entry.isFolder)
+            continue;
         if (!extractEntry(i, target)) {
             result.error = error_;
             return result;
@@ -193,13 +212,16 @@ ZipArchive::ExtractResult ZipArchive::extractAll(const std::string& folder) {
 }
 
 bool ZipArchive::isSafeEntryName(const std::string& name) {
-    if (name.empty() || name.front() == '/') return false;
+    if (name.empty() || name.front() == '/')
+        return false;
     std::string_view rest = name;
     while (!rest.empty()) {
         const auto slash = rest.find('/');
         const std::string_view part = rest.substr(0, slash);
-        if (part == "..") return false;
-        if (slash == std::string_view::npos) break;
+        if (part == "..")
+            return false;
+        if (slash == std::string_view::npos)
+            break;
         rest.remove_prefix(slash + 1);
     }
     return true;

@@ -17,7 +17,7 @@ namespace platform {
 // Nothing here touches the main thread's state, so a long extraction can run
 // in runInBackground() (BackgroundWork.h) with one archive object per job.
 class ZipArchive {
-public:
+  public:
     struct Entry {
         std::string name;  // the stored path, '/'-separated
         bool isFolder = false;
@@ -25,7 +25,7 @@ public:
     };
 
     struct ExtractResult {
-        bool ok = false;                   // every entry that was not refused was written
+        bool ok = false;  // every entry that was not refused was written
         int filesWritten = 0;
         std::vector<std::string> refused;  // entries whose path would leave the folder
         std::string error;                 // why it stopped, when not ok
@@ -63,7 +63,7 @@ public:
     // False for names that would lead outside the folder they are unpacked into.
     static bool isSafeEntryName(const std::string& name);
 
-private:
+  private:
     bool fail(std::string error);
 
     zip* archive_ = nullptr;

@@ -1,0 +1,158 @@
+#include "platform/io/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "support/TempDir.h"
+
+namespace platform {
+namespace {
+
+using pomtik::test::TempDir;
+namespace fs = std::filesystem;
+
+TEST(PathJoin, JoinsWithExactlyOneSeparator) {
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"/data", "ep07.zip", "/data/ep07.zip"},
+        {"/data/", "ep07.zip", "/data/ep07.zip"},
+        {"/data//", "/ep07.zip", "/data/ep07.zip"},
+        {"/data", "book/page_00.jpg", "/data/book/page_00.jpg"},
+        {"", "ep07.zip", "ep07.zip"},
+        {"/data", "", "/data"},
+        {"/", "ep07.zip", "/ep07.zip"},
+        {"relative", "x", "relative/x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pathJoin(c.first, c.second), c.joined) << c.first << " + " << c.second;
+    }
+}
+
+class FilesTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+};
+
+TEST_F(FilesTest, WriteThenReadGivesTheSameBytes) {
+    const std::string content = std::string("binary\0data\n", 12) + std::string(200000, 'z');
+    const auto path = dir.file("a.bin");
+    ASSERT_TRUE(writeFile(path, content));
+    EXPECT_TRUE(fileExists(path));
+    EXPECT_EQ(readFile(path), content);
+    EXPECT_EQ(fileSize(path), content.size());
+}
+
+TEST_F(FilesTest, WriteReplacesTheWholeFileAndLeavesNoTemporaryBehind) {
+    const auto path = dir.file("record.json");
+    ASSERT_TRUE(writeFile(path, std::string(5000, 'o')));
+    ASSERT_TRUE(writeFile(path, "new"));
+    EXPECT_EQ(readFile(path), "new");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(FilesTest, FailuresComeBackAsErrorsNotExceptions) {
+    const auto missingFolder = dir.file("no/such/folder/file.txt");
+    std::error_code ec;
+    EXPECT_FALSE(writeFile(missingFolder, "x", &ec));
+    EXPECT_TRUE(ec);
+    EXPECT_FALSE(readFile(missingFolder, &ec).has_value());
+    EXPECT_TRUE(ec);
+    EXPECT_FALSE(fileSize(missingFolder, &ec).has_value());
+    EXPECT_FALSE(renamePath(missingFolder, dir.file("b"), &ec));
+    EXPECT_TRUE(ec);
+    // A file where a folder is wanted, and a folder where a file is wanted.
+    ASSERT_TRUE(writeFile(dir.file("plain"), "x"));
+    EXPECT_FALSE(createDirectory(dir.file("plain"), &ec));
+    EXPECT_FALSE(createDirectory(dir.file("plain/below"), &ec));
+    EXPECT_FALSE(deleteFile(dir.str(), &ec));
+    EXPECT_TRUE(directoryExists(dir.str()));
+    EXPECT_FALSE(deleteDirectory(dir.file("plain"), &ec));
+    EXPECT_TRUE(fileExists(dir.file("plain")));
+}
+
+TEST_F(FilesTest, FoldersAreCreatedAndDeletedAsTrees) {
+    const auto deep = dir.file("book/pages/big");
+    ASSERT_TRUE(createDirectory(deep));
+    EXPECT_TRUE(directoryExists(deep));
+    EXPECT_FALSE(fileExists(deep));
+    EXPECT_TRUE(createDirectory(deep)) << "an existing folder is fine";
+    ASSERT_TRUE(writeFile(pathJoin(deep, "p.jpg"), "jpeg"));
+
+    ASSERT_TRUE(deleteDirectory(dir.file("book")));
+    EXPECT_FALSE(directoryExists(dir.file("book")));
+    EXPECT_TRUE(deleteDirectory(dir.file("book"))) << "nothing there is not a failure";
+    EXPECT_TRUE(deleteFile(dir.file("never-there")));
+}
+
+TEST_F(FilesTest, RenameMovesFilesAndFoldersIntoPlace) {
+    ASSERT_TRUE(writeFile(dir.file("ep.part"), "video"));
+    ASSERT_TRUE(writeFile(dir.file("ep.m4v"), "old video"));
+    ASSERT_TRUE(renamePath(dir.file("ep.part"), dir.file("ep.m4v")));
+    EXPECT_EQ(readFile(dir.file("ep.m4v")), "video");
+    EXPECT_FALSE(fileExists(dir.file("ep.part")));
+
+    ASSERT_TRUE(createDirectory(dir.file(".book.tmp/inner")));
+    ASSERT_TRUE(renamePath(dir.file(".book.tmp"), dir.file("book")));
+    EXPECT_TRUE(directoryExists(dir.file("book/inner")));
+}
+
+// The data folder follows XDG_DATA_HOME, then HOME, unless set explicitly.
+class DataFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saveEnv("XDG_DATA_HOME", savedXdg);
+        saveEnv("HOME", savedHome);
+        setDataFolder("");
+    }
+    void TearDown() override {
+        restoreEnv("XDG_DATA_HOME", savedXdg);
+        restoreEnv("HOME", savedHome);
+        setDataFolder("");
+    }
+    static void saveEnv(const char* name, std::optional<std::string>& into) {
+        if (const char* v = std::getenv(name))
+            into = v;
+    }
+    static void restoreEnv(const char* name, const std::optional<std::string>& value) {
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    std::optional<std::string> savedXdg, savedHome;
+    TempDir dir;
+};
+
+TEST_F(DataFolderTest, ComesFromTheEnvironmentAndIsCreatedOnFirstUse) {
+    ::setenv("XDG_DATA_HOME", dir.file("xdg").c_str(), 1);
+    EXPECT_EQ(dataFolder(), dir.file("xdg/pomtik"));
+    EXPECT_TRUE(directoryExists(dir.file("xdg/pomtik")));
+
+    setDataFolder("");
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", dir.file("home").c_str(), 1);
+    EXPECT_EQ(dataFolder(), dir.file("home/.local/share/pomtik"));
+    EXPECT_TRUE(directoryExists(dir.file("home/.local/share/pomtik")));
+}
+
+TEST_F(DataFolderTest, AnExplicitFolderWins) {
+    ::setenv("XDG_DATA_HOME", dir.file("xdg").c_str(), 1);
+    setDataFolder(dir.file("given"));
+    EXPECT_EQ(dataFolder(), dir.file("given"));
+    EXPECT_TRUE(directoryExists(dir.file("given")));
+    EXPECT_FALSE(directoryExists(dir.file("xdg")));
+}
+
+}  // namespace
+}  // namespace platform
