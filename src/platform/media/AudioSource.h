@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/core/Component.h"
+#include "platform/media/AudioClip.h"
+
+namespace platform {
+
+// Plays one clip at a time on a mixer channel of its own (taken on the first
+// Play). Whether it is playing is kept here on the app's clock and, when a
+// real device listens, confirmed by the mixer's end-of-channel report; so a
+// headless run sees a clip end after exactly its duration of simulated time.
+// A source whose object is deactivated stops.
+class AudioSource : public ComponentOf<AudioSource> {
+  public:
+    AudioSource() = default;
+    // A copy takes the settings, not the playback or the channel.
+    AudioSource(const AudioSource& other);
+    AudioSource& operator=(const AudioSource&) = delete;
+    ~AudioSource() override;
+
+    // Read by Play(): changing them affects the next play.
+    AudioClipPtr clip;
+    bool loop = false;
+
+    // 0..1; applies at once, also to a clip that is playing.
+    float volume() const { return volume_; }
+    void setVolume(float volume);
+
+    // From the start of `clip` (nothing when there is none).
+    void Play();
+    void Pause();
+    void UnPause();
+    void Stop();
+
+    // False when stopped, paused, or the clip has run out.
+    bool isPlaying() const;
+    bool isPaused() const { return state_ == State::Paused; }
+    // Seconds into the clip; 0 when stopped.
+    double time() const;
+
+    void OnDisable() override { Stop(); }
+    void OnDestroy() override;
+
+  private:
+    enum class State { Stopped, Playing, Paused };
+    // The clip of a play that has not been stopped came to its end.
+    bool hasRunOut() const;
+    double elapsed() const;
+
+    float volume_ = 1;
+    int channel_ = -1;
+    std::int64_t serial_ = -1;
+    State state_ = State::Stopped;
+    AudioClipPtr playing_;
+    bool playingLoop_ = false;
+    double startedAt_ = 0;  // app time the running stretch began
+    double before_ = 0;     // seconds played before the last pause
+};
+
+}  // namespace platform
