@@ -3,3 +3,6 @@
 set(POMTIK_CONTENT_PORT "8765" CACHE STRING "Port of the demo content server")
 set(POMTIK_CONTENT_HOST "http://127.0.0.1:${POMTIK_CONTENT_PORT}" CACHE STRING
     "Content server: video bundles under /videos, books under /pomtik/v4/historias/")
+set(POMTIK_MAKER_HOST "${POMTIK_CONTENT_HOST}/site" CACHE STRING
+    "The maker's site: home page, privacy policy and terms of use")
+set(POMTIK_SUPPORT_HOST "${POMTIK_CONTENT_HOST}/site" CACHE STRING "The maker's support pages")

@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+
+namespace pomtik {
+
+// The only layer over the preference store. Nothing is cached: every read
+// and write goes to the store, and the first read of a key on a fresh
+// install writes its default.
+class LocalStorageManager {
+public:
+    // "pt", "es" or "en"; derived from the device language on first read.
+    static std::string appLanguage();
+    static void setAppLanguage(const std::string& value);
+
+    static bool backgroundMusicEnabled();
+    static void setBackgroundMusicEnabled(bool on);
+    static bool soundEffectsEnabled();
+    static void setSoundEffectsEnabled(bool on);
+
+    // The stored user record's JSON text; the record type lives with the
+    // content layer, which reads and writes it through these two.
+    static bool hasUserJson();
+    static std::string userJson();
+    static void setUserJson(const std::string& json);
+
+    // The app code for a system language such as "pt_BR", "es" or "fr_FR".
+    static std::string languageFromSystem(const std::string& systemLanguage);
+
+private:
+    static bool readFlag(const char* key);
+};
+
+}  // namespace pomtik
