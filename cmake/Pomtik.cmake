@@ -34,9 +34,27 @@ function(pomtik_tests name folder)
     PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
 endfunction()
 
-# Copies assets/ and the generated packaged resources next to the binary.
+# Puts the packaged resources next to the binary: assets/ as it stands, the
+# fonts from Debian's font packages and the shared sounds made from tones.
+set(POMTIK_FONT_FILES
+    /usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf
+    /usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf
+    /usr/share/fonts/truetype/andika/Andika-Regular.ttf
+    /usr/share/fonts/truetype/andika/Andika-Bold.ttf)
+
 function(pomtik_install_assets target)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/assets
+  set(out ${CMAKE_BINARY_DIR}/assets)
+  set(sounds ${out}/Audio/music.ogg ${out}/Audio/click.wav ${out}/Audio/error.wav)
+  add_custom_command(OUTPUT ${sounds}
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/make_sounds.sh ${out}/Audio
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_sounds.sh
+    COMMENT "Making the shared sounds")
+  add_custom_target(shared_sounds DEPENDS ${sounds})
+  add_custom_target(packaged_resources ALL
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/fonts
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${POMTIK_FONT_FILES} ${out}/fonts
     COMMENT "Copying packaged resources")
+  add_dependencies(packaged_resources shared_sounds)
+  add_dependencies(${target} packaged_resources)
 endfunction()

@@ -27,6 +27,8 @@ class PreferenceStore {
 
     // The store the app uses: the one given to open() (the --prefs option),
     // else "preferences.sqlite" in the data folder, opened on first use.
+    // open() replaces the store, so it belongs to start-up (and test set-up),
+    // before anything keeps the reference instance() returns.
     static PreferenceStore& instance();
     static bool open(const std::string& path);
 

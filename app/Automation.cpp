@@ -1,0 +1,351 @@
+#include "Automation.h"
+
+#include <charconv>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/core/Input.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Inspect.h"
+
+namespace pomtik {
+
+using platform::Object;
+using platform::Vec2;
+
+namespace {
+
+// Pointer id used by scripted input; the mouse and first finger are 0.
+constexpr int kScriptPointer = 0;
+constexpr double kDefaultSceneTimeout = 30;
+constexpr double kDefaultDragSeconds = 0.3;
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+bool number(const std::string& s, double& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+Object* findIn(Object* root, const std::string& name) {
+    if (name.find('/') != std::string::npos) {
+        Object* o = root->find(name);
+        if (o && o->activeInHierarchy())
+            return o;
+        for (auto& ch : root->children())
+            if (ch->activeInHierarchy())
+                if (Object* hit = findIn(ch.get(), name))
+                    return hit;
+        return nullptr;
+    }
+    for (auto& ch : root->children()) {
+        if (!ch->activeSelf() || ch->destroyed())
+            continue;
+        if (ch->name == name)
+            return ch.get();
+        if (Object* hit = findIn(ch.get(), name))
+            return hit;
+    }
+    return nullptr;
+}
+
+nlohmann::ordered_json dumpObject(const Object& o) {
+    nlohmann::ordered_json j;
+    j["name"] = o.name;
+    j["type"] = platform::typeNameOf(o);
+    j["active"] = o.activeInHierarchy();
+    j["text"] = platform::visibleTextOf(o);
+    if (auto r = platform::screenRectOf(o))
+        j["rect"] = {r->x, r->y, r->w, r->h};
+    else
+        j["rect"] = nullptr;
+    auto children = nlohmann::ordered_json::array();
+    for (auto& ch : o.children())
+        if (!ch->destroyed())
+            children.push_back(dumpObject(*ch));
+    j["children"] = std::move(children);
+    return j;
+}
+
+}  // namespace
+
+bool Automation::load(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        error_ = "cannot read script " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str());
+}
+
+bool Automation::parse(const std::string& text) {
+    commands_.clear();
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        auto w = words(line);
+        if (w.empty() || w[0][0] == '#')
+            continue;
+        Command c;
+        if (!parseLine(line, n, c))
+            return false;
+        commands_.push_back(std::move(c));
+    }
+    return true;
+}
+
+bool Automation::parseLine(const std::string& line, int n, Command& c) {
+    auto w = words(line);
+    c.line = n;
+    c.verb = w[0];
+    auto bad = [&](const std::string& why) {
+        error_ = "script line " + std::to_string(n) + ": " + why + ": " + line;
+        return false;
+    };
+    // A target is a name or two numbers; returns how many words it took.
+    auto target = [&](size_t at, Target& t) -> size_t {
+        if (at >= w.size())
+            return 0;
+        double x, y;
+        if (at + 1 < w.size() && number(w[at], x) && number(w[at + 1], y)) {
+            t.point = {static_cast<float>(x), static_cast<float>(y)};
+            return 2;
+        }
+        t.name = w[at];
+        return 1;
+    };
+    const std::string& v = c.verb;
+    if (v == "wait" || v == "frames") {
+        if (w.size() != 2 || !number(w[1], c.number) || c.number < 0)
+            return bad(v + " wants one number");
+        if (v == "frames" && c.number != static_cast<long long>(c.number))
+            return bad("frames wants a whole number");
+    } else if (v == "tap" || v == "press" || v == "release") {
+        size_t used = target(1, c.from);
+        if (used == 0 || 1 + used != w.size())
+            return bad(v + " wants NAME or X Y");
+        if (v != "tap" && c.from.name.empty())
+            return bad(v + " wants NAME");
+    } else if (v == "drag") {
+        size_t used = target(1, c.from);
+        size_t at = 1 + used;
+        if (used == 0 || at >= w.size() || w[at] != "to")
+            return bad("drag wants NAME|X Y to X Y [SECONDS]");
+        double x, y;
+        if (at + 2 >= w.size() + 0 || !number(w[at + 1], x) || !number(w[at + 2], y))
+            return bad("drag wants NAME|X Y to X Y [SECONDS]");
+        c.to.point = {static_cast<float>(x), static_cast<float>(y)};
+        c.number = kDefaultDragSeconds;
+        if (at + 3 < w.size()) {
+            if (at + 4 != w.size() || !number(w[at + 3], c.number) || c.number < 0)
+                return bad("drag wants NAME|X Y to X Y [SECONDS]");
+        }
+    } else if (v == "key") {
+        if (w.size() != 2 || w[1] != "back")
+            return bad("the only key is back");
+    } else if (v == "until-scene") {
+        if (w.size() < 2 || w.size() > 3)
+            return bad("until-scene wants NAME [TIMEOUT]");
+        c.arg = w[1];
+        c.number = kDefaultSceneTimeout;
+        if (w.size() == 3 && (!number(w[2], c.number) || c.number <= 0))
+            return bad("timeout must be a number");
+    } else if (v == "screenshot" || v == "dump") {
+        if (w.size() != 2)
+            return bad(v + " wants one file name");
+        c.arg = w[1];
+    } else if (v == "quit") {
+        if (w.size() != 1)
+            return bad("quit takes nothing");
+    } else {
+        return bad("unknown command " + v);
+    }
+    return true;
+}
+
+Object* Automation::findObject(const std::string& name) {
+    auto& scenes = platform::SceneManager::instance();
+    if (Object* o = findIn(scenes.sceneRoot(), name))
+        return o;
+    return findIn(scenes.persistentRoot(), name);
+}
+
+bool Automation::resolve(const Target& t, Vec2& out) {
+    if (t.name.empty()) {
+        out = t.point;
+        return true;
+    }
+    Object* o = findObject(t.name);
+    if (!o)
+        return false;
+    auto r = platform::screenRectOf(*o);
+    if (!r)
+        return false;
+    out = r->center();
+    return true;
+}
+
+Automation::Status Automation::fail(const Command& c, const std::string& why) {
+    error_ = "script line " + std::to_string(c.line) + " (" + c.verb + "): " + why;
+    return Status::Failed;
+}
+
+Automation::Status Automation::beforeFrame() {
+    using platform::Input;
+    while (next_ < commands_.size()) {
+        Command& c = commands_[next_];
+        Status s = inProgress_ ? continueCommand(c) : startCommand(c);
+        if (s == Status::Failed || s == Status::Quit)
+            return s;
+        if (inProgress_ || pendingAfterDraw_)
+            return Status::Running;  // this frame is spoken for
+        ++next_;
+    }
+    return Status::Finished;
+}
+
+Automation::Status Automation::startCommand(Command& c) {
+    using platform::Input;
+    const std::string& v = c.verb;
+    startedAt_ = platform::Time::time();
+    startedFrame_ = platform::Time::frameCount();
+    stage_ = 0;
+    if (v == "wait" || v == "frames" || v == "until-scene") {
+        inProgress_ = true;
+        return continueCommand(c);
+    }
+    if (v == "tap" || v == "press" || v == "drag") {
+        Vec2 p;
+        if (!resolve(c.from, p))
+            return fail(c, "no visible object named " + c.from.name);
+        Input::pointerDown(kScriptPointer, p);
+        if (v == "press")
+            return Status::Running;
+        dragFrom_ = p;
+        dragTo_ = v == "drag" ? c.to.point : p;
+        inProgress_ = true;
+        return Status::Running;
+    }
+    if (v == "release") {
+        Vec2 p;
+        if (!resolve(c.from, p))
+            return fail(c, "no visible object named " + c.from.name);
+        Input::pointerUp(kScriptPointer, p);
+        inProgress_ = true;  // let the release be seen before the next command
+        stage_ = 1;
+        return Status::Running;
+    }
+    if (v == "key") {
+        Input::pressBack();
+        inProgress_ = true;
+        stage_ = 1;
+        return Status::Running;
+    }
+    if (v == "screenshot" || v == "dump") {
+        pendingAfterDraw_ = true;
+        return Status::Running;
+    }
+    if (v == "quit")
+        return Status::Quit;
+    return fail(c, "unknown command");
+}
+
+Automation::Status Automation::continueCommand(Command& c) {
+    using platform::Input;
+    const std::string& v = c.verb;
+    auto done = [&] {
+        inProgress_ = false;
+        return Status::Running;
+    };
+    if (v == "wait") {
+        if (platform::Time::time() + 1e-9 >= startedAt_ + c.number)
+            return done();
+        return Status::Running;
+    }
+    if (v == "frames") {
+        if (platform::Time::frameCount() >=
+            startedFrame_ + static_cast<unsigned long long>(c.number))
+            return done();
+        return Status::Running;
+    }
+    if (v == "until-scene") {
+        if (platform::SceneManager::instance().activeSceneName() == c.arg)
+            return done();
+        if (platform::Time::time() - startedAt_ > c.number)
+            return fail(c, "scene " + c.arg + " not reached in " + std::to_string(c.number) +
+                               " s (now in " +
+                               platform::SceneManager::instance().activeSceneName() + ")");
+        return Status::Running;
+    }
+    if (v == "tap") {
+        Input::pointerUp(kScriptPointer, dragTo_);
+        if (stage_++ == 0)
+            return Status::Running;  // one frame for the release to land
+        return done();
+    }
+    if (v == "drag") {
+        double t = c.number > 0 ? (platform::Time::time() - startedAt_) / c.number : 1;
+        if (t < 1) {
+            Input::pointerMove(kScriptPointer,
+                               Vec2::lerp(dragFrom_, dragTo_, static_cast<float>(t)));
+            return Status::Running;
+        }
+        if (stage_ == 0) {
+            Input::pointerMove(kScriptPointer, dragTo_);
+            Input::pointerUp(kScriptPointer, dragTo_);
+            stage_ = 1;
+            return Status::Running;
+        }
+        return done();
+    }
+    // release and key: their input was fed last frame.
+    return done();
+}
+
+Automation::Status Automation::afterDraw() {
+    if (!pendingAfterDraw_)
+        return Status::Running;
+    pendingAfterDraw_ = false;
+    const Command& c = commands_[next_];
+    ++next_;
+    if (c.verb == "screenshot") {
+        if (!platform::Renderer::instance().saveScreenshot(c.arg))
+            return fail(c, "cannot write " + c.arg);
+    } else {
+        std::ofstream out(c.arg);
+        out << dumpJson() << "\n";
+        if (!out)
+            return fail(c, "cannot write " + c.arg);
+    }
+    return Status::Running;
+}
+
+std::string Automation::dumpJson() {
+    auto& scenes = platform::SceneManager::instance();
+    nlohmann::ordered_json j;
+    j["scene"] = scenes.activeSceneName();
+    j["time"] = platform::Time::time();
+    auto objects = nlohmann::ordered_json::array();
+    for (Object* root : {scenes.sceneRoot(), scenes.persistentRoot()})
+        for (auto& ch : root->children())
+            if (!ch->destroyed())
+                objects.push_back(dumpObject(*ch));
+    j["objects"] = std::move(objects);
+    return j.dump(1);
+}
+
+}  // namespace pomtik

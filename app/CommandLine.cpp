@@ -1,0 +1,104 @@
+#include "CommandLine.h"
+
+#include <charconv>
+
+namespace pomtik {
+namespace {
+
+template <class T>
+bool parseNumber(const std::string& s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    auto x = s.find('x');
+    if (x == std::string::npos)
+        return false;
+    return parseNumber(s.substr(0, x), w) && parseNumber(s.substr(x + 1), h) && w >= 64 &&
+           h >= 64 && w <= 8192 && h <= 8192;
+}
+
+}  // namespace
+
+const char* CommandLine::usage() {
+    return "usage: pomtik [options]\n"
+           "  --headless              run without a window, on a simulated clock (1/60 s a frame)\n"
+           "  --script FILE           run the automation commands in FILE\n"
+           "  --size WxH              screen size in pixels (default 1280x800)\n"
+           "  --data-dir DIR          the data folder (default $XDG_DATA_HOME/pomtik)\n"
+           "  --prefs FILE            the preference store (default prefs.sqlite in the data "
+           "folder)\n"
+           "  --seed N                seed of the random source\n"
+           "  --system-language CODE  pretend the device language is CODE (e.g. pt_BR)\n"
+           "  --free-mb N             pretend N megabytes are free\n"
+           "  --offline               pretend there is no network\n";
+}
+
+std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
+                                              std::string& error) {
+    CommandLine cl;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            cl.headless = true;
+        } else if (a == "--offline") {
+            cl.offline = true;
+        } else if (a == "--help" || a == "-h") {
+            cl.help = true;
+        } else if (a == "--script") {
+            if (!value(cl.script))
+                return std::nullopt;
+        } else if (a == "--data-dir") {
+            if (!value(cl.dataDir))
+                return std::nullopt;
+        } else if (a == "--prefs") {
+            if (!value(cl.prefsFile))
+                return std::nullopt;
+        } else if (a == "--system-language") {
+            if (!value(v))
+                return std::nullopt;
+            cl.systemLanguage = v;
+        } else if (a == "--size") {
+            if (!value(v))
+                return std::nullopt;
+            if (!parseSize(v, cl.width, cl.height)) {
+                error = "--size wants WxH, e.g. 1280x800, got " + v;
+                return std::nullopt;
+            }
+        } else if (a == "--seed") {
+            if (!value(v))
+                return std::nullopt;
+            uint64_t s;
+            if (!parseNumber(v, s)) {
+                error = "--seed wants a number, got " + v;
+                return std::nullopt;
+            }
+            cl.seed = s;
+        } else if (a == "--free-mb") {
+            if (!value(v))
+                return std::nullopt;
+            long mb;
+            if (!parseNumber(v, mb) || mb < 0) {
+                error = "--free-mb wants a whole number of megabytes, got " + v;
+                return std::nullopt;
+            }
+            cl.freeMb = mb;
+        } else {
+            error = "unknown option " + a;
+            return std::nullopt;
+        }
+    }
+    return cl;
+}
+
+}  // namespace pomtik

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pomtik {
+
+// What the program was asked to do on its command line.
+struct CommandLine {
+    bool headless = false;
+    std::string script;
+    int width = 1280;
+    int height = 800;
+    std::string dataDir;
+    std::string prefsFile;
+    std::optional<uint64_t> seed;
+    std::optional<std::string> systemLanguage;
+    std::optional<long> freeMb;
+    bool offline = false;
+    bool help = false;
+
+    // Parses argv; on a bad argument returns nothing and sets `error`.
+    static std::optional<CommandLine> parse(const std::vector<std::string>& args,
+                                            std::string& error);
+    static const char* usage();
+};
+
+}  // namespace pomtik

@@ -1,0 +1,178 @@
+#include "platform/physics/Rigidbody2D.h"
+
+#include <algorithm>
+#include <numbers>
+
+#include "platform/core/Object.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace platform {
+namespace {
+
+constexpr float kMinMass = 1e-4f;
+
+b2Vec2 toB2(Vec2 v) {
+    return {v.x, v.y};
+}
+Vec2 toVec(const b2Vec2& v) {
+    return {v.x, v.y};
+}
+constexpr float kDegreesPerRadian = 180.0f / std::numbers::pi_v<float>;
+
+b2BodyType b2TypeOf(RigidbodyType2D t) {
+    switch (t) {
+        case RigidbodyType2D::Kinematic:
+            return b2_kinematicBody;
+        case RigidbodyType2D::Static:
+            return b2_staticBody;
+        case RigidbodyType2D::Dynamic:
+            break;
+    }
+    return b2_dynamicBody;
+}
+
+}  // namespace
+
+Rigidbody2D::Rigidbody2D() {
+    PhysicsWorld::instance().add(*this);
+}
+
+Rigidbody2D::Rigidbody2D(const Rigidbody2D& other)
+    : ComponentOf<Rigidbody2D>(other),
+      type_(other.type_),
+      gravityScale_(other.gravityScale_),
+      freezeRotation_(other.freezeRotation_),
+      drag_(other.drag_),
+      angularDrag_(other.angularDrag_),
+      mass_(other.mass_) {
+    PhysicsWorld::instance().add(*this);
+}
+
+Rigidbody2D::~Rigidbody2D() {
+    PhysicsWorld::instance().remove(*this);
+}
+
+void Rigidbody2D::setBodyType(RigidbodyType2D type) {
+    type_ = type;
+    auto& world = PhysicsWorld::instance();
+    b2Body* b = world.bodyOf(*this);
+    if (!b)
+        return;
+    // Box2D wakes a body whose type changes; a sleeping piece that becomes
+    // kinematic is meant to stay asleep.
+    bool asleep = !b->IsAwake() && b->GetType() != b2_staticBody;
+    b->SetType(b2TypeOf(type));
+    if (asleep)
+        b->SetAwake(false);
+    world.applyMass(*this);
+}
+
+Vec2 Rigidbody2D::position() {
+    b2Body* b = PhysicsWorld::instance().bodyOf(*this);
+    return b ? toVec(b->GetPosition()) : Vec2{};
+}
+
+void Rigidbody2D::setPosition(Vec2 p) {
+    auto& world = PhysicsWorld::instance();
+    if (b2Body* b = world.bodyOf(*this)) {
+        b->SetTransform(toB2(p), b->GetAngle());
+        object().setWorldPosition(p);
+        world.markSynced(*this);
+    }
+}
+
+float Rigidbody2D::rotation() {
+    b2Body* b = PhysicsWorld::instance().bodyOf(*this);
+    return b ? b->GetAngle() * kDegreesPerRadian : 0;
+}
+
+void Rigidbody2D::setRotation(float degrees) {
+    auto& world = PhysicsWorld::instance();
+    if (b2Body* b = world.bodyOf(*this)) {
+        b->SetTransform(b->GetPosition(), degrees / kDegreesPerRadian);
+        Object& o = object();
+        o.localRotation = degrees - (o.parent() ? o.parent()->worldRotation() : 0);
+        world.markSynced(*this);
+    }
+}
+
+Vec2 Rigidbody2D::velocity() {
+    b2Body* b = PhysicsWorld::instance().bodyOf(*this);
+    return b ? toVec(b->GetLinearVelocity()) : Vec2{};
+}
+
+void Rigidbody2D::setVelocity(Vec2 v) {
+    if (b2Body* b = PhysicsWorld::instance().bodyOf(*this))
+        b->SetLinearVelocity(toB2(v));
+}
+
+float Rigidbody2D::angularVelocity() {
+    b2Body* b = PhysicsWorld::instance().bodyOf(*this);
+    return b ? b->GetAngularVelocity() * kDegreesPerRadian : 0;
+}
+
+void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
+    if (b2Body* b = PhysicsWorld::instance().bodyOf(*this))
+        b->SetAngularVelocity(degreesPerSecond / kDegreesPerRadian);
+}
+
+void Rigidbody2D::setGravityScale(float scale) {
+    gravityScale_ = scale;
+    if (body_)
+        body_->SetGravityScale(scale);
+}
+
+void Rigidbody2D::setFreezeRotation(bool freeze) {
+    freezeRotation_ = freeze;
+    if (body_)
+        body_->SetFixedRotation(freeze);
+}
+
+void Rigidbody2D::setDrag(float drag) {
+    drag_ = std::max(0.0f, drag);
+    if (body_)
+        body_->SetLinearDamping(drag_);
+}
+
+void Rigidbody2D::setAngularDrag(float drag) {
+    angularDrag_ = std::max(0.0f, drag);
+    if (body_)
+        body_->SetAngularDamping(angularDrag_);
+}
+
+void Rigidbody2D::setMass(float mass) {
+    mass_ = std::max(kMinMass, mass);
+    PhysicsWorld::instance().applyMass(*this);
+}
+
+void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
+    b2Body* b = PhysicsWorld::instance().bodyOf(*this);
+    if (!b)
+        return;
+    if (mode == ForceMode2D::Impulse)
+        b->ApplyLinearImpulseToCenter(toB2(force), true);
+    else
+        b->ApplyForceToCenter(toB2(force), true);
+}
+
+void Rigidbody2D::MovePosition(Vec2 target) {
+    if (PhysicsWorld::instance().bodyOf(*this))
+        moveTarget_ = target;
+}
+
+void Rigidbody2D::Sleep() {
+    if (b2Body* b = PhysicsWorld::instance().bodyOf(*this))
+        b->SetAwake(false);
+}
+
+void Rigidbody2D::WakeUp() {
+    if (b2Body* b = PhysicsWorld::instance().bodyOf(*this))
+        b->SetAwake(true);
+}
+
+bool Rigidbody2D::IsSleeping() {
+    b2Body* b = PhysicsWorld::instance().bodyOf(*this);
+    return !b || !b->IsAwake();
+}
+
+}  // namespace platform

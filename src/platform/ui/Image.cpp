@@ -1,0 +1,65 @@
+#include "platform/ui/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/render/ArtCache.h"
+#include "platform/render/Drawable.h"
+#include "platform/ui/Canvas.h"
+
+namespace platform {
+
+void Image::setArt(const std::string& art) {
+    if (art == art_)
+        return;
+    art_ = art;
+    texture_.reset();
+    aspect_ = 0;
+    rasterW_ = rasterH_ = 0;
+}
+
+Rect Image::fitted(Rect r) const {
+    if (!preserveAspect || aspect_ <= 0 || r.h <= 0)
+        return r;
+    if (r.w / r.h > aspect_) {
+        float w = r.h * aspect_;
+        return {r.x + (r.w - w) / 2, r.y, w, r.h};
+    }
+    float h = r.w / aspect_;
+    return {r.x, r.y + (r.h - h) / 2, r.w, h};
+}
+
+void Image::drawGraphic(const PlacedGraphic& placed) {
+    if (art_.empty())
+        return;
+    if (preserveAspect && aspect_ <= 0) {
+        // The art's own shape, from a first rasterisation at the drawn width.
+        if (auto probe = ArtCache::get(art_, std::max(1, static_cast<int>(placed.screenRect.w)), 0);
+            probe && probe->height() > 0)
+            aspect_ = static_cast<float>(probe->width()) / probe->height();
+    }
+    Rect dst = fitted(placed.screenRect);
+    int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+    if (w < 1 || h < 1)
+        return;
+
+    // Rasterise again when the size moved a lot, or when it settled at a new
+    // size (after a layout or an animation), but not on every frame of a change.
+    stableDraws_ = (w == lastW_ && h == lastH_) ? stableDraws_ + 1 : 0;
+    lastW_ = w;
+    lastH_ = h;
+    bool far = std::abs(w - rasterW_) * 4 > rasterW_ || std::abs(h - rasterH_) * 4 > rasterH_;
+    bool settled = stableDraws_ >= 5 && (w != rasterW_ || h != rasterH_);
+    if (!texture_ || far || settled) {
+        if (auto t = ArtCache::get(art_, w, h)) {
+            texture_ = std::move(t);
+            rasterW_ = w;
+            rasterH_ = h;
+        }
+    }
+    if (texture_)
+        Draw::texture(*texture_, dst, tint(placed));
+}
+
+}  // namespace platform

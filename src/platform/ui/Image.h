@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+
+#include "platform/render/Texture.h"
+#include "platform/ui/Graphic.h"
+
+namespace platform {
+
+// A picture from the art folder, by name ("button_play"), rasterised at the
+// size it is drawn. With preserveAspect the picture keeps its own shape,
+// centred in the rectangle.
+class Image : public ComponentOf<Image, Graphic> {
+  public:
+    Image() = default;
+    explicit Image(std::string art) : art_(std::move(art)) {}
+
+    void setArt(const std::string& art);
+    const std::string& art() const { return art_; }
+    bool preserveAspect = false;
+
+    // The picture as last drawn (empty before the first draw or without art).
+    const TexturePtr& texture() const { return texture_; }
+    void drawGraphic(const PlacedGraphic& placed) override;
+
+  private:
+    Rect fitted(Rect r) const;
+
+    std::string art_;
+    TexturePtr texture_;
+    float aspect_ = 0;  // width over height of the art, once known
+    int rasterW_ = 0, rasterH_ = 0;
+    int lastW_ = 0, lastH_ = 0, stableDraws_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,174 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MediaTestSupport.h"
+#include "platform/core/Object.h"
+#include "platform/core/Time.h"
+#include "platform/media/VideoSurface.h"
+#include "platform/render/Drawable.h"
+#include "platform/render/Renderer.h"
+
+using namespace platform;
+using pomtik::test::mediaFixture;
+
+namespace {
+
+// counting.mp4: 50 pictures at 25 fps, 160x120, keyframes every 25 pictures,
+// picture n has luma 16 + 4n.
+constexpr int kFrames = 50;
+constexpr double kRate = 25;
+
+class VideoSurfaceTest : public pomtik::test::HeadlessMediaTest {
+  protected:
+    void SetUp() override {
+        HeadlessMediaTest::SetUp();
+        surface = Object::create("screen")->addComponent<VideoSurface>();
+        surface->playOnAwake = false;
+        surface->setUrl(mediaFixture("counting.mp4"));
+    }
+
+    // Which picture the texture holds, read back from its brightness.
+    double pictureOnScreen() {
+        auto& r = Renderer::instance();
+        r.clear(Color{0, 0, 0, 1});
+        Draw::texture(*surface->texture(), Rect{0, 0, 64, 64}, Color{});
+        Uint32 pixel = 0;
+        SDL_Rect at{32, 32, 1, 1};
+        SDL_RenderReadPixels(r.sdl(), &at, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        double grey = (pixel >> 8) & 0xff;
+        return grey / 1.164 / 4;  // limited-range BT.601 back to luma steps
+    }
+
+    VideoSurface* surface = nullptr;
+};
+
+TEST_F(VideoSurfaceTest, PreparedSurfaceKnowsTheClipsFacts) {
+    EXPECT_FALSE(surface->isPrepared());
+    surface->Prepare();
+    frames(1);
+    ASSERT_TRUE(surface->isPrepared()) << surface->error();
+    EXPECT_EQ(surface->frameCount(), kFrames);
+    EXPECT_DOUBLE_EQ(surface->frameRate(), kRate);
+    EXPECT_EQ(surface->width(), 160);
+    EXPECT_EQ(surface->height(), 120);
+    EXPECT_NEAR(surface->length(), 2.0, 1e-6);
+    EXPECT_EQ(surface->frame(), -1);
+    EXPECT_FALSE(surface->isPlaying());
+}
+
+TEST_F(VideoSurfaceTest, PlaysInStepWithTheSimulatedClockAndEndsOnce) {
+    for (bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skipping late pictures" : "showing every picture");
+        FrameLoop::reset();
+        Renderer::instance().openHeadless(64, 64);
+        surface = Object::create("screen")->addComponent<VideoSurface>();
+        surface->playOnAwake = false;
+        surface->skipOnDrop = skip;
+        surface->setUrl(mediaFixture("counting.mp4"));
+        int ends = 0;
+        double endedAt = -1;
+        surface->endReached.add([&] {
+            ++ends;
+            endedAt = Time::time();
+        });
+        surface->Play();
+        EXPECT_TRUE(surface->isPlaying());
+        for (int i = 0; i < 200; ++i) {
+            frames(1);
+            double t = Time::time() - kFrame;  // the clock started a frame in
+            auto expected = std::min<std::int64_t>(
+                kFrames - 1, static_cast<std::int64_t>(std::floor(t * kRate + 1e-4)));
+            if (ends == 0) {
+                ASSERT_EQ(surface->frame(), expected) << "at " << t << " s";
+                ASSERT_NEAR(pictureOnScreen(), static_cast<double>(expected), 0.6);
+            }
+        }
+        EXPECT_EQ(ends, 1);
+        EXPECT_NEAR(endedAt - kFrame, 2.0, kFrame + 1e-6);
+        EXPECT_FALSE(surface->isPlaying());
+        EXPECT_EQ(surface->frame(), kFrames - 1);
+        EXPECT_EQ(surface->shownFrames(), kFrames);
+        EXPECT_EQ(surface->droppedFrames(), 0);
+    }
+}
+
+TEST_F(VideoSurfaceTest, SeeksLandOnTheAskedPicture) {
+    struct Case {
+        bool byFrame;
+        double to;
+        std::int64_t lands;
+    };
+    // Targets before, on and after the keyframe at picture 25, so landing
+    // needs decoding forward from the previous keyframe.
+    const Case cases[] = {
+        {true, 37, 37}, {false, 1.3, 32}, {true, 3, 3},      {true, 25, 25},
+        {false, 0, 0},  {true, 49, 49},   {false, 0.99, 24},
+    };
+    surface->Prepare();
+    surface->Pause();
+    frames(1);
+    ASSERT_TRUE(surface->isPrepared());
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.byFrame ? "frame " : "time ") << c.to);
+        if (c.byFrame)
+            surface->setFrame(static_cast<std::int64_t>(c.to));
+        else
+            surface->setTime(c.to);
+        EXPECT_EQ(surface->frame(), c.lands);  // reported at once
+        frames(2);
+        EXPECT_EQ(surface->frame(), c.lands);
+        EXPECT_NEAR(pictureOnScreen(), static_cast<double>(c.lands), 0.6);
+        EXPECT_NEAR(surface->time(), c.byFrame ? c.lands / kRate : c.to, 1e-9);
+        EXPECT_TRUE(surface->isPaused());
+    }
+}
+
+TEST_F(VideoSurfaceTest, PlaybackCarriesOnFromASeek) {
+    surface->Play();
+    frames(10);
+    surface->setFrame(30);
+    frames(1);
+    EXPECT_EQ(surface->frame(), 30);
+    frames(12);  // 0.2 s later: five pictures on
+    EXPECT_EQ(surface->frame(), 35);
+    EXPECT_NEAR(pictureOnScreen(), 35, 0.6);
+    EXPECT_TRUE(surface->isPlaying());
+}
+
+TEST_F(VideoSurfaceTest, PlayingAfterTheEndStartsOver) {
+    int ends = 0;
+    surface->endReached.add([&] { ++ends; });
+    surface->Play();
+    frames(150);
+    ASSERT_EQ(ends, 1);
+    surface->Play();
+    frames(2);
+    EXPECT_TRUE(surface->isPlaying());
+    EXPECT_LE(surface->frame(), 1);
+    frames(150);
+    EXPECT_EQ(ends, 2);
+}
+
+TEST_F(VideoSurfaceTest, AMissingFileFailsWithoutPlaying) {
+    surface->setUrl(mediaFixture("no_such_clip.mp4"));
+    surface->Play();
+    frames(2);
+    EXPECT_FALSE(surface->isPrepared());
+    EXPECT_TRUE(surface->hasFailed());
+    EXPECT_FALSE(surface->isPlaying());
+    EXPECT_NE(surface->error().find("no_such_clip.mp4"), std::string::npos);
+    EXPECT_EQ(surface->frame(), -1);
+}
+
+TEST_F(VideoSurfaceTest, ASurfaceThatPlaysOnAwakeStartsWithItsSource) {
+    auto* other = Object::create("auto")->addComponent<VideoSurface>();
+    other->setUrl(mediaFixture("counting.mp4"));
+    frames(3);
+    EXPECT_TRUE(other->isPlaying());
+    EXPECT_GE(other->frame(), 0);
+    EXPECT_EQ(other->texture()->width(), 160);
+}
+
+}  // namespace
