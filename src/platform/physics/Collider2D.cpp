@@ -16,7 +16,7 @@ Collider2D::Collider2D(const Collider2D& other)
 }
 
 Collider2D::~Collider2D() {
-    PhysicsWorld::instance().remove(*this);
+    PhysicsWorld::existing().remove(*this);
 }
 
 const std::string& Collider2D::tag() const {

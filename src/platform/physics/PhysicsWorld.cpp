@@ -109,10 +109,15 @@ class PhysicsWorld::LayerFilter : public b2ContactFilter {
     const std::array<uint32_t, 32>& collides_;
 };
 
-PhysicsWorld& PhysicsWorld::instance() {
+PhysicsWorld& PhysicsWorld::existing() {
     static PhysicsWorld* world = new PhysicsWorld;
-    world->ensureHooked();
     return *world;
+}
+
+PhysicsWorld& PhysicsWorld::instance() {
+    PhysicsWorld& world = existing();
+    world.ensureHooked();
+    return world;
 }
 
 PhysicsWorld::PhysicsWorld()

@@ -27,6 +27,9 @@ class Rigidbody2D;
 class PhysicsWorld {
   public:
     static PhysicsWorld& instance();
+    // The world without hooking it into the frame loop: for components going
+    // away, which may happen after the frame loop itself is gone at exit.
+    static PhysicsWorld& existing();
 
     void add(Rigidbody2D& body);
     void remove(Rigidbody2D& body);

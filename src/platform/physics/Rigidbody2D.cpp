@@ -49,7 +49,7 @@ Rigidbody2D::Rigidbody2D(const Rigidbody2D& other)
 }
 
 Rigidbody2D::~Rigidbody2D() {
-    PhysicsWorld::instance().remove(*this);
+    PhysicsWorld::existing().remove(*this);
 }
 
 void Rigidbody2D::setBodyType(RigidbodyType2D type) {
