@@ -88,10 +88,12 @@ void walk(const Object& o, const RectPlacement& placement, float alpha, std::opt
 
 }  // namespace
 
-void Canvas::collect(std::vector<PlacedGraphic>& out) const {
+void Canvas::collect(std::vector<PlacedGraphic>& out, bool forHitTest) const {
     const Object& o = object();
     float alpha = o.parent() ? o.parent()->worldAlpha() : 1;
-    walk(o, RectPlacement::root(this), alpha, std::nullopt, out);
+    RectPlacement root = RectPlacement::root(this);
+    root.pressFeedback = !forHitTest;
+    walk(o, root, alpha, std::nullopt, out);
 }
 
 void Canvas::drawCanvas() {

@@ -37,8 +37,9 @@ class Canvas : public ComponentOf<Canvas, CanvasBase> {
     Vec2 size() const;
 
     void drawCanvas() override;
-    // The visible elements of this canvas in draw order (tree order).
-    void collect(std::vector<PlacedGraphic>& out) const;
+    // The visible elements of this canvas in draw order (tree order), as
+    // drawn, or as hit tests see them (pressed controls at full size).
+    void collect(std::vector<PlacedGraphic>& out, bool forHitTest = false) const;
 
     // The canvas an object is drawn by, or null.
     static Canvas* of(const Object& o);

@@ -91,7 +91,7 @@ Object* EventSystem::raycastInterface(Vec2 p) const {
     std::vector<PlacedGraphic> placed;
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
         placed.clear();
-        (*c)->collect(placed);
+        (*c)->collect(placed, true);
         for (auto g = placed.rbegin(); g != placed.rend(); ++g) {
             if (!g->graphic->raycastTarget || !g->screenRect.contains(p))
                 continue;

@@ -66,8 +66,11 @@ RectPlacement RectPlacement::root(const Canvas* canvas) {
 RectPlacement RectPlacement::child(const Object& o) const {
     // A canvas inside another lays out from the screen, as a root does.
     if (o.componentTraits() & Component::kCanvas)
-        if (const Canvas* c = o.getComponent<Canvas>())
-            return root(c);
+        if (const Canvas* c = o.getComponent<Canvas>()) {
+            RectPlacement p = root(c);
+            p.pressFeedback = pressFeedback;
+            return p;
+        }
     const RectTransform* rt = RectTransform::of(o);
     if (!rt)
         return *this;
@@ -81,7 +84,7 @@ RectPlacement RectPlacement::child(const Object& o) const {
 
     RectPlacement p = *this;
     p.origin = origin + pivotInParent * scale;
-    p.scale = scale * o.localScale * rt->feedbackScale;
+    p.scale = scale * o.localScale * (pressFeedback ? rt->feedbackScale : 1.0f);
     p.local = {-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y};
     return p;
 }

@@ -70,6 +70,9 @@ struct RectPlacement {
     Rect local;               // the object's rect relative to its pivot
     float pixelsPerUnit = 1;  // the canvas scale factor
     float screenHeight = 0;   // to flip canvas y (up) into screen y (down)
+    // Whether pressed controls shrink. Hit tests place them at full size, so
+    // a press near a button's edge still ends on the button once it shrinks.
+    bool pressFeedback = true;
 
     static RectPlacement root(const Canvas* canvas);
     RectPlacement child(const Object& o) const;

@@ -23,7 +23,9 @@ void ScrollRect::OnBeginDrag(const PointerEventData& e) {
     if (!c || !enabled)
         return;
     dragging_ = true;
-    pointerStart_ = e.position;
+    // From where the finger went down, so the content stays under it rather
+    // than lagging by the drag threshold.
+    pointerStart_ = e.pressPosition;
     contentStart_ = c->anchoredPosition();
     lastPosition_ = contentStart_;
     velocity_ = {};

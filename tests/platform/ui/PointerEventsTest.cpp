@@ -203,6 +203,28 @@ TEST_F(UiTest, APressedButtonShrinksUntilReleasedOrLeft) {
     EXPECT_EQ(rt->feedbackScale, 1);
 }
 
+TEST_F(UiTest, APressNearTheEdgeStillClicksOnceTheButtonHasShrunk) {
+    for (Vec2 pivot : {Vec2{0, 1}, Vec2{0.5f, 0.5f}, Vec2{1, 0}}) {
+        Object* o = target("ok", canvasObject, {100, 100, 200, 100});
+        auto* rt = RectTransform::of(*o);
+        Rect before = rt->screenRect();
+        rt->pivot = pivot;
+        // The same rectangle around another pivot.
+        rt->setAnchoredPosition(rt->anchoredPosition() + Vec2{pivot.x * 200, (pivot.y - 1) * 100});
+        ASSERT_EQ(rt->screenRect(), before);
+        int clicked = 0;
+        o->addComponent<Button>()->onClick.add([&] { ++clicked; });
+        for (Vec2 p : {Vec2{101, 101}, Vec2{298, 198}, Vec2{101, 198}, Vec2{298, 101}}) {
+            down(p);
+            ASSERT_LT(rt->screenRect().w, before.w) << "the press shows";
+            up(p);
+        }
+        EXPECT_EQ(clicked, 4) << "pivot " << pivot.x << "," << pivot.y;
+        Object::Destroy(o);
+        frame();
+    }
+}
+
 TEST_F(UiTest, TheLastPressedSelectableHasTheFocus) {
     Object* first = target("first", canvasObject, {100, 100, 100, 100});
     first->addComponent<Button>();

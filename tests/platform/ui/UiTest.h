@@ -1,12 +1,17 @@
 #pragma once
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
+#include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
@@ -103,6 +108,69 @@ class UiTest : public ::testing::Test {
 
     Object* canvasObject = nullptr;
     Canvas* canvas = nullptr;
+};
+
+// What a headless frame drew: the whole screen read back from the renderer.
+class Drawn {
+  public:
+    Drawn() {
+        RenderPass::drawFrame();
+        width_ = Renderer::instance().width();
+        height_ = Renderer::instance().height();
+        pixels_.resize(static_cast<size_t>(width_) * height_);
+        SDL_RenderReadPixels(Renderer::instance().sdl(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                             pixels_.data(), width_ * 4);
+    }
+    struct Pixel {
+        int r, g, b;
+    };
+    Pixel at(int x, int y) const {
+        uint32_t v = pixels_[static_cast<size_t>(y) * width_ + x];
+        return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                static_cast<int>(v & 0xFF)};
+    }
+    // The bounding box of every pixel in `area` that is not the background
+    // (black), or an empty rect.
+    Rect ink(Rect area) const {
+        int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
+        forEach(area, [&](int x, int y, Pixel p) {
+            if (p.r + p.g + p.b > 0) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+        });
+        if (x1 < 0)
+            return {};
+        return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1),
+                static_cast<float>(y1 - y0 + 1)};
+    }
+    // How many pixels of `area` are within `tolerance` of a colour.
+    int count(Rect area, Color c, int tolerance = 8) const {
+        int n = 0;
+        auto near = [&](int v, float want) { return std::abs(v - want * 255) <= tolerance; };
+        forEach(area, [&](int, int, Pixel p) {
+            if (near(p.r, c.r) && near(p.g, c.g) && near(p.b, c.b))
+                ++n;
+        });
+        return n;
+    }
+    Rect screen() const { return {0, 0, static_cast<float>(width_), static_cast<float>(height_)}; }
+
+  private:
+    template <class F>
+    void forEach(Rect area, F&& f) const {
+        int x0 = std::max(0, static_cast<int>(area.x));
+        int y0 = std::max(0, static_cast<int>(area.y));
+        int x1 = std::min(width_, static_cast<int>(area.x + area.w));
+        int y1 = std::min(height_, static_cast<int>(area.y + area.h));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                f(x, y, at(x, y));
+    }
+    int width_ = 0, height_ = 0;
+    std::vector<uint32_t> pixels_;
 };
 
 }  // namespace platform::test
