@@ -22,6 +22,7 @@
 #include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Fonts.h"
 #include "scenes/Scenes.h"
 
 namespace pomtik {
@@ -137,6 +138,7 @@ int App::run(const CommandLine& cl) {
     std::string assets = assetsFolder();
     platform::Resources::setRoot(assets);
     platform::ArtCache::setArtFolder((fs::path(assets) / "art").string());
+    platform::Fonts::setFontFolder((fs::path(assets) / "fonts").string());
 
     if (cl.headless)
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);

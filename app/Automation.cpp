@@ -1,6 +1,7 @@
 #include "Automation.h"
 
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -18,6 +19,13 @@ using platform::Object;
 using platform::Vec2;
 
 namespace {
+
+// "3 s", "2.5 s": seconds as a person writes them.
+std::string seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", s);
+    return text;
+}
 
 // Pointer id used by scripted input; the mouse and first finger are 0.
 constexpr int kScriptPointer = 0;
@@ -286,7 +294,7 @@ Automation::Status Automation::continueCommand(Command& c) {
         if (platform::SceneManager::instance().activeSceneName() == c.arg)
             return done();
         if (platform::Time::time() - startedAt_ > c.number)
-            return fail(c, "scene " + c.arg + " not reached in " + std::to_string(c.number) +
+            return fail(c, "scene " + c.arg + " not reached in " + seconds(c.number) +
                                " s (now in " +
                                platform::SceneManager::instance().activeSceneName() + ")");
         return Status::Running;

@@ -1,5 +1,7 @@
 #include "platform/render/Camera.h"
 
+#include <cmath>
+
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Screen.h"
@@ -28,8 +30,11 @@ Camera* Camera::main() {
     return findCamera(s.persistentRoot());
 }
 
+// The camera object's scale widens or narrows the view, so an animation clip
+// can zoom a camera by scaling it.
 float Camera::pixelsPerUnit() const {
-    return orthographicSize > 0 ? Screen::height() / (2 * orthographicSize) : 1;
+    float halfHeight = orthographicSize * std::fabs(object().worldScale().y);
+    return halfHeight > 0 ? Screen::height() / (2 * halfHeight) : 1;
 }
 
 Vec2 Camera::ScreenToWorldPoint(Vec2 p) const {

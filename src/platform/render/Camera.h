@@ -5,7 +5,8 @@
 namespace platform {
 
 // An orthographic camera: its object's world position is the centre of the
-// view, `orthographicSize` half the view's height in world units. World y
+// view, `orthographicSize` half the view's height in world units (times the
+// object's vertical scale). World y
 // points up; screen y points down.
 class Camera : public ComponentOf<Camera> {
   public:

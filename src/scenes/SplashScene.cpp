@@ -1,0 +1,55 @@
+// The first scene: Pomtik's face grows from the centre of a sunny sky, the
+// name card fades in below it, and the end of the animation opens the intro.
+#include "platform/anim/Animator.h"
+#include "platform/core/Object.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "scenes/SceneBuilders.h"
+#include "scenes/SceneKit.h"
+#include "shell/IntroSceneManager.h"
+#include "shell/LoadingOverlayManager.h"
+#include "shell/ProjectManager.h"
+#include "shell/SoundManager.h"
+
+namespace pomtik::scenes {
+
+using platform::AnimationClip;
+using platform::Object;
+
+void buildSplashScene(platform::Scene&) {
+    makeCamera("Main Camera", platform::Color::hex(0xD6F0FF));
+    makeBackground("splash_background");
+    Object::create("SplashSceneManager")->addComponent<SplashSceneManager>();
+    makeSoundManager();
+    if (!LoadingOverlayManager::instance)
+        makeLoadingOverlay();
+
+    Object* splash = Object::create("SplashAnimation");
+    makeSprite(splash, "Face", "pomtik_face", {4.4f, 4.4f}, {0, 0.3f}, 10);
+
+    platform::Canvas* card = makeCanvas("NameCard", 10, splash);
+    platform::Image* panel =
+        makeImage(&card->object(), "Panel", "panel", {0.5f, 0.18f}, {0, 0}, {460, 150});
+    panel->preserveAspect = false;
+    makeText(&panel->object(), "AppName", ProjectManager::appName, {0.5f, 0.5f}, {0, 4}, {420, 120},
+             84);
+
+    AnimationClip clip("Splash");
+    clip.scale("Face", {{0, {0, 0}}, {0.15f, {0, 0}}, {0.95f, {1.12f, 1.12f}}, {1.25f, {1, 1}}})
+        .position("Face", {{1.35f, {0, 0.3f}}, {1.85f, {0, 1.1f}}})
+        .active("NameCard", {{0, false}, {1.45f, true}})
+        .alpha("NameCard", {{1.45f, 0}, {2.0f, 1}})
+        .scale("NameCard/Panel", {{1.45f, {0.8f, 0.8f}}, {1.8f, {1.05f, 1.05f}}, {2.0f, {1, 1}}})
+        .event(3.4f, "OnAnimationEnd");
+    auto* events = splash->addComponent<SplashAnimationEvents>();
+    auto* animator = splash->addComponent<platform::Animator>();
+    animator->addState("Splash", clip);
+    platform::Ref<SplashAnimationEvents> ref = events;
+    animator->bindEvent("OnAnimationEnd", [ref] {
+        if (auto* e = ref.get())
+            e->OnAnimationEnd();
+    });
+}
+
+}  // namespace pomtik::scenes

@@ -1,0 +1,57 @@
+// The script is read whole before the app runs a frame of it, so a typo at
+// the end of a long journey fails at once and names its line.
+#include <gtest/gtest.h>
+
+#include "Automation.h"
+
+namespace pomtik {
+namespace {
+
+TEST(AutomationParse, AcceptsEveryCommandOfTheFormat) {
+    Automation a;
+    EXPECT_TRUE(
+        a.parse("# a comment\n"
+                "\n"
+                "wait 0.5\n"
+                "frames 3\n"
+                "tap Videos\n"
+                "tap 640 400\n"
+                "drag Slider to 900 400 0.5\n"
+                "drag 10 20 to 30 40\n"
+                "press Lock\n"
+                "release Lock\n"
+                "key back\n"
+                "until-scene HomeScene\n"
+                "until-scene HomeScene 12\n"
+                "screenshot out.png\n"
+                "dump out.json\n"
+                "quit\n"))
+        << a.error();
+}
+
+TEST(AutomationParse, RefusesMistakesNamingTheirLine) {
+    const char* bad[] = {
+        "wait",
+        "wait soon",
+        "wait -1",
+        "frames 1.5",
+        "tap",
+        "drag Slider 900 400",
+        "drag Slider to 900",
+        "press",
+        "key front",
+        "until-scene",
+        "until-scene Home x",
+        "screenshot",
+        "dump",
+        "jump 3",
+    };
+    for (const char* line : bad) {
+        Automation a;
+        EXPECT_FALSE(a.parse(std::string("frames 1\n") + line + "\n")) << line;
+        EXPECT_NE(a.error().find("line 2"), std::string::npos) << line << ": " << a.error();
+    }
+}
+
+}  // namespace
+}  // namespace pomtik

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace pomtik::test {
+
+// One headless run of the real program with an automation script, in a fresh
+// data folder unless the test brings its own.
+struct AppRun {
+    int status = -1;
+    std::string output;  // standard output and error together
+};
+
+AppRun runApp(const std::string& script, const std::vector<std::string>& extraArgs,
+              const std::string& dataDir);
+
+// Where journeys keep their screenshots and dumps: in the build tree, so a
+// person can look at them after the run.
+std::string artefactPath(const std::string& name);
+
+}  // namespace pomtik::test

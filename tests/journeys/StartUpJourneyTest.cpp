@@ -1,0 +1,132 @@
+// The child's first minute: splash, intro, the first (measured) transition,
+// the home scene, and the back key quitting from there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "journeys/AppRun.h"
+#include "platform/io/PreferenceStore.h"
+
+namespace pomtik::test {
+namespace {
+
+using nlohmann::json;
+
+json readJson(const std::string& path) {
+    std::ifstream in(path);
+    return json::parse(in, nullptr, false);
+}
+
+const json* findNamed(const json& objects, const std::string& name) {
+    for (const auto& o : objects) {
+        if (o.value("name", "") == name)
+            return &o;
+        if (const json* inner = findNamed(o["children"], name))
+            return inner;
+    }
+    return nullptr;
+}
+
+// Width and height from a PNG file's header.
+std::pair<int, int> pngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    if (!in || header[1] != 'P' || header[2] != 'N' || header[3] != 'G')
+        return {0, 0};
+    auto be = [&](int at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
+    return {be(16), be(20)};
+}
+
+TEST(StartUpJourney, TabletGoesSplashIntroThenHomeThroughTheMeasuredTransition) {
+    TempDir data;
+    std::string splash = artefactPath("startup_splash.png"),
+                intro = artefactPath("startup_intro.png"),
+                overlay = artefactPath("startup_overlay.png"),
+                during = artefactPath("startup_transition.json"),
+                home = artefactPath("startup_home.json");
+    AppRun run = runApp(
+        "wait 1.8\n"
+        "screenshot " +
+            splash +
+            "\n"
+            "until-scene IntroScene 5\n"
+            "wait 2\n"
+            "screenshot " +
+            intro +
+            "\n"
+            "wait 3.6\n"
+            "screenshot " +
+            overlay +
+            "\n"
+            "dump " +
+            during +
+            "\n"
+            "until-scene HomeScene 10\n"
+            "wait 1.5\n"
+            "dump " +
+            home + "\n",
+        {"--size", "1280x800"}, data.str());
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    for (const auto& shot : {splash, intro, overlay})
+        EXPECT_EQ(pngSize(shot), std::make_pair(1280, 800)) << shot;
+
+    // While the home scene loads, the intro is still on screen under the overlay.
+    json transition = readJson(during);
+    EXPECT_EQ(transition["scene"], "IntroScene");
+    const json* panel = findNamed(transition["objects"], "LoadingOverlay");
+    ASSERT_NE(panel, nullptr);
+    panel = findNamed((*panel)["children"], "Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE((*panel)["active"].get<bool>());
+
+    // A headless load is quick: a second after it the overlay is gone for good.
+    json atHome = readJson(home);
+    EXPECT_EQ(atHome["scene"], "HomeScene");
+    EXPECT_EQ(findNamed(atHome["objects"], "LoadingOverlay"), nullptr);
+    EXPECT_NE(findNamed(atHome["objects"], "SoundManager"), nullptr);
+}
+
+TEST(StartUpJourney, PhoneShapedScreenReachesThePhoneHome) {
+    TempDir data;
+    AppRun run =
+        runApp("until-scene HomeScene_smartphone 15\n", {"--size", "1280x720"}, data.str());
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
+TEST(StartUpJourney, BackOnHomeQuitsAfterTryingTheQuitPlugin) {
+    TempDir data;
+    std::string never = data.file("after_quit.png");
+    AppRun run = runApp(
+        "until-scene HomeScene 15\n"
+        "key back\n"
+        "wait 2\n"
+        "screenshot " +
+            never + "\n",
+        {}, data.str());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("AN_QuitHelper"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(never)) << "the app ran on after quitting";
+}
+
+TEST(StartUpJourney, FirstStartStoresTheDeviceLanguageAndEveryPreference) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"es", "es"}, {"pt_BR", "pt"}, {"fr", "en"}};
+    for (auto [system, stored] : cases) {
+        TempDir data;
+        AppRun run = runApp("frames 3\n", {"--system-language", system}, data.str());
+        ASSERT_EQ(run.status, 0) << run.output;
+        platform::PreferenceStore prefs(data.file("prefs.sqlite"));
+        EXPECT_EQ(prefs.getString("language"), stored) << system;
+        for (const char* key : {"language", "bg_music", "sound_effects", "user_json"})
+            EXPECT_TRUE(prefs.hasKey(key)) << system << ": " << key;
+    }
+}
+
+}  // namespace
+}  // namespace pomtik::test
