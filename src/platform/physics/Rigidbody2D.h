@@ -28,6 +28,11 @@ class Rigidbody2D final : public ComponentOf<Rigidbody2D> {
     RigidbodyType2D bodyType() const { return type_; }
     // Keeps the body asleep if it was.
     void setBodyType(RigidbodyType2D type);
+    bool isKinematic() const { return type_ == RigidbodyType2D::Kinematic; }
+    // Kinematic, or dynamic again.
+    void setIsKinematic(bool kinematic) {
+        setBodyType(kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic);
+    }
 
     Vec2 position();
     void setPosition(Vec2 p);

@@ -11,6 +11,10 @@ struct Push {
     float expectedSpeed;  // after one step, for a push of 10 along x
 };
 
+void PrintTo(const Push& p, std::ostream* os) {
+    *os << p.what;
+}
+
 class Pushes : public PhysicsTest, public ::testing::WithParamInterface<Push> {};
 
 TEST_P(Pushes, OnlyDynamicBodiesAnswerForcesInProportionToTheirMass) {
@@ -51,6 +55,38 @@ TEST_F(PhysicsTest, GravityPullsDynamicBodiesOnly) {
     EXPECT_LT(falling->position().y, -4);
     EXPECT_FLOAT_EQ(floating->position().y, 0);
     EXPECT_FLOAT_EQ(weightless->position().y, 0);
+}
+
+// Moves its body to `target` at every fixed step, as a dragged piece does.
+struct Follower : ComponentOf<Follower> {
+    Vec2 target;
+    int fixedUpdates = 0;
+    void FixedUpdate() override {
+        ++fixedUpdates;
+        object().getComponent<Rigidbody2D>()->MovePosition(target);
+    }
+};
+
+TEST_F(PhysicsTest, TheWorldStepsAtTheFixedRateRightAfterFixedUpdate) {
+    Physics2D::setGravity({0, 0});
+    Rigidbody2D* drifting = bodyOn(boxAt("drifting", {0, 0}));
+    drifting->setVelocity({1, 0});
+    Object* dragged = boxAt("dragged", {0, 5});
+    bodyOn(dragged, RigidbodyType2D::Kinematic);
+    auto* follower = dragged->addComponent<Follower>();
+
+    follower->target = {2, 5};
+    FrameLoop::frame(0.01);  // not yet a fixed step
+    EXPECT_EQ(drifting->position(), (Vec2{0, 0}));
+    EXPECT_EQ(dragged->worldPosition(), (Vec2{0, 5}));
+    FrameLoop::frame(0.01);
+    EXPECT_EQ(follower->fixedUpdates, 1);
+    EXPECT_NEAR(dragged->worldPosition().x, 2, 1e-4f);  // moved in the same step
+
+    // A second of frames is fifty steps of 0.02 s, whatever the frame rate.
+    for (int i = 0; i < 60; ++i)
+        FrameLoop::frame(1.0 / 60);
+    EXPECT_NEAR(drifting->position().x, 1.02f, 1e-3f);
 }
 
 class MoveTo : public PhysicsTest, public ::testing::WithParamInterface<RigidbodyType2D> {};
@@ -125,7 +161,7 @@ TEST_F(PhysicsTest, AFittedBodyStaysExactlyInPlaceUntilFreed) {
 
     rb->Sleep();
     rb->setPosition({4, 2});
-    rb->setBodyType(RigidbodyType2D::Kinematic);
+    rb->setIsKinematic(true);
     EXPECT_TRUE(rb->IsSleeping());
     EXPECT_EQ(o->worldPosition(), (Vec2{4, 2}));
     steps(30);
@@ -134,7 +170,7 @@ TEST_F(PhysicsTest, AFittedBodyStaysExactlyInPlaceUntilFreed) {
     EXPECT_EQ(rb->position(), (Vec2{4, 2}));
 
     rb->WakeUp();
-    rb->setBodyType(RigidbodyType2D::Dynamic);
+    rb->setIsKinematic(false);
     rb->AddForce({-1000, 0});
     steps(5);
     EXPECT_LT(o->worldPosition().x, 3.5f);

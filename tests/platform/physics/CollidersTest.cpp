@@ -149,6 +149,10 @@ struct Ground {
     bool holds;
 };
 
+void PrintTo(const Ground& g, std::ostream* os) {
+    *os << g.what;
+}
+
 class Grounds : public PhysicsTest, public ::testing::WithParamInterface<Ground> {};
 
 TEST_P(Grounds, WhatStopsAFallingBody) {
