@@ -1,0 +1,17 @@
+# The demo content: episode videos, thumbnails, book bundles and the outside
+# pages, made from the art kit and the texts into the build tree (see
+# tools/pomtik_content/make_content.py), and the static server that serves
+# them to the app. Included from the Makefile.
+CONTENT_JOBS ?= 2
+
+.PHONY: content serve stop-server
+
+# The configured catalog names the episodes to make, so configure comes first.
+content: configure
+	@python3 tools/pomtik_content/make_content.py $(BUILD_DIR) --jobs $(CONTENT_JOBS)
+
+serve: content
+	@tools/serve_content.sh start $(BUILD_DIR)/content $(PORT)
+
+stop-server:
+	@tools/serve_content.sh stop $(BUILD_DIR)/content $(PORT)
