@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "shell/ProjectManager.h"
+
 namespace pomtik {
 
 namespace {
@@ -97,7 +99,9 @@ constexpr std::array kKeys = allKeys();
 
 }  // namespace
 
-std::function<std::string()> Strings::languageSource = [] { return std::string("en"); };
+std::function<std::string()> Strings::languageSource = [] {
+    return ProjectManager::currentLanguage();
+};
 
 std::string Strings::GetTranslation(StringEnum key) {
     return GetTranslation(key, languageSource ? languageSource() : std::string());

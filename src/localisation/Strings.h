@@ -67,8 +67,8 @@ class Strings {
         new_adventures
     };
 
-    // Gives the current language code. The shell points it at the app's language
-    // state; until it does, and whenever it is left empty, texts come out in English.
+    // Gives the current language code: the app's language state, unless a test
+    // pins a language. Left empty, texts come out in English.
     static std::function<std::string()> languageSource;
 
     // The text of `key` in the current language, read afresh at every call so a

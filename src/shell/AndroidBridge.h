@@ -6,12 +6,13 @@ namespace pomtik {
 // ending the activity through the quit plugin. Outside Android (or without
 // the plugins) the bridge logs the failed call and nothing else happens.
 class AndroidBridge {
-public:
+  public:
     static void Share();
     static void Quit();
 
-    // The plugins' classes, fully qualified.
-    static constexpr const char* SHARE_CLASS = "Bridge";
+    // The plugins' classes, fully qualified: the JNI bridge finds a class
+    // only by its package and name.
+    static constexpr const char* SHARE_CLASS = "com.ondrix.share.Bridge";
     static constexpr const char* QUIT_HELPER_CLASS = "AN_QuitHelper";
 };
 

@@ -6,7 +6,7 @@ namespace pomtik {
 // Preference keys, language codes and the addresses of outside pages. The
 // hosts are build settings; the paths are fixed.
 class Constants {
-public:
+  public:
     struct Languages {
         static constexpr const char* PORTUGUESE = "pt";
         static constexpr const char* SPANISH = "es";

@@ -16,7 +16,8 @@ void LoadingOverlayManager::Start() {
 }
 
 void LoadingOverlayManager::OnDestroy() {
-    if (instance.get() == this) instance.reset();
+    if (instance.get() == this)
+        instance.reset();
 }
 
 void LoadingOverlayManager::LoadSceneWithTransition(const std::string& sceneName) {
@@ -24,18 +25,24 @@ void LoadingOverlayManager::LoadSceneWithTransition(const std::string& sceneName
 }
 
 platform::Routine LoadingOverlayManager::LoadSceneAssync(std::string scene) {
-    if (animator) animator->SetBool(IS_LOADING, true);
+    if (animator)
+        animator->SetBool(IS_LOADING, true);
     co_await platform::Wait(0.5);
     const bool first = isFirstTransition;
-    if (first) firstLoadTime = static_cast<float>(platform::Time::time());
+    if (first)
+        firstLoadTime = static_cast<float>(platform::Time::time());
     auto load = platform::SceneManager::instance().LoadSceneAsync(scene);
     load->allowSceneActivation = true;
-    while (!load->isDone) co_await platform::NextFrame();
-    if (animator) animator->SetBool(IS_LOADING, false);
-    if (!first) co_return;
+    while (!load->isDone)
+        co_await platform::NextFrame();
+    if (animator)
+        animator->SetBool(IS_LOADING, false);
+    if (!first)
+        co_return;
     isFirstTransition = false;
     float elapsed = static_cast<float>(platform::Time::time()) - firstLoadTime;
-    if (elapsed >= transitionMaxTime) co_return;
+    if (elapsed >= transitionMaxTime)
+        co_return;
     // The first load was quick: later transitions load directly.
     instance.reset();
     co_await platform::Wait(1.0);

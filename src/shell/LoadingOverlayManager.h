@@ -15,7 +15,7 @@ namespace pomtik {
 // measures how long a load takes on this device: a quick device loses the
 // overlay for the rest of the run, a slow one keeps it for every transition.
 class LoadingOverlayManager : public platform::ComponentOf<LoadingOverlayManager> {
-public:
+  public:
     static constexpr const char* IS_LOADING = "IsLoading";
 
     // The overlay transitions use; empty when there is none.

@@ -7,7 +7,7 @@ namespace pomtik {
 // and write goes to the store, and the first read of a key on a fresh
 // install writes its default.
 class LocalStorageManager {
-public:
+  public:
     // "pt", "es" or "en"; derived from the device language on first read.
     static std::string appLanguage();
     static void setAppLanguage(const std::string& value);
@@ -18,15 +18,22 @@ public:
     static void setSoundEffectsEnabled(bool on);
 
     // The stored user record's JSON text; the record type lives with the
-    // content layer, which reads and writes it through these two.
+    // content layer, which reads and writes it through these. A first read
+    // stores an empty record.
     static bool hasUserJson();
     static std::string userJson();
     static void setUserJson(const std::string& json);
+    static constexpr const char* EMPTY_USER_JSON =
+        R"({"availableColections":[],"favoriteEpisodes":[]})";
+
+    // Reads every preference once, so a fresh install has all four keys
+    // from its first start.
+    static void writeDefaults();
 
     // The app code for a system language such as "pt_BR", "es" or "fr_FR".
     static std::string languageFromSystem(const std::string& systemLanguage);
 
-private:
+  private:
     static bool readFlag(const char* key);
 };
 

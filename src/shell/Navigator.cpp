@@ -13,12 +13,14 @@ namespace pomtik {
 using S = Navigator::Scenes;
 
 bool Navigator::IsTablet() {
-    float ratio = static_cast<float>(platform::Screen::height()) / static_cast<float>(platform::Screen::width());
+    float ratio = static_cast<float>(platform::Screen::height()) /
+                  static_cast<float>(platform::Screen::width());
     return ratio >= TABLET_RATIO;  // false for NaN too
 }
 
 std::string Navigator::SceneVariant(const std::string& name) {
-    if (name != S::HOME_SCENE && name != S::VIDEOS_SCENE) return name;
+    if (name != S::HOME_SCENE && name != S::VIDEOS_SCENE)
+        return name;
     return IsTablet() ? name : name + SMARTPHONE_SUFFIX;
 }
 
@@ -40,7 +42,8 @@ void Navigator::ReloadScene() {
 }
 
 void Navigator::HandleBack(const std::function<void()>& onBack) {
-    if (platform::Input::backKeyDown() && onBack) onBack();
+    if (platform::Input::backKeyDown() && onBack)
+        onBack();
 }
 
 void Navigator::QuitApp() {
@@ -53,8 +56,9 @@ void Navigator::NavigateBack() {
     const std::string scene = platform::SceneManager::instance().activeSceneName();
     if (scene == S::INTRO_SCENE || scene == S::HOME_SCENE || scene == S::HOME_SCENE_SMART) {
         QuitApp();
-    } else if (scene == S::VIDEOS_SCENE || scene == S::VIDEOS_SCENE_SMART || scene == S::LIBRARY_SCENE ||
-               scene == S::HIDE_SEEK_GAME_SCENE || scene == S::PUZZLE_SELECTOR_SCENE) {
+    } else if (scene == S::VIDEOS_SCENE || scene == S::VIDEOS_SCENE_SMART ||
+               scene == S::LIBRARY_SCENE || scene == S::HIDE_SEEK_GAME_SCENE ||
+               scene == S::PUZZLE_SELECTOR_SCENE) {
         NavigateWithTransition(S::HOME_SCENE);
     } else if (scene == S::PUZZLE_SCENE) {
         Navigate(S::PUZZLE_SELECTOR_SCENE);

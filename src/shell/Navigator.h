@@ -7,7 +7,7 @@ namespace pomtik {
 // Every scene change of the app goes through here: the phone or tablet
 // variant of a scene, plain and transitioned loads, and the back table.
 class Navigator {
-public:
+  public:
     struct Scenes {
         static constexpr const char* INTRO_SCENE = "IntroScene";
         static constexpr const char* HOME_SCENE = "HomeScene";
@@ -38,7 +38,7 @@ public:
     // phone-shaped screen; every other name passes unchanged.
     static std::string SceneVariant(const std::string& sceneName);
 
-private:
+  private:
     static void QuitApp();
 };
 

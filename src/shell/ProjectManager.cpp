@@ -20,16 +20,20 @@ platform::Event<>& ProjectManager::LanguageChangedEvent() {
 
 std::string ProjectManager::currentLanguage() {
     std::string& cached = cachedLanguage();
-    if (cached.empty() || cached == "null") cached = LocalStorageManager::appLanguage();
+    if (cached.empty() || cached == "null")
+        cached = LocalStorageManager::appLanguage();
     return cached;
 }
 
 void ProjectManager::setCurrentLanguage(const std::string& value) {
     cachedLanguage() = value;
     LocalStorageManager::setAppLanguage(value);
-    if (LanguageChangedEvent().size() > 0) LanguageChangedEvent().raise();
+    if (LanguageChangedEvent().size() > 0)
+        LanguageChangedEvent().raise();
 }
 
-void ProjectManager::resetForTests() { cachedLanguage() = "null"; }
+void ProjectManager::resetForTests() {
+    cachedLanguage() = "null";
+}
 
 }  // namespace pomtik

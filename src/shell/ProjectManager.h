@@ -8,7 +8,7 @@ namespace pomtik {
 // The current language of the running app, and the two app-wide texts the
 // sharing call passes on.
 class ProjectManager {
-public:
+  public:
     // Read from the preferences once per process; "null" means not read yet.
     static std::string currentLanguage();
     // Stores the language and raises LanguageChangedEvent before returning.

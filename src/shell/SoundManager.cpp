@@ -29,43 +29,54 @@ void SoundManager::Start() {
 }
 
 void SoundManager::OnDestroy() {
-    if (_instance.get() == this) _instance.reset();
+    if (_instance.get() == this)
+        _instance.reset();
 }
 
 void SoundManager::PlayBackgroundMusic() {
-    if (!LocalStorageManager::backgroundMusicEnabled()) return;
-    if (auto* music = backgroundSound.get(); music && !music->isPlaying()) music->Play();
+    if (!LocalStorageManager::backgroundMusicEnabled())
+        return;
+    if (auto* music = backgroundSound.get(); music && !music->isPlaying())
+        music->Play();
 }
 
 void SoundManager::StopBackgroundMusic() {
-    if (auto* music = backgroundSound.get()) music->Stop();
+    if (auto* music = backgroundSound.get())
+        music->Stop();
 }
 
 void SoundManager::PlayClickSound() {
-    if (!LocalStorageManager::soundEffectsEnabled()) return;
-    if (auto* click = clickSound.get()) click->Play();
+    if (!LocalStorageManager::soundEffectsEnabled())
+        return;
+    if (auto* click = clickSound.get())
+        click->Play();
 }
 
 void SoundManager::PlayErrorSound() {
-    if (!LocalStorageManager::soundEffectsEnabled()) return;
-    if (auto* error = errorSound.get()) error->Play();
+    if (!LocalStorageManager::soundEffectsEnabled())
+        return;
+    if (auto* error = errorSound.get())
+        error->Play();
 }
 
 void SoundManager::PlayClip(std::shared_ptr<platform::AudioClip> clip, bool loop) {
     auto* source = generalBackgroundAudioSource.get();
-    if (!source) return;
+    if (!source)
+        return;
     source->clip = std::move(clip);
     source->loop = loop;
     source->Play();
 }
 
 void SoundManager::StopClip() {
-    if (auto* source = generalBackgroundAudioSource.get()) source->Stop();
+    if (auto* source = generalBackgroundAudioSource.get())
+        source->Stop();
 }
 
 void SoundManager::PlayEffect(std::shared_ptr<platform::AudioClip> clip) {
     auto* source = generalEffectAudioSource.get();
-    if (!source) return;
+    if (!source)
+        return;
     source->clip = std::move(clip);
     source->Play();
 }

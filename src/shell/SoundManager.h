@@ -15,7 +15,7 @@ namespace pomtik {
 // sound, and two channels for clips chosen by the caller. The music and
 // effects preferences apply to the fixed sounds only.
 class SoundManager : public platform::ComponentOf<SoundManager> {
-public:
+  public:
     static SoundManager& instance();
 
     platform::Ref<platform::AudioSource> backgroundSound;
@@ -35,7 +35,7 @@ public:
     void StopClip();
     void PlayEffect(std::shared_ptr<platform::AudioClip> clip);
 
-private:
+  private:
     static platform::Ref<SoundManager> _instance;
 };
 

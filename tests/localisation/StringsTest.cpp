@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "shell/ProjectManager.h"
+#include "support/Harness.h"
 
 namespace pomtik {
 namespace {
 
 using StringEnum = Strings::StringEnum;
 
-// Each test may point the language source elsewhere; put the shell's default back.
+// Each test may pin the language source; put the app's language state back.
 class StringsTest : public ::testing::Test {
   protected:
     void SetUp() override { saved_ = Strings::languageSource; }
@@ -25,49 +29,80 @@ class StringsTest : public ::testing::Test {
     std::function<std::string()> saved_;
 };
 
-struct ExactText {
+struct Row {
     StringEnum key;
-    const char* language;
-    const char* text;
+    const char* pt;
+    const char* es;
+    const char* en;
 };
 
-TEST_F(StringsTest, TextsAreExactLetterForLetter) {
-    const std::vector<ExactText> cases = {
-        {StringEnum::videos, "pt", "Vídeos"},
-        {StringEnum::videos, "es", "Videos"},
-        {StringEnum::options, "pt", "Opções"},
-        {StringEnum::options, "en", "Settings"},
-        {StringEnum::background_music, "pt", "Música de Fundo"},
-        {StringEnum::background_music, "es", "Música de fondo"},
-        {StringEnum::share, "es", "Enviar a un amigo"},
-        {StringEnum::spanish, "es", "Español"},
-        {StringEnum::english, "pt", "Inglês"},
-        {StringEnum::current_language, "pt", "Português"},
-        {StringEnum::current_language, "es", "Español"},
-        {StringEnum::current_language, "en", "English"},
-        {StringEnum::no_connection_text, "es", "Verifica tu conexión y vuelve a intentarlo"},
-        {StringEnum::hold_to_unlock, "es", "Mantén el cŕrculo presionado para destrabar"},
-        {StringEnum::parental_text, "pt", "Para continuar, toque nos números:"},
-        {StringEnum::three, "pt", "três"},
-        {StringEnum::well_done, "pt", "Muito Bem\nAmiguinho!"},
-        {StringEnum::well_done, "es", "¡Muy bien!"},
-        {StringEnum::book3, "es", "La Gallina Dorada"},
-        {StringEnum::book4, "es", "La Cigarra e la Hormiga"},
-        {StringEnum::voice_over, "pt", "Narração"},
-        {StringEnum::server_error, "pt",
-         "Não foi possível realizar o download. Tente novamente mais tarde."},
-        {StringEnum::privacy_policy, "es", "Politica de Privacidad"},
-        {StringEnum::terms_of_use_title, "es", "Términos de uso"},
-        {StringEnum::favorites_tutorial, "pt", "Toque duas vezes em\num vídeo para favoritar"},
-        {StringEnum::favorites_tutorial, "en", "Double-click a video to bookmark"},
-        {StringEnum::new_adventures, "es", "Nuevas aventuras de Pomtik y sus amigos"},
-        {StringEnum::delete_local_content, "pt", "Deletar Conteúdo Local"},
-        {StringEnum::delete_local_content, "es", "Borrar contenido"},
-        {StringEnum::delete_local_content, "en", "Delete local content"},
-    };
-    for (const ExactText& c : cases) {
-        EXPECT_EQ(Strings::GetTranslation(c.key, c.language), c.text)
-            << "key " << static_cast<int>(c.key) << " in " << c.language;
+// The whole table, letter for letter; "\n" is a line break inside the text.
+const Row kTable[] = {
+    // clang-format off
+        {StringEnum::videos, "Vídeos", "Videos", "Videos"},
+        {StringEnum::library, "Biblioteca", "Biblioteca", "Library"},
+        {StringEnum::options, "Opções", "Opciones", "Settings"},
+        {StringEnum::delete_local_content, "Deletar Conteúdo Local", "Borrar contenido", "Delete local content"},
+        {StringEnum::language, "Idioma", "Idioma", "Language"},
+        {StringEnum::background_music, "Música de Fundo", "Música de fondo", "Background Music"},
+        {StringEnum::sound_effects, "Efeitos Sonoros", "Efectos de sonido", "Sound Effects"},
+        {StringEnum::share, "Compartilhar", "Enviar a un amigo", "Share"},
+        {StringEnum::rate, "Avaliar", "Calificar el app", "Rate"},
+        {StringEnum::help_and_support, "Ajuda e Suporte", "Ayuda y soporte", "Help and Support"},
+        {StringEnum::portuguese, "Português", "Portugués", "Portuguese"},
+        {StringEnum::spanish, "Espanhol", "Español", "Spanish"},
+        {StringEnum::english, "Inglês", "Inglés", "English"},
+        {StringEnum::current_language, "Português", "Español", "English"},
+        {StringEnum::cancel, "Cancelar", "Cancelar", "Cancel"},
+        {StringEnum::ok, "Ok", "Ok", "Ok"},
+        {StringEnum::ops, "Ops...", "Ops...", "Ops..."},
+        {StringEnum::app_name, "Pomtik", "Pomtik", "Pomtik"},
+        {StringEnum::insufficient_storage_text, "Falha no download. Armazenamento insuficiente.", "Error en la descarga. No hay suficiente espacio.", "Download failed. Not enough space."},
+        {StringEnum::no_connection_text, "Verifique sua conexão e tente novamente", "Verifica tu conexión y vuelve a intentarlo", "Verify your connection and try again"},
+        {StringEnum::watching_now, "Você está assistindo:", "Estás viendo:", "Watching now:"},
+        {StringEnum::hold_to_unlock, "Mantenha o botão pressionado para destravar", "Mantén el cŕrculo presionado para destrabar", "Keep pressed to unlock"},
+        {StringEnum::zero, "zero", "cero", "zero"},
+        {StringEnum::one, "um", "uno", "one"},
+        {StringEnum::two, "dois", "dos", "two"},
+        {StringEnum::three, "três", "tres", "three"},
+        {StringEnum::four, "quatro", "cuatro", "four"},
+        {StringEnum::five, "cinco", "cinco", "five"},
+        {StringEnum::six, "seis", "seis", "six"},
+        {StringEnum::seven, "sete", "siete", "seven"},
+        {StringEnum::eight, "oito", "ocho", "eight"},
+        {StringEnum::nine, "nove", "nueve", "nine"},
+        {StringEnum::parental_text, "Para continuar, toque nos números:", "Para continuar, pulse los números", "To proceed, tap the following numbers"},
+        {StringEnum::well_done, "Muito Bem\nAmiguinho!", "¡Muy bien!", "Well Done!"},
+        {StringEnum::book1, "Os 3 Porquinhos", "Los 3 Cerditos", "The 3 Little Pigs"},
+        {StringEnum::book2, "Chapeuzinho Vermelho", "Caperucita Roja", "Little Red Riding Hood"},
+        {StringEnum::book3, "A Galinha Ruiva", "La Gallina Dorada", "The Ginger Hen"},
+        {StringEnum::book4, "A Cigarra e a Formiga", "La Cigarra e la Hormiga", "The Grasshopper and the Ant"},
+        {StringEnum::book5, "O Patinho Feio", "El Patito Feo", "The Ugly Duckling"},
+        {StringEnum::subtitles, "Legendas", "Subtítulos", "Subtitles"},
+        {StringEnum::voice_over, "Narração", "Narración", "Voice-over"},
+        {StringEnum::autoplay, "Auto-Play", "Auto-Play", "Auto-Play"},
+        {StringEnum::server_error, "Não foi possível realizar o download. Tente novamente mais tarde.", "No se puede descargar. Intenta nuevamente más tarde.", "Unable to download. Try again later."},
+        {StringEnum::terms_of_use_title, "Termos de uso", "Términos de uso", "Terms of use"},
+        {StringEnum::privacy_policy, "Política de Privacidade", "Politica de Privacidad", "Privacy Policy"},
+        {StringEnum::loading, "Carregando...", "Cargando...", "Loading..."},
+        {StringEnum::adventures, "Aventuras", "Aventuras", "Adventures"},
+        {StringEnum::songs, "Músicas", "Canciones", "Songs"},
+        {StringEnum::favorites, "Favoritos", "Favoritos", "Favorites"},
+        {StringEnum::favorites_tutorial, "Toque duas vezes em\num vídeo para favoritar", "Haga doble clic en\nun video para marcar", "Double-click a video to bookmark"},
+        {StringEnum::watch_now, "Assista agora", "Ver ahora", "Watch now"},
+        {StringEnum::new_adventures, "Novas aventuras de Pomtik e sua turma", "Nuevas aventuras de Pomtik y sus amigos", "New adventures of Pomtik and his friends"},
+    // clang-format on
+};
+
+TEST_F(StringsTest, EveryKeyInEveryLanguageIsExactLetterForLetter) {
+    ASSERT_EQ(std::size(kTable), Strings::keys().size());
+    for (const Row& row : kTable) {
+        EXPECT_EQ(Strings::GetTranslation(row.key, "pt"), row.pt) << static_cast<int>(row.key);
+        EXPECT_EQ(Strings::GetTranslation(row.key, "es"), row.es) << static_cast<int>(row.key);
+        EXPECT_EQ(Strings::GetTranslation(row.key, "en"), row.en) << static_cast<int>(row.key);
+        for (const char* other : {"fr", "zh", ""}) {
+            EXPECT_EQ(Strings::GetTranslation(row.key, other), row.en) << static_cast<int>(row.key);
+        }
     }
 }
 
@@ -125,8 +160,20 @@ TEST_F(StringsTest, FollowsTheLanguageSourceAtEveryCall) {
     EXPECT_EQ(Strings::GetTranslation(StringEnum::subtitles), "Subtitles");
 }
 
+TEST_F(StringsTest, TextsFollowTheAppsLanguageState) {
+    test::Harness::Options device;
+    device.systemLanguage = "pt_BR";
+    test::Harness harness(device);
+    ProjectManager::resetForTests();
+    EXPECT_EQ(Strings::GetTranslation(StringEnum::songs), "Músicas");  // from the device
+    ProjectManager::setCurrentLanguage("es");
+    EXPECT_EQ(Strings::songs(), "Canciones");
+    ProjectManager::setCurrentLanguage("en");
+    EXPECT_EQ(Strings::GetTranslation(StringEnum::songs), "Songs");
+    ProjectManager::resetForTests();
+}
+
 TEST_F(StringsTest, WithoutALanguageSourceTextsAreEnglish) {
-    EXPECT_EQ(Strings::GetTranslation(StringEnum::songs), "Songs");  // the default source
     Strings::languageSource = nullptr;
     EXPECT_EQ(Strings::GetTranslation(StringEnum::songs), "Songs");
 }

@@ -1,0 +1,54 @@
+#include "localisation/TranslatableText.h"
+
+#include <string>
+#include <typeinfo>
+
+#include "platform/core/Object.h"
+#include "platform/ui/RichText.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Utf8.h"
+
+namespace pomtik {
+
+namespace {
+// Rich text is a kind of text element, but only an exact one is plain.
+platform::Text* plainTextOf(const platform::Object& o) {
+    for (size_t i = 0; i < o.componentCount(); ++i) {
+        platform::Component* c = o.component(i);
+        if (typeid(*c) == typeid(platform::Text))
+            return static_cast<platform::Text*>(c);
+    }
+    return nullptr;
+}
+}  // namespace
+
+void TranslatableText::Start() {
+    changeLanguage = [self = platform::Ref<TranslatableText>(this)] {
+        if (TranslatableText* text = self.get())
+            text->Refresh();
+    };
+    changeLanguage();
+    subscription_.subscribe(changeLanguage);
+}
+
+void TranslatableText::OnDestroy() {
+    subscription_.unsubscribe();
+}
+
+void TranslatableText::SwitchLanguage() {
+    Refresh();
+}
+
+void TranslatableText::Refresh() {
+    std::string value = Strings::GetTranslation(translatableText);
+    if (allCaps)
+        value = platform::toUpperUtf8(value);
+    textComponent = plainTextOf(object());
+    if (platform::Text* plain = textComponent.get())
+        plain->text = value;
+    textMeshComponent = object().getComponent<platform::RichText>();
+    if (platform::RichText* rich = textMeshComponent.get())
+        rich->text = value;
+}
+
+}  // namespace pomtik
