@@ -3,19 +3,80 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 #include "platform/core/Log.h"
 #include "platform/render/Renderer.h"
 
 namespace platform {
 namespace {
 
-// Trilinear filtering means mipmaps, and SDL2's renderers build none (only
-// its Direct3D and Metal back ends filter anisotropically). The best SDL can
-// do is its "best" scale mode: linear filtering on every back end, which keeps
-// a page drawn smaller than its picture smooth rather than blocky.
-void useSmoothFiltering(SDL_Texture* texture) {
+// The few OpenGL names needed here, so no GL header has to be picked per
+// platform.
+constexpr unsigned kGlTexture2d = 0x0DE1;
+constexpr unsigned kGlTextureMinFilter = 0x2801;
+constexpr int kGlLinearMipmapLinear = 0x2703;
+constexpr unsigned kGlVersion = 0x1F02;
+using GlGenerateMipmap = void (*)(unsigned target);
+using GlTexParameteri = void (*)(unsigned target, unsigned name, int value);
+using GlGetString = const unsigned char* (*)(unsigned name);
+
+bool isPowerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+// Whether the GL behind `renderer` can build mipmaps for a w x h texture:
+// desktop GL from 3.0 (or with framebuffer objects) for any size; OpenGL ES 2
+// for powers of two only, unless it has the extension, and ES 3 for any size.
+bool glCanMipmap(const char* rendererName, int w, int h) {
+    auto getString = reinterpret_cast<GlGetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* version =
+        getString ? reinterpret_cast<const char*>(getString(kGlVersion)) : nullptr;
+    if (!version)
+        return false;
+    if (std::strcmp(rendererName, "opengles2") == 0) {
+        const char* number = std::strpbrk(version, "0123456789");
+        return (number && std::atoi(number) >= 3) ||
+               SDL_GL_ExtensionSupported("GL_OES_texture_npot") ||
+               (isPowerOfTwo(w) && isPowerOfTwo(h));
+    }
+    return std::atoi(version) >= 3 || SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object");
+}
+
+// Trilinear filtering: a mipmap chain sampled between levels, so a page drawn
+// far smaller than its picture stays smooth instead of shimmering. SDL2 builds
+// no mipmaps itself; its OpenGL back ends let us bind the texture and have GL
+// build them. Elsewhere (the software renderer; Direct3D and Metal on other
+// systems) the texture keeps SDL's linear filtering.
+void buildMipmaps(SDL_Renderer* renderer, SDL_Texture* texture, int w, int h) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name)
+        return;
+    if (std::strcmp(info.name, "opengl") != 0 && std::strcmp(info.name, "opengles2") != 0)
+        return;
+    auto generate = reinterpret_cast<GlGenerateMipmap>(SDL_GL_GetProcAddress("glGenerateMipmap"));
+    auto parameter = reinterpret_cast<GlTexParameteri>(SDL_GL_GetProcAddress("glTexParameteri"));
+    if (!generate || !parameter)
+        return;
+    float texW = 0, texH = 0;
+    if (SDL_GL_BindTexture(texture, &texW, &texH) != 0)
+        return;
+    // Coordinates beyond 1 mean a rectangle texture, which has no mipmaps.
+    if (texW <= 1 && texH <= 1 && glCanMipmap(info.name, w, h)) {
+        generate(kGlTexture2d);
+        parameter(kGlTexture2d, kGlTextureMinFilter, kGlLinearMipmapLinear);
+    }
+    SDL_GL_UnbindTexture(texture);
+}
+
+// Set after the scale mode: SDL's own scale mode resets the filter to linear.
+void useSmoothFiltering(SDL_Renderer* renderer, SDL_Texture* texture, int w, int h) {
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeBest);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    buildMipmaps(renderer, texture, w, h);
 }
 
 }  // namespace
@@ -27,7 +88,7 @@ TexturePtr Picture::createTexture(int width, int height) {
         t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width,
                               height);
         if (t)
-            useSmoothFiltering(t);
+            useSmoothFiltering(renderer, t, width, height);
         else
             logLine(std::string("cannot make texture: ") + SDL_GetError());
     }
@@ -51,7 +112,7 @@ bool Picture::loadImage(Texture& texture, const void* data, std::size_t size) {
         logLine(std::string("cannot make texture: ") + SDL_GetError());
         return false;
     }
-    useSmoothFiltering(t);
+    useSmoothFiltering(renderer, t, width, height);
     texture.replace(t, width, height);
     return true;
 }
@@ -61,7 +122,16 @@ bool Picture::loadImage(Texture& texture, const std::string& bytes) {
 }
 
 TexturePtr Picture::loadFile(const std::string& path) {
-    return TextureLoader::loadFile(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        logLine("cannot open picture " + path);
+        return nullptr;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto texture = std::make_shared<Texture>(nullptr, 0, 0);
+    if (!loadImage(*texture, bytes))
+        return nullptr;
+    return texture;
 }
 
 }  // namespace platform

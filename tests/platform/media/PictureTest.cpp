@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "MediaTestSupport.h"
+#include "platform/core/FrameLoop.h"
 #include "platform/media/Picture.h"
 #include "platform/render/Drawable.h"
 #include "platform/render/Renderer.h"
@@ -70,5 +71,78 @@ TEST_F(PictureTest, BytesThatAreNoPictureLeaveTheTextureAsItWas) {
     EXPECT_EQ(texture->width(), 800);
     EXPECT_EQ(texture->height(), 600);
 }
+
+TEST_F(PictureTest, APictureFileLoadsAtItsOwnSize) {
+    auto texture = Picture::loadFile(mediaFixture("page.jpg"));
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->width(), 333);
+    EXPECT_EQ(texture->height(), 222);
+    EXPECT_FALSE(Picture::loadFile(mediaFixture("no_such_page.jpg")));
+}
+
+// --- on SDL's OpenGL renderers, through Mesa's offscreen EGL ---
+
+constexpr unsigned kGlTexture2d = 0x0DE1;
+constexpr unsigned kGlTextureMinFilter = 0x2801;
+constexpr unsigned kGlTextureWidth = 0x1000;
+constexpr int kGlLinearMipmapLinear = 0x2703;
+using GlGetTexParameteriv = void (*)(unsigned, unsigned, int*);
+using GlGetTexLevelParameteriv = void (*)(unsigned, int, unsigned, int*);
+
+class PictureOnGlTest : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        FrameLoop::reset();
+        Renderer::instance().close();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, GetParam(), SDL_HINT_OVERRIDE);
+        if (!Renderer::instance().openWindow(64, 64, "pictures"))
+            GTEST_SKIP() << "no offscreen OpenGL here";
+        SDL_RendererInfo info;
+        SDL_GetRendererInfo(Renderer::instance().sdl(), &info);
+        if (std::string(info.name) != GetParam())
+            GTEST_SKIP() << GetParam() << " is not available, got " << info.name;
+    }
+    void TearDown() override {
+        Renderer::instance().close();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    }
+};
+
+TEST_P(PictureOnGlTest, PicturesAreMipmappedAndDrawSmoothlyWhenSmall) {
+    auto texture = Picture::createTexture(800, 600);
+    ASSERT_TRUE(Picture::loadImage(*texture, readAll(mediaFixture("page.jpg"))));
+    ASSERT_EQ(texture->width(), 333);
+
+    auto getParameter =
+        reinterpret_cast<GlGetTexParameteriv>(SDL_GL_GetProcAddress("glGetTexParameteriv"));
+    auto getLevelParameter = reinterpret_cast<GlGetTexLevelParameteriv>(
+        SDL_GL_GetProcAddress("glGetTexLevelParameteriv"));
+    ASSERT_TRUE(getParameter && getLevelParameter);
+    int filter = 0, levelOneWidth = 0;
+    ASSERT_EQ(SDL_GL_BindTexture(texture->sdl(), nullptr, nullptr), 0);
+    getParameter(kGlTexture2d, kGlTextureMinFilter, &filter);
+    getLevelParameter(kGlTexture2d, 1, kGlTextureWidth, &levelOneWidth);
+    SDL_GL_UnbindTexture(texture->sdl());
+    EXPECT_EQ(filter, kGlLinearMipmapLinear);
+    EXPECT_EQ(levelOneWidth, 333 / 2);
+
+    // Far smaller than the picture, so the small levels are sampled: an
+    // incomplete chain would draw black.
+    auto& r = Renderer::instance();
+    r.clear(Color{0, 0, 0, 1});
+    Draw::texture(*texture, Rect{0, 0, 9, 6}, Color{});
+    Uint32 pixel = 0;
+    SDL_Rect at{4, 3, 1, 1};
+    ASSERT_EQ(SDL_RenderReadPixels(r.sdl(), &at, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0);
+    EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xff), 0xE0, 12);
+    EXPECT_NEAR(static_cast<int>((pixel >> 8) & 0xff), 0x20, 12);
+    EXPECT_NEAR(static_cast<int>(pixel & 0xff), 0x20, 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, PictureOnGlTest, ::testing::Values("opengl", "opengles2"));
 
 }  // namespace
