@@ -1,0 +1,312 @@
+// Checks the demo content that `make content` writes into the build tree: the
+// served episode and book archives hold exactly the entries the app looks
+// for, and every video, picture and narration in them is what the app's
+// decoders can read.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/FrameLoop.h"
+#include "platform/core/Object.h"
+#include "platform/io/ZipArchive.h"
+#include "platform/media/Audio.h"
+#include "platform/media/AudioClip.h"
+#include "platform/media/Picture.h"
+#include "platform/media/VideoSurface.h"
+#include "platform/render/Renderer.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+const fs::path kBuild = POMTIK_BINARY_DIR;
+const fs::path kContent = kBuild / "content";
+const fs::path kAssets = kBuild / "assets";
+const fs::path kBooks = kContent / "pomtik" / "v4" / "historias";
+
+struct Story {
+    const char* prefix;
+    int pages;
+};
+// The five stories, each in the three languages, with their page counts.
+constexpr std::array<Story, 5> kStories{{{"os3porquinhos", 17},
+                                         {"achapeuzinhovermelho", 20},
+                                         {"agalinharuiva", 18},
+                                         {"acigarraeaformiga", 15},
+                                         {"opatinhofeio", 18}}};
+constexpr std::array<const char*, 3> kLanguages{"pt", "en", "es"};
+
+struct Episode {
+    std::string bundle;
+    std::string asset;
+    std::string urlPrefix;
+    bool embedded = false;
+};
+
+std::vector<Episode> catalogEpisodes() {
+    std::ifstream in(kAssets / "ExternalAssets" / "ondrix_inapps_android.json");
+    std::vector<Episode> episodes;
+    if (!in)
+        return episodes;
+    const auto catalog = nlohmann::json::parse(in);
+    for (const auto& collection : catalog)
+        for (const auto& item : collection.at("items"))
+            episodes.push_back(
+                {item.at("bundle").get<std::string>(), item.at("assets").get<std::string>(),
+                 collection.at("urlPrefix").get<std::string>(), item.value("embedded", false)});
+    return episodes;
+}
+
+// The served file behind an address of the demo server: its path below the host.
+fs::path servedFile(const std::string& url) {
+    const auto scheme = url.find("://");
+    const auto slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    return kContent / (slash == std::string::npos ? std::string() : url.substr(slash + 1));
+}
+
+// Page numbers in file names: at least two digits.
+std::string pageNumber(std::size_t page) {
+    const auto digits = std::to_string(page);
+    return digits.size() < 2 ? "0" + digits : digits;
+}
+
+std::string readStart(const fs::path& path, std::size_t n) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(n, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(n));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+// Runs a command and returns its exit status with everything it printed.
+int runCommand(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return -1;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe))
+        output += buffer.data();
+    return pclose(pipe);
+}
+
+std::string quoted(const fs::path& path) {
+    std::string q = "'";
+    for (char c : path.string())
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct ArchiveListing {
+    std::set<std::string> files;
+    std::set<std::string> folders;
+};
+
+ArchiveListing listArchive(ZipArchive& archive) {
+    ArchiveListing listing;
+    for (const auto& entry : archive.entries())
+        (entry.isFolder ? listing.folders : listing.files).insert(entry.name);
+    return listing;
+}
+
+class ContentTreeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_directory(kContent))
+            << "no demo content at " << kContent
+            << ": run `make content` (or `make test`, which makes it first)";
+        FrameLoop::reset();
+        ASSERT_TRUE(Renderer::instance().openHeadless(64, 64));
+        ASSERT_TRUE(Audio::open(true));
+    }
+    void TearDown() override { FrameLoop::reset(); }
+
+    // What the player needs from an episode: the platform opens it and reads
+    // 30 pictures a second for 20 to 40 seconds; ffmpeg decodes every
+    // picture and sample of it without an error.
+    void expectPlayableEpisode(const fs::path& video) {
+        SCOPED_TRACE(video.string());
+        ASSERT_TRUE(fs::is_regular_file(video));
+        auto* surface = Object::create("screen")->addComponent<VideoSurface>();
+        surface->playOnAwake = false;
+        surface->setUrl(video.string());
+        surface->Prepare();
+        for (int i = 0; i < 600 && !surface->isPrepared() && !surface->hasFailed(); ++i)
+            FrameLoop::frame(1.0 / 60);
+        ASSERT_TRUE(surface->isPrepared()) << surface->error();
+        EXPECT_DOUBLE_EQ(surface->frameRate(), 30);
+        EXPECT_GE(surface->length(), 20);
+        EXPECT_LE(surface->length(), 40);
+        EXPECT_NEAR(static_cast<double>(surface->frameCount()), surface->length() * 30, 2);
+        EXPECT_GE(surface->width(), 640);
+        surface->Stop();
+
+        std::string output;
+        EXPECT_EQ(
+            runCommand("ffprobe -v error -show_entries stream=codec_type,codec_name -of csv=p=0 " +
+                           quoted(video),
+                       output),
+            0);
+        EXPECT_NE(output.find("h264,video"), std::string::npos) << output;
+        EXPECT_NE(output.find("aac,audio"), std::string::npos) << output;
+        EXPECT_EQ(runCommand("ffmpeg -nostdin -v error -xerror -i " + quoted(video) + " -f null -",
+                             output),
+                  0)
+            << output;
+        EXPECT_EQ(output, "");
+    }
+};
+
+TEST_F(ContentTreeTest, EveryServedEpisodeArchiveHoldsOnlyItsPlayableVideo) {
+    const auto episodes = catalogEpisodes();
+    ASSERT_FALSE(episodes.empty()) << "no configured catalog in " << kAssets;
+    int served = 0;
+    for (const auto& episode : episodes) {
+        if (episode.embedded)
+            continue;
+        SCOPED_TRACE(episode.bundle);
+        const auto zip = servedFile(episode.urlPrefix + "/android/" + episode.bundle + "/" +
+                                    episode.bundle + ".zip");
+        ZipArchive archive;
+        ASSERT_TRUE(archive.open(zip.string())) << zip << ": " << archive.error();
+        const auto listing = listArchive(archive);
+        const std::string videoEntry = episode.bundle + "/" + episode.bundle + "_video.m4v";
+        EXPECT_EQ(listing.files, std::set<std::string>{videoEntry});
+        for (const auto& folder : listing.folders)
+            EXPECT_EQ(folder, episode.bundle + "/");
+
+        pomtik::test::TempDir out;
+        ASSERT_TRUE(archive.extractEntry(videoEntry, out.file("video.m4v"))) << archive.error();
+        expectPlayableEpisode(out.file("video.m4v"));
+        ++served;
+    }
+    EXPECT_GT(served, 0);
+}
+
+TEST_F(ContentTreeTest, PackagedEpisodesAreSmallPlayableVideosAndEveryAssetHasAThumbnail) {
+    const auto episodes = catalogEpisodes();
+    ASSERT_FALSE(episodes.empty()) << "no configured catalog in " << kAssets;
+    std::set<std::string> assets;
+    for (const auto& episode : episodes) {
+        assets.insert(episode.asset);
+        if (!episode.embedded)
+            continue;
+        const auto video = kAssets / "Videos" / (episode.bundle + "_video.m4v");
+        ASSERT_TRUE(fs::is_regular_file(video)) << video;
+        EXPECT_LT(fs::file_size(video), 2u * 1024 * 1024) << video;
+        expectPlayableEpisode(video);
+    }
+    for (const auto& asset : assets) {
+        const auto picture = kAssets / "Playlist" / ("pl_th_" + asset + ".png");
+        SCOPED_TRACE(picture.string());
+        const auto texture = Picture::loadFile(picture.string());
+        ASSERT_TRUE(texture);
+        EXPECT_GT(texture->width(), texture->height());
+        EXPECT_GE(texture->height(), 200);
+    }
+}
+
+TEST_F(ContentTreeTest, EveryBookArchiveHoldsItsPagesAndNarration) {
+    for (const auto& story : kStories) {
+        const std::string prefix = story.prefix;
+        for (const char* language : kLanguages) {
+            const std::string bundle = prefix + language;
+            SCOPED_TRACE(bundle);
+            const auto zip = kBooks / bundle / (bundle + ".zip");
+            ZipArchive archive;
+            ASSERT_TRUE(archive.open(zip.string())) << zip << ": " << archive.error();
+            const auto listing = listArchive(archive);
+            std::set<std::string> expected;
+            for (int page = 0; page < story.pages; ++page) {
+                const auto number = pageNumber(static_cast<std::size_t>(page));
+                expected.insert(bundle + "/" + prefix + "_" + number + ".jpg");
+                expected.insert(bundle + "/" + prefix + "_" + number + ".mp3");
+            }
+            EXPECT_EQ(listing.files, expected);
+            for (const auto& folder : listing.folders)
+                EXPECT_EQ(folder, bundle + "/");
+
+            pomtik::test::TempDir data;
+            const auto result = archive.extractAll(data.str());
+            ASSERT_TRUE(result.ok) << result.error;
+            EXPECT_TRUE(result.refused.empty());
+            for (const auto& name : expected) {
+                const fs::path file = data.path() / name;
+                SCOPED_TRACE(name);
+                if (file.extension() == ".jpg") {
+                    EXPECT_EQ(readStart(file, 3), std::string("\xFF\xD8\xFF"));
+                    const auto texture = Picture::loadFile(file.string());
+                    ASSERT_TRUE(texture);
+                    EXPECT_EQ(texture->width(), 800);
+                    EXPECT_EQ(texture->height(), 600);
+                } else {
+                    // MPEG audio: an ID3 tag or a frame sync at the start
+                    const auto head = readStart(file, 3);
+                    ASSERT_EQ(head.size(), 3u);
+                    EXPECT_TRUE(head == "ID3" ||
+                                (static_cast<unsigned char>(head[0]) == 0xFF &&
+                                 (static_cast<unsigned char>(head[1]) & 0xE0) == 0xE0));
+                    std::string error;
+                    const auto clip = AudioClip::loadFile(file.string(), &error);
+                    ASSERT_TRUE(clip) << error;
+                    EXPECT_GT(clip->length(), 0.5);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ContentTreeTest, NarrationFollowsTheSubtitleTextsPageForPage) {
+    // A page with more to read takes longer to read aloud: the narration of
+    // the longest page of each book outlasts that of its cover (the title).
+    std::ifstream in(fs::path(POMTIK_SOURCE_DIR) / "src" / "books" / "subtitles" /
+                     "book_subtitles.json");
+    ASSERT_TRUE(in);
+    const auto subtitles = nlohmann::json::parse(in);
+    for (const auto& story : kStories) {
+        const std::string prefix = story.prefix;
+        for (const char* language : kLanguages) {
+            const std::string bundle = prefix + language;
+            SCOPED_TRACE(bundle);
+            const auto& lines = subtitles.at(bundle);
+            ASSERT_EQ(static_cast<int>(lines.size()), story.pages);
+            std::size_t longest = 1;
+            for (std::size_t i = 1; i + 1 < lines.size(); ++i)
+                if (lines[i].get<std::string>().size() > lines[longest].get<std::string>().size())
+                    longest = i;
+            ZipArchive archive;
+            ASSERT_TRUE(archive.open((kBooks / bundle / (bundle + ".zip")).string()))
+                << archive.error();
+            pomtik::test::TempDir out;
+            const auto number = pageNumber(longest);
+            const std::string base = bundle + "/" + prefix + "_";
+            ASSERT_TRUE(archive.extractEntry(base + "00.mp3", out.file("cover.mp3")));
+            ASSERT_TRUE(archive.extractEntry(base + number + ".mp3", out.file("page.mp3")));
+            const auto cover = AudioClip::loadFile(out.file("cover.mp3"));
+            const auto page = AudioClip::loadFile(out.file("page.mp3"));
+            ASSERT_TRUE(cover && page);
+            EXPECT_GT(page->length(), cover->length() * 3);
+            EXPECT_GT(page->length(), 10);
+        }
+    }
+}
+
+TEST_F(ContentTreeTest, TheOutsidePagesOfTheDefaultSettingsAreServed) {
+    for (const char* page : {"pages/partner.html", "pages/listing.html"}) {
+        const auto file = kContent / page;
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+        EXPECT_EQ(readStart(file, 15), "<!DOCTYPE html>") << file;
+    }
+}
+
+}  // namespace
