@@ -112,6 +112,10 @@ float Rigidbody2D::angularVelocity() {
 }
 
 void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
+    // Box2D freezes rotation only against torques; a spin set by hand would
+    // still turn the body away from its object.
+    if (freezeRotation_)
+        degreesPerSecond = 0;
     if (b2Body* b = PhysicsWorld::instance().bodyOf(*this))
         b->SetAngularVelocity(degreesPerSecond / kDegreesPerRadian);
 }

@@ -41,6 +41,7 @@ class Rigidbody2D final : public ComponentOf<Rigidbody2D> {
     Vec2 velocity();
     void setVelocity(Vec2 v);
     float angularVelocity();  // degrees per second
+    // Stays zero while rotation is frozen.
     void setAngularVelocity(float degreesPerSecond);
 
     float gravityScale() const { return gravityScale_; }

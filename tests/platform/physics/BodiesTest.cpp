@@ -201,5 +201,36 @@ TEST_F(PhysicsTest, MovingTheObjectPlacesItsBodyAndColliders) {
     EXPECT_NEAR(o->localPosition.x, 1.5f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, TurningGoesBothWaysBetweenObjectAndBody) {
+    Physics2D::setGravity({0, 0});
+    Object* parent = Object::create("board");
+    parent->localRotation = 30;
+    Object* bar = boxAt("bar", {0, 0}, {4, 0.2f}, parent);
+    Rigidbody2D* rb = bodyOn(bar);
+    EXPECT_NEAR(rb->rotation(), 30, 1e-3f);
+    EXPECT_NE(Physics2D::OverlapPoint({1.6f, 0.92f}), nullptr);  // along 30 degrees
+    EXPECT_EQ(Physics2D::OverlapPoint({1.9f, 0}), nullptr);
+
+    rb->setAngularDrag(0);
+    rb->setAngularVelocity(90);
+    steps(50);
+    EXPECT_NEAR(rb->rotation(), 120, 0.1f);
+    EXPECT_NEAR(bar->localRotation, 90, 0.1f);
+    EXPECT_NEAR(bar->worldRotation(), 120, 0.1f);
+
+    rb->setAngularVelocity(0);
+    bar->localRotation = -30;  // level again
+    EXPECT_NEAR(rb->rotation(), 0, 1e-3f);
+    EXPECT_NE(Physics2D::OverlapPoint({1.9f, 0}), nullptr);
+
+    rb->setFreezeRotation(true);
+    rb->setAngularVelocity(90);
+    steps(10);
+    EXPECT_NEAR(bar->worldRotation(), 0, 1e-3f);
+    EXPECT_NEAR(rb->rotation(), 0, 1e-3f);
+    EXPECT_FLOAT_EQ(rb->angularVelocity(), 0);
+    EXPECT_NE(Physics2D::OverlapPoint({1.9f, 0}), nullptr);
+}
+
 }  // namespace
 }  // namespace platform::test
