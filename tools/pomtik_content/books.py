@@ -36,7 +36,7 @@ SPEED = 140  # words a minute: unhurried, for small listeners
 
 # Colour washes for pages set at another time of day or year.
 MOODS = {
-    "dusk": "drawbox=x=0:y=0:w=iw:h=ih:color=0xFF8C42@0.22:t=fill",
+    "dusk": "drawbox=x=0:y=0:w=iw:h=ih:color=0xFF8C42@0.15:t=fill",
     "autumn": "drawbox=x=0:y=0:w=iw:h=ih:color=0xE8A33D@0.2:t=fill",
     "winter": "drawbox=x=0:y=0:w=iw:h=ih:color=0xCFE4FF@0.3:t=fill",
 }
