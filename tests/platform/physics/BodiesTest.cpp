@@ -89,6 +89,24 @@ TEST_F(PhysicsTest, TheWorldStepsAtTheFixedRateRightAfterFixedUpdate) {
     EXPECT_NEAR(drifting->position().x, 1.02f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, AnInactiveBodyIsOutOfTheWorldUntilActiveAgain) {
+    Object* o = boxAt("piece", {0, 0});
+    Rigidbody2D* rb = bodyOn(o);
+    steps(10);
+    Vec2 at = o->worldPosition();
+    Vec2 v = rb->velocity();
+    o->setActive(false);
+    steps(20);
+    EXPECT_EQ(o->worldPosition(), at);
+    EXPECT_EQ(rb->position(), at);
+    EXPECT_TRUE(Physics2D::OverlapPointAll(at).empty());
+
+    o->setActive(true);
+    EXPECT_EQ(rb->velocity(), v);  // it goes on as it was
+    steps(1);
+    EXPECT_LT(o->worldPosition().y, at.y);
+}
+
 class MoveTo : public PhysicsTest, public ::testing::WithParamInterface<RigidbodyType2D> {};
 
 TEST_P(MoveTo, ABodyMovedToAPositionGetsThereInOneStepAndPushesWhatIsInTheWay) {

@@ -171,29 +171,40 @@ TEST_P(Grounds, WhatStopsAFallingBody) {
 
 INSTANTIATE_TEST_SUITE_P(
     Colliders, Grounds,
-    ::testing::Values(Ground{"a plain ground", [](Object&) {}, true},
-                      Ground{"a ground on another layer", [](Object& o) { o.layer = 8; }, true},
-                      Ground{"a ground whose layer ignores the piece's",
-                             [](Object& o) {
-                                 o.layer = 8;
-                                 Physics2D::IgnoreLayerCollision(8, 0);
-                             },
-                             false},
-                      Ground{"layers ignored after they met",
-                             [](Object& o) {
-                                 o.layer = 8;
-                                 for (int i = 0; i < 40; ++i)  // until the piece rests on it
-                                     FrameLoop::frame(Time::fixedDeltaTime);
-                                 Physics2D::IgnoreLayerCollision(0, 8);
-                             },
-                             false},
-                      Ground{"a switched-off ground",
-                             [](Object& o) { o.getComponent<Collider2D>()->enabled = false; },
-                             false},
-                      Ground{"an inactive ground", [](Object& o) { o.setActive(false); }, false},
-                      Ground{"a trigger ground",
-                             [](Object& o) { o.getComponent<Collider2D>()->isTrigger = true; },
-                             false}));
+    ::testing::Values(
+        Ground{"a plain ground", [](Object&) {}, true},
+        Ground{"a ground on another layer", [](Object& o) { o.layer = 8; }, true},
+        Ground{"a ground whose layer ignores the piece's",
+               [](Object& o) {
+                   o.layer = 8;
+                   Physics2D::IgnoreLayerCollision(8, 0);
+               },
+               false},
+        Ground{"layers ignored after they met",
+               [](Object& o) {
+                   o.layer = 8;
+                   for (int i = 0; i < 40; ++i)  // until the piece rests on it
+                       FrameLoop::frame(Time::fixedDeltaTime);
+                   Physics2D::IgnoreLayerCollision(0, 8);
+               },
+               false},
+        Ground{"a switched-off ground",
+               [](Object& o) { o.getComponent<Collider2D>()->enabled = false; }, false},
+        Ground{"an inactive ground", [](Object& o) { o.setActive(false); }, false},
+        Ground{"a ground destroyed", [](Object& o) { Object::Destroy(&o); }, false},
+        Ground{"a kinematic ground",
+               [](Object& o) {
+                   o.addComponent<Rigidbody2D>()->setBodyType(RigidbodyType2D::Kinematic);
+               },
+               true},
+        Ground{"an inactive kinematic ground",
+               [](Object& o) {
+                   o.addComponent<Rigidbody2D>()->setBodyType(RigidbodyType2D::Kinematic);
+                   o.setActive(false);
+               },
+               false},
+        Ground{"a trigger ground",
+               [](Object& o) { o.getComponent<Collider2D>()->isTrigger = true; }, false}));
 
 TEST_F(PhysicsTest, LayerSettingsStartAfreshWithTheFrameLoop) {
     Physics2D::IgnoreLayerCollision(8, 2);
