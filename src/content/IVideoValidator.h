@@ -1,0 +1,18 @@
+#pragma once
+#include <memory>
+
+#include "content/Collection.h"
+#include "platform/media/VideoClip.h"
+
+namespace pomtik {
+
+class IVideoValidator {
+  public:
+    virtual ~IVideoValidator() = default;
+    virtual void ValidateVideo(Video& video) = 0;
+    virtual void ValidateCollection(const std::shared_ptr<Collection>& collection) = 0;
+    // The episode's packaged video, or none.
+    virtual platform::VideoClipPtr GetVideoClip(const Video& video) = 0;
+};
+
+}  // namespace pomtik

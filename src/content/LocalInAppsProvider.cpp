@@ -1,0 +1,57 @@
+#include "content/LocalInAppsProvider.h"
+
+#include <mutex>
+
+#include "content/InAppParser.h"
+#include "content/InAppsFactory.h"
+#include "content/VideoProvider.h"
+#include "content/VideoValidatorFactory.h"
+#include "platform/core/Log.h"
+#include "platform/io/Resources.h"
+
+namespace pomtik {
+
+LocalInAppsProvider& LocalInAppsProvider::instance() {
+    static std::mutex padlock;
+    std::lock_guard lock(padlock);
+    static LocalInAppsProvider* provider = new LocalInAppsProvider();
+    return *provider;
+}
+
+IInAppsProvider& InAppsFactory::GetInappsProvider() {
+    return LocalInAppsProvider::instance();
+}
+
+std::shared_ptr<CollectionList> LocalInAppsProvider::collectionsList() {
+    if (collections_)
+        return collections_;
+    if (const auto text = platform::Resources::readText(inAppsJsonPath)) {
+        std::string error;
+        collections_ = InAppParser::Parse(*text, &error);
+        if (!collections_)
+            platform::logLine("The video catalog " + inAppsJsonPath + " cannot be read (" + error +
+                              "); no videos are listed");
+    } else {
+        platform::logLine("The video catalog " + inAppsJsonPath +
+                          " is missing; no videos are listed");
+    }
+    if (!collections_)
+        collections_ = std::make_shared<CollectionList>();
+    ValidateAll();
+    VideoProvider::instance().RegisterVideos(collections_);
+    return collections_;
+}
+
+void LocalInAppsProvider::RefreshList() {
+    if (collections_)
+        ValidateAll();
+    VideoProvider::instance().RegisterVideos(collections_);
+}
+
+void LocalInAppsProvider::ValidateAll() {
+    auto& validator = VideoValidatorFactory::GetVideoValidator();
+    for (const auto& collection : *collections_)
+        validator.ValidateCollection(collection);
+}
+
+}  // namespace pomtik

@@ -1,0 +1,11 @@
+#pragma once
+#include "content/IOndrixConfigProvider.h"
+
+namespace pomtik {
+
+class OndrixConfigFactory {
+  public:
+    static IOndrixConfigProvider& GetConfigProvider();
+};
+
+}  // namespace pomtik

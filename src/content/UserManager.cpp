@@ -1,0 +1,63 @@
+#include "content/UserManager.h"
+
+#include <mutex>
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/io/PreferenceStore.h"
+#include "shell/LocalStorageManager.h"
+
+namespace pomtik {
+namespace {
+
+constexpr const char* kBackupKey = "user_json_backup";
+
+// Keeps `text` under the first backup key that is free or already holds it.
+void keepAside(const std::string& text) {
+    auto& store = platform::PreferenceStore::instance();
+    std::string key = kBackupKey;
+    for (int n = 2; store.hasKey(key) && store.getString(key) != text; ++n)
+        key = std::string(kBackupKey) + "_" + std::to_string(n);
+    store.setString(key, text);
+    platform::logLine("The stored user record could not be read; it was kept under " + key +
+                      " and the app starts with an empty record");
+}
+
+}  // namespace
+
+platform::Ref<UserManager> UserManager::_instance;
+
+UserManager& UserManager::instance() {
+    static std::mutex padlock;
+    std::lock_guard lock(padlock);
+    if (!_instance) {
+        platform::Object* host = platform::Object::create("UserManager");
+        platform::Object::DontDestroyOnLoad(host);
+        UserManager* manager = host->addComponent<UserManager>();
+        _instance = manager;
+        manager->UpdateUser();
+    }
+    return *_instance;
+}
+
+void UserManager::UpdateUser() {
+    if (!LocalStorageManager::hasUserJson()) {
+        LocalStorageManager::setUserJson(User().ToJson());
+        user = std::make_shared<User>();
+        return;
+    }
+    const std::string text = LocalStorageManager::userJson();
+    user = User::GetUserFromJson(text);
+    if (user)
+        return;
+    keepAside(text);
+    user = std::make_shared<User>();
+    LocalStorageManager::setUserJson(user->ToJson());
+}
+
+void UserManager::OnDestroy() {
+    if (_instance.get() == this)
+        _instance.reset();
+}
+
+}  // namespace pomtik

@@ -1,0 +1,78 @@
+#pragma once
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "content/IVideoDownloader.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
+namespace platform {
+class HttpRequest;
+}
+
+namespace pomtik {
+
+// Fetches episode bundles one at a time, in request order, into the data
+// folder, unpacks the episode's video and calls the receiver back on the main
+// thread. Lives on a host object of its own that survives scene changes, so a
+// download keeps running while the child moves on.
+//
+// The archive is bundle + ".zip" while it downloads; the video is bundle +
+// "_video.m4v". Unpacking runs on the background worker and writes under a
+// temporary name first, so a half-written video is never taken for a
+// downloaded one; the next request starts only after the callback has run.
+class VideoDownloader : public platform::ComponentOf<VideoDownloader>, public IVideoDownloader {
+  public:
+    static constexpr const char* VIDEO_SUFIX = "_video.m4v";
+    static constexpr const char* VIDEO_SAVED_SUFIX = "_video.m4v";
+
+    static VideoDownloader& instance();
+
+    // Absent until the first request; its head is the request being fetched.
+    std::optional<std::deque<std::pair<std::string, Download>>> downloadQueue;
+    bool isDownloading = false;
+    ProgressCallback currentProgress;
+    DownloadCallback currentFinish;
+    DownloadCallback currentError;
+
+    // Appends even when the bundle is queued already: it is fetched again.
+    void StartDownload(const std::string& url, const std::string& bundle,
+                       ProgressCallback onProgress, DownloadCallback onFinish,
+                       DownloadCallback onError, DownloadCallback onCancel) override;
+    void CancelDownload(const std::string& url) override;
+    void CancelAllDownloads() override;
+
+    // True while the bundle waits or downloads, until its callback has run.
+    bool IsInDownloadQueue(const std::string& bundle) const;
+    // Hands a queued request's callbacks to a new receiver; for the running
+    // request, progress reports go to it from the next poll on.
+    void RebindView(const std::string& url, const std::string& bundle, ProgressCallback onProgress,
+                    DownloadCallback onFinish, DownloadCallback onError, DownloadCallback onCancel);
+
+    static std::string ResolveZipPath(const std::string& bundle, const std::string& prefix);
+    static std::string ResolveVideoPath(const std::string& bundle);
+
+    // Writes the entry fileName + "/" + fileName + "_video.m4v" of the archive
+    // as OutputFolder / fileName + "_video.m4v", then deletes the archive
+    // whatever happened. False when the archive cannot be read, lacks that
+    // entry or the video cannot be written. Touches no app state, so it may
+    // run on the background worker.
+    static bool ExtractZipContent(const std::string& FileZipPath, const std::string& OutputFolder,
+                                  const std::string& fileName);
+
+    void FixedUpdate() override;
+    void OnDestroy() override;
+
+  private:
+    platform::Routine DownloadFile(Download download);
+    platform::Routine DownloadProgress(std::shared_ptr<platform::HttpRequest> request);
+    void RemoveHead();
+
+    static platform::Ref<VideoDownloader> _instance;
+};
+
+}  // namespace pomtik

@@ -1,0 +1,11 @@
+#pragma once
+#include "content/IVideoImageProvider.h"
+
+namespace pomtik {
+
+class VideoFactory {
+  public:
+    static IVideoImageProvider& GetImageProvider();
+};
+
+}  // namespace pomtik

@@ -1,0 +1,11 @@
+#pragma once
+#include "content/IVideoValidator.h"
+
+namespace pomtik {
+
+class VideoValidatorFactory {
+  public:
+    static IVideoValidator& GetVideoValidator();
+};
+
+}  // namespace pomtik

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "content/LocalOndrixConfigProvider.h"
+#include "content/OndrixConfigFactory.h"
+#include "platform/core/Log.h"
+#include "platform/io/Files.h"
+#include "platform/io/Resources.h"
+#include "support/Harness.h"
+#include "support/TempDir.h"
+
+namespace pomtik {
+namespace {
+
+constexpr const char* kConfig = R"({
+  "moreAppsURLPrefix": "http://h/apps/", "flurryID": "fl", "adjustAppToken": "aat",
+  "adjustEventToken": "aet", "partnerURL": "https://partner.example/", "hasIntro": true,
+  "androidStoreURL": "https://store.example/pomtik", "iosStoreURL": "ios", "admobID": "ad",
+  "admobAppID": "adapp", "useAdmob": true, "inLocoMediaAppID": "ilm",
+  "inLocoMediaAppSecret": "packaged-secret", "chromecastID": "cc",
+  "availableLanguages": ["pt", "es", "en"], "adColonyAppId": "aca",
+  "adColonyZoneId": "zone", "iadColonyZoneIdd": "wrong-key", "unknown": {"a": [1]}
+})";
+
+// Keeps the deployment settings of the machine that runs the tests out of them.
+class ConfigTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::Resources::setRoot(resources.str());
+        ASSERT_TRUE(platform::createDirectory(resources.file("ExternalAssets")));
+        provider.ondrixConfigPath = "ExternalAssets/test_config";
+        unsetenv("POMTIK_SECRET_KEY");
+        setenv("POMTIK_SETTINGS_FILE", settings.file("deployment.json").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("POMTIK_SECRET_KEY");
+        unsetenv("POMTIK_SETTINGS_FILE");
+        platform::stopLogCapture();
+    }
+    void writeConfig(const std::string& text) {
+        ASSERT_TRUE(platform::writeFile(resources.file("ExternalAssets/test_config.json"), text));
+    }
+
+    test::Harness harness;
+    test::TempDir resources;
+    test::TempDir settings;
+    LocalOndrixConfigProvider provider;
+};
+
+TEST_F(ConfigTest, EveryKeyFillsItsFieldAndTheZoneIdComesFromItsOwnKey) {
+    writeConfig(kConfig);
+    const auto config = provider.config();
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->moreAppsURLPrefix, "http://h/apps/");
+    EXPECT_EQ(config->flurryID, "fl");
+    EXPECT_EQ(config->adjustAppToken, "aat");
+    EXPECT_EQ(config->adjustEventToken, "aet");
+    EXPECT_EQ(config->partnerURL, "https://partner.example/");
+    EXPECT_TRUE(config->hasIntro);
+    EXPECT_EQ(config->androidStoreURL, "https://store.example/pomtik");
+    EXPECT_EQ(config->iosStoreURL, "ios");
+    EXPECT_EQ(config->admobID, "ad");
+    EXPECT_EQ(config->admobAppID, "adapp");
+    EXPECT_TRUE(config->useAdmob);
+    EXPECT_EQ(config->inLocoMediaAppID, "ilm");
+    EXPECT_EQ(config->chromecastID, "cc");
+    EXPECT_EQ(config->availableLanguages, (std::vector<std::string>{"pt", "es", "en"}));
+    EXPECT_EQ(config->adColonyAppId, "aca");
+    EXPECT_EQ(config->iadColonyZoneIdd, "zone");
+    EXPECT_EQ(config->inLocoMediaAppSecret, "") << "a packaged secret is never taken";
+}
+
+TEST_F(ConfigTest, MissingKeysLeaveFieldsEmptyAndOtherTopLevelsGiveNone) {
+    const auto config = LocalOndrixConfigProvider::ParseConfig(R"({"partnerURL": 5})");
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->partnerURL, "");
+    EXPECT_EQ(config->androidStoreURL, "");
+    EXPECT_FALSE(config->hasIntro);
+    EXPECT_FALSE(config->useAdmob);
+    EXPECT_TRUE(config->availableLanguages.empty());
+    for (const char* text : {"", "[]", "\"x\"", "{\"partnerURL\": "})
+        EXPECT_FALSE(LocalOndrixConfigProvider::ParseConfig(text)) << text;
+}
+
+TEST_F(ConfigTest, TheRecordIsReadOnceAndAFailedReadIsTriedAgain) {
+    EXPECT_FALSE(provider.config()) << "no file yet";
+    writeConfig("[1, 2]");
+    EXPECT_FALSE(provider.config());
+    writeConfig(kConfig);
+    const auto first = provider.config();
+    ASSERT_TRUE(first);
+    writeConfig(R"({"partnerURL": "https://changed.example/"})");
+    const auto second = provider.config();
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(second->partnerURL, "https://partner.example/");
+}
+
+TEST_F(ConfigTest, TheSecretComesFromTheDeploymentAndIsNeverLogged) {
+    writeConfig(kConfig);
+    ASSERT_TRUE(platform::writeFile(settings.file("deployment.json"),
+                                    R"({"inLocoMediaAppSecret": "from-settings-file"})"));
+    platform::startLogCapture();
+    {
+        LocalOndrixConfigProvider fromFile;
+        fromFile.ondrixConfigPath = provider.ondrixConfigPath;
+        EXPECT_EQ(fromFile.config()->inLocoMediaAppSecret, "from-settings-file");
+    }
+    setenv("POMTIK_SECRET_KEY", "from-environment", 1);
+    EXPECT_EQ(provider.config()->inLocoMediaAppSecret, "from-environment")
+        << "the environment wins over the settings file";
+    const std::string log = platform::capturedLog();
+    EXPECT_EQ(log.find("from-"), std::string::npos) << log;
+}
+
+TEST_F(ConfigTest, ThePackagedConfigurationHasBothAddressesAndNoSecret) {
+    const auto text =
+        platform::readFile(test::buildAssetsFolder() + "/ExternalAssets/ondrix_config.json");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->find("inLocoMediaAppSecret"), std::string::npos);
+    platform::Resources::setRoot(test::buildAssetsFolder());
+    LocalOndrixConfigProvider packaged;
+    const auto config = packaged.config();
+    ASSERT_TRUE(config);
+    EXPECT_TRUE(config->partnerURL.starts_with("http"));
+    EXPECT_TRUE(config->androidStoreURL.starts_with("http"));
+    EXPECT_EQ(&OndrixConfigFactory::GetConfigProvider(),
+              static_cast<IOndrixConfigProvider*>(&LocalOndrixConfigProvider::instance()));
+}
+
+}  // namespace
+}  // namespace pomtik

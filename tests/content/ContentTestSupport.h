@@ -1,0 +1,71 @@
+#pragma once
+#include <zip.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "content/Collection.h"
+#include "platform/io/Files.h"
+#include "platform/io/HttpClient.h"
+#include "support/Harness.h"
+
+namespace pomtik::test {
+
+// Writes a zip archive with libzip; names ending in '/' become folder entries.
+inline void makeZip(const std::string& path,
+                    const std::vector<std::pair<std::string, std::string>>& entries) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr) << error;
+    for (const auto& [name, content] : entries) {
+        if (!name.empty() && name.back() == '/') {
+            ASSERT_GE(zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8), 0) << name;
+            continue;
+        }
+        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+// A collection of episodes whose bundles are the given names, in the language.
+inline std::shared_ptr<Collection> makeCollection(const std::string& id,
+                                                  const std::string& language,
+                                                  const std::vector<std::string>& bundles,
+                                                  const std::string& group = "songs") {
+    auto collection = std::make_shared<Collection>();
+    collection->id = id;
+    collection->group = group;
+    collection->language = language;
+    for (std::size_t i = 0; i < bundles.size(); ++i) {
+        auto video = std::make_shared<Video>();
+        video->id = bundles[i] + "-id";
+        video->bundle = bundles[i];
+        video->order = static_cast<int>(i);
+        video->collection = collection;
+        collection->items.push_back(video);
+    }
+    return collection;
+}
+
+// Runs frames until `done` holds, with real time passing for the HTTP server
+// and the background worker; fails the test after `limit`.
+inline void runUntil(Harness& harness, const std::function<bool()>& done,
+                     std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        harness.frames(1);
+        platform::HttpClient::instance().waitForActivity(2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(done()) << "not done after " << limit.count() << " s";
+}
+
+}  // namespace pomtik::test
