@@ -24,6 +24,7 @@
 #include "platform/render/ArtCache.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Fonts.h"
 #include "scenes/Scenes.h"
@@ -200,6 +201,9 @@ int App::run(const CommandLine& cl) {
     platform::Audio::open(cl.headless);
     platform::FrameLoop::addFrameHook([] { platform::HttpClient::instance().poll(); });
 
+    // Background scene loads wait until the new scene's art is made, so its
+    // first frame does not stall on rasterising.
+    platform::SceneManager::instance().setPreloader(&platform::SpriteRenderer::preloadArt);
     registerScenes();
     platform::SceneManager::instance().LoadScene(firstSceneName());
 
@@ -243,6 +247,7 @@ int App::run(const CommandLine& cl) {
         std::fprintf(stderr, "pomtik: %s\n", script.error().c_str());
 
     platform::FrameLoop::reset();
+    platform::SceneManager::instance().setPreloader({});
     platform::Audio::close();
     renderer.close();
     SDL_Quit();

@@ -29,6 +29,8 @@ const char* CommandLine::usage() {
            "  --data-dir DIR          the data folder (default $XDG_DATA_HOME/pomtik)\n"
            "  --prefs FILE            the preference store (default prefs.sqlite in the data "
            "folder)\n"
+           "  --assets DIR            the packaged resources (default assets/ next to the "
+           "program)\n"
            "  --seed N                seed of the random source\n"
            "  --system-language CODE  pretend the device language is CODE (e.g. pt_BR)\n"
            "  --free-mb N             pretend N megabytes are free\n"
@@ -60,6 +62,9 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 return std::nullopt;
         } else if (a == "--data-dir") {
             if (!value(cl.dataDir))
+                return std::nullopt;
+        } else if (a == "--assets") {
+            if (!value(cl.assetsDir))
                 return std::nullopt;
         } else if (a == "--prefs") {
             if (!value(cl.prefsFile))

@@ -14,6 +14,7 @@ struct CommandLine {
     int height = 800;
     std::string dataDir;
     std::string prefsFile;
+    std::string assetsDir;  // empty: assets/ next to the program
     std::optional<uint64_t> seed;
     std::optional<std::string> systemLanguage;
     std::optional<long> freeMb;

@@ -46,7 +46,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
         op->isDone = true;
         return op;
     }
-    asyncLoads_.push_back({name, op, nullptr});
+    asyncLoads_.push_back({name, op, nullptr, nullptr});
     return op;
 }
 
@@ -122,11 +122,14 @@ void SceneManager::endOfFrame() {
         if (!load.built) {
             load.built = build(load.name);
             load.op->progress = 0.9f;
+            load.preloaded = std::make_shared<bool>(!preloader_);
+            if (preloader_)
+                preloader_(*load.built, [flag = load.preloaded] { *flag = true; });
         }
     }
     for (size_t i = 0; i < asyncLoads_.size(); ++i) {
         auto& load = asyncLoads_[i];
-        if (!load.op->allowSceneActivation)
+        if (!load.op->allowSceneActivation || !*load.preloaded)
             continue;
         auto built = std::move(load.built);
         auto op = load.op;

@@ -49,6 +49,13 @@ class SceneManager {
     // to its own root).
     Object* currentRoot() const { return buildRoot_ ? buildRoot_ : sceneRoot_.get(); }
 
+    // Work a background load waits for once the scene is built and before it
+    // may become active: the renderer makes the scene's pictures here, so the
+    // first frame of a scene does not stall on them. It gets the built
+    // scene's root and calls `ready` once, on the main thread.
+    using Preloader = std::function<void(Object& root, std::function<void()> ready)>;
+    void setPreloader(Preloader preloader) { preloader_ = std::move(preloader); }
+
     void destroyLater(Object* object);
     void dontDestroyOnLoad(Object* object);
 
@@ -74,7 +81,9 @@ class SceneManager {
         std::string name;
         std::shared_ptr<AsyncOperation> op;
         std::unique_ptr<Object> built;
+        std::shared_ptr<bool> preloaded;
     };
+    Preloader preloader_;
     std::vector<PendingAsync> asyncLoads_;
 };
 

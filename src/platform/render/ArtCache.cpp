@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/io/BackgroundWork.h"
+
 namespace platform {
 namespace {
 std::string& folder() {
@@ -35,12 +37,36 @@ std::string ArtCache::resolve(const std::string& name) {
     return {};
 }
 
-TexturePtr ArtCache::get(const std::string& name, int width, int height) {
+namespace {
+const std::string& resolvedPath(const std::string& name) {
     static std::map<std::string, std::string> resolved;
     auto it = resolved.find(name);
     if (it == resolved.end())
-        it = resolved.emplace(name, resolve(name)).first;
-    const std::string& path = it->second;
+        it = resolved.emplace(name, ArtCache::resolve(name)).first;
+    return it->second;
+}
+}  // namespace
+
+void ArtCache::getLater(const std::string& name, int width, int height,
+                        std::function<void(TexturePtr)> done) {
+    const std::string& path = resolvedPath(name);
+    if (!endsWith(path, ".svg")) {
+        done(get(name, width, height));
+        return;
+    }
+    if (auto hit = TextureLoader::cachedSvg(path, width, height)) {
+        done(hit);
+        return;
+    }
+    runInBackground(
+        [path, width, height] { return TextureLoader::rasterizeSvg(path, width, height); },
+        [path, width, height, done = std::move(done)](SDL_Surface* surface) {
+            done(TextureLoader::adoptSvgRaster(path, width, height, surface));
+        });
+}
+
+TexturePtr ArtCache::get(const std::string& name, int width, int height) {
+    const std::string& path = resolvedPath(name);
     if (path.empty())
         return nullptr;
     if (endsWith(path, ".svg"))

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/render/Texture.h"
@@ -15,6 +16,12 @@ class ArtCache {
     // The file an art name stands for, or empty when there is none.
     static std::string resolve(const std::string& name);
     static TexturePtr get(const std::string& name, int width, int height);
+    // Like get(), without stalling the frame on rasterising SVG art: what is
+    // made already is handed to `done` at once; otherwise the raster runs on
+    // the background worker and `done` gets the texture on the main thread at
+    // a later frame boundary (empty on failure).
+    static void getLater(const std::string& name, int width, int height,
+                         std::function<void(TexturePtr)> done);
 };
 
 }  // namespace platform

@@ -1,12 +1,80 @@
 #include "platform/render/SpriteRenderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/core/Ref.h"
 #include "platform/render/ArtCache.h"
 #include "platform/render/Camera.h"
 
 namespace platform {
+
+namespace {
+
+// The raster for a sprite drawn at wPx x hPx, `height` pixels high. Past a
+// few million pixels the picture is scaled up instead: a zoom into a
+// background must not stall the frame.
+std::pair<int, int> rasterSize(float wPx, float hPx, float height) {
+    float aspect = wPx / hPx;
+    constexpr float kMaxPixels = 4.2e6f, kMaxSide = 4096;
+    height = std::min({height, std::sqrt(kMaxPixels / aspect), kMaxSide, kMaxSide / aspect});
+    return {std::max(1, static_cast<int>(std::lround(height * aspect))),
+            std::max(1, static_cast<int>(std::lround(height)))};
+}
+
+Camera* firstCamera(Object& o) {
+    if (auto* c = o.getComponent<Camera>())
+        return c;
+    for (auto& child : o.children())
+        if (Camera* c = firstCamera(*child))
+            return c;
+    return nullptr;
+}
+
+void collectSprites(Object& o, std::vector<SpriteRenderer*>& out) {
+    if (auto* s = o.getComponent<SpriteRenderer>(); s && !s->art().empty())
+        out.push_back(s);
+    for (auto& child : o.children())
+        collectSprites(*child, out);
+}
+
+}  // namespace
+
+void SpriteRenderer::preloadArt(Object& root, std::function<void()> ready) {
+    std::vector<SpriteRenderer*> sprites;
+    Camera* camera = firstCamera(root);
+    if (camera)
+        collectSprites(root, sprites);
+    auto remaining = std::make_shared<size_t>(sprites.size() + 1);
+    auto oneDone = [remaining, ready = std::move(ready)] {
+        if (--*remaining == 0)
+            ready();
+    };
+    for (SpriteRenderer* sprite : sprites) {
+        Vec2 s = sprite->object().worldScale() * sprite->size;
+        float ppu = camera->pixelsPerUnit();
+        float wPx = std::abs(s.x) * ppu, hPx = std::abs(s.y) * ppu;
+        if (wPx < 0.5f || hPx < 0.5f) {
+            oneDone();
+            continue;
+        }
+        auto [w, h] = rasterSize(wPx, hPx, std::round(hPx));
+        Ref<SpriteRenderer> self = sprite;
+        std::string art = sprite->art_;
+        ArtCache::getLater(art, w, h, [self, art, h, oneDone](TexturePtr t) {
+            SpriteRenderer* s = self.get();
+            if (s && t && s->art_ == art && !s->texture_) {
+                s->texture_ = std::move(t);
+                s->rasterHeight_ = h;
+            }
+            oneDone();
+        });
+    }
+    oneDone();
+}
 
 void SpriteRenderer::setArt(const std::string& path) {
     if (path == art_)
@@ -37,11 +105,31 @@ void SpriteRenderer::draw(const Camera& camera) {
         return;
     if (!art_.empty()) {
         int want = static_cast<int>(std::lround(hPx));
-        // Rasterise again only when the drawn size moves by more than a quarter.
-        if (!texture_ || want > rasterHeight_ * 5 / 4 || want < rasterHeight_ * 3 / 4) {
-            if (auto t = ArtCache::get(art_, static_cast<int>(std::lround(wPx)), want)) {
-                texture_ = t;
-                rasterHeight_ = want;
+        // Rasterising is the costly part of drawing art, so it is done again
+        // only when the drawn size grows by a quarter (with room to grow on,
+        // so a zoom re-rasterises a few times, not every frame) or falls
+        // below half.
+        if (!texture_ || want > rasterHeight_ * 5 / 4 || want < rasterHeight_ / 2) {
+            bool growing = want > rasterHeight_ && texture_;
+            auto [w, h] = rasterSize(wPx, hPx, growing ? want * 1.5f : static_cast<float>(want));
+            if (!texture_) {
+                if (auto t = ArtCache::get(art_, w, h)) {
+                    texture_ = t;
+                    rasterHeight_ = h;
+                }
+            } else if (h != rasterHeight_ && pendingHeight_ != h) {
+                // Shown at its old raster, scaled, until the new one is made.
+                pendingHeight_ = h;
+                Ref<SpriteRenderer> self = this;
+                std::string art = art_;
+                ArtCache::getLater(art_, w, h, [self, art, h](TexturePtr t) {
+                    SpriteRenderer* s = self.get();
+                    if (!s || !t || s->art_ != art || s->pendingHeight_ != h)
+                        return;
+                    s->texture_ = std::move(t);
+                    s->rasterHeight_ = h;
+                    s->pendingHeight_ = 0;
+                });
             }
         }
     }

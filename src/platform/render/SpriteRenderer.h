@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/render/Drawable.h"
@@ -30,10 +31,17 @@ class SpriteRenderer : public Drawable {
     Rect worldBounds() const;
     void draw(const Camera& camera) override;
 
+    // Makes the pictures of the sprites below `root` off the main thread, at
+    // the size the first camera below `root` will draw them; `ready` runs on
+    // the main thread once all are in place. Background scene loads wait
+    // for it, so a scene's first frame does not stall on its art.
+    static void preloadArt(Object& root, std::function<void()> ready);
+
   private:
     std::string art_;
     TexturePtr texture_;
     int rasterHeight_ = 0;
+    int pendingHeight_ = 0;  // a raster being made in the background
 };
 
 }  // namespace platform

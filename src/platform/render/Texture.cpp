@@ -70,19 +70,29 @@ TexturePtr TextureLoader::loadMemory(const void* data, size_t size) {
 }
 
 TexturePtr TextureLoader::loadSvg(const std::string& path, int width, int height) {
-    auto key = std::make_tuple(path, width, height);
-    auto& cache = svgCache();
-    if (auto hit = cache[key].lock())
+    if (auto hit = cachedSvg(path, width, height))
         return hit;
+    return adoptSvgRaster(path, width, height, rasterizeSvg(path, width, height));
+}
+
+TexturePtr TextureLoader::cachedSvg(const std::string& path, int width, int height) {
+    return svgCache()[std::make_tuple(path, width, height)].lock();
+}
+
+SDL_Surface* TextureLoader::rasterizeSvg(const std::string& path, int width, int height) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) {
-        logLine("cannot open art " + path);
+    if (!rw)
         return nullptr;
-    }
-    auto tex = fromSurface(IMG_LoadSizedSVG_RW(rw, width, height), path);
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
     SDL_RWclose(rw);
+    return surface;
+}
+
+TexturePtr TextureLoader::adoptSvgRaster(const std::string& path, int width, int height,
+                                         SDL_Surface* surface) {
+    auto tex = fromSurface(surface, path);
     if (tex)
-        cache[key] = tex;
+        svgCache()[std::make_tuple(path, width, height)] = tex;
     return tex;
 }
 

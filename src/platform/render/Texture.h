@@ -4,6 +4,8 @@
 
 struct SDL_Texture;
 
+struct SDL_Surface;
+
 namespace platform {
 
 // A picture on the renderer. Shared: sprites, images and caches hold it by
@@ -39,6 +41,14 @@ class TextureLoader {
     static TexturePtr loadFile(const std::string& path);
     // SVG art at width x height pixels (0 for either keeps the file's ratio).
     static TexturePtr loadSvg(const std::string& path, int width, int height);
+    // The two halves of loadSvg, for rasterising off the main thread: the
+    // raster itself touches no renderer and may run on any thread; adopting
+    // it makes the texture (main thread) and caches it. Adopting takes the
+    // surface, also when it is null (a failed raster).
+    static TexturePtr cachedSvg(const std::string& path, int width, int height);
+    static SDL_Surface* rasterizeSvg(const std::string& path, int width, int height);
+    static TexturePtr adoptSvgRaster(const std::string& path, int width, int height,
+                                     SDL_Surface* surface);
     // Decodes an in-memory PNG/JPEG.
     static TexturePtr loadMemory(const void* data, size_t size);
     static void clearCache();

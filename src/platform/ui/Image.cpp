@@ -36,13 +36,21 @@ void Image::drawGraphic(const PlacedGraphic& placed) {
     if (preserveAspect && aspect_ <= 0) {
         // The art's own shape, from a first rasterisation at the drawn width.
         if (auto probe = ArtCache::get(art_, std::max(1, static_cast<int>(placed.screenRect.w)), 0);
-            probe && probe->height() > 0)
+            probe && probe->height() > 0) {
             aspect_ = static_cast<float>(probe->width()) / probe->height();
+            texture_ = probe;  // kept when it already has the fitted size
+            rasterW_ = probe->width();
+            rasterH_ = probe->height();
+        }
     }
     Rect dst = fitted(placed.screenRect);
     int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
     if (w < 1 || h < 1)
         return;
+    if (texture_ && std::abs(w - rasterW_) <= 1 && std::abs(h - rasterH_) <= 1) {
+        w = rasterW_;
+        h = rasterH_;
+    }
 
     // Rasterise again when the size moved a lot, or when it settled at a new
     // size (after a layout or an animation), but not on every frame of a change.
@@ -58,8 +66,15 @@ void Image::drawGraphic(const PlacedGraphic& placed) {
             rasterH_ = h;
         }
     }
-    if (texture_)
-        Draw::texture(*texture_, dst, tint(placed));
+    if (!texture_)
+        return;
+    // A picture within a pixel of its place is copied at its own size to
+    // whole pixels: no resampling, so it stays sharp, and the software
+    // renderer copies it several times faster than it scales it.
+    float tw = static_cast<float>(texture_->width()), th = static_cast<float>(texture_->height());
+    if (std::abs(tw - dst.w) <= 1 && std::abs(th - dst.h) <= 1)
+        dst = {std::round(dst.x + (dst.w - tw) / 2), std::round(dst.y + (dst.h - th) / 2), tw, th};
+    Draw::texture(*texture_, dst, tint(placed));
 }
 
 }  // namespace platform
