@@ -49,9 +49,7 @@ void LocalInAppsProvider::RefreshList() {
 }
 
 void LocalInAppsProvider::ValidateAll() {
-    auto& validator = VideoValidatorFactory::GetVideoValidator();
-    for (const auto& collection : *collections_)
-        validator.ValidateCollection(collection);
+    VideoValidatorFactory::GetVideoValidator().ValidateCollections(*collections_);
 }
 
 }  // namespace pomtik

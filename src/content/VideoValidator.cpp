@@ -1,6 +1,11 @@
 #include "content/VideoValidator.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <mutex>
+#include <optional>
+#include <unordered_set>
+#include <vector>
 
 #include "content/VideoValidatorFactory.h"
 #include "platform/io/Files.h"
@@ -9,18 +14,90 @@
 namespace pomtik {
 namespace {
 
-constexpr const char* kVideoResourceFolder = "Videos/";
+namespace fs = std::filesystem;
+
+constexpr const char* kVideoResourceFolder = "Videos";
 constexpr const char* kVideoResourceSuffix = "_video";
 constexpr const char* kDownloadedVideoSuffix = "_video.m4v";
 
 std::string resourceNameOf(const Video& video) {
     std::string name = kVideoResourceFolder;
+    name += '/';
     name += video.bundle;
     name += kVideoResourceSuffix;
     return name;
 }
 
+bool isPackaged(const Video& video) {
+    return platform::Resources::clipPath(resourceNameOf(video)).has_value();
+}
+
+bool isInDataFolder(const Video& video, const std::string& dataFolder) {
+    return platform::fileExists(
+        platform::pathJoin(dataFolder, video.bundle + kDownloadedVideoSuffix));
+}
+
+// A bundle name that is one plain file name, so its files sit directly in
+// the folders the snapshot lists.
+bool isPlainName(const std::string& bundle) {
+    return !bundle.empty() && bundle.find('/') == std::string::npos && bundle != "." &&
+           bundle != "..";
+}
+
 }  // namespace
+
+// What the two places hold at the start of one pass over the catalog: the
+// names of the regular files (links followed) in the data folder that end
+// like a video, and every name in the packaged videos folder. The resource
+// loader still decides for every name the listing makes possible.
+class VideoValidator::DeviceSnapshot {
+  public:
+    DeviceSnapshot() : dataFolder_(platform::dataFolder()) {
+        std::error_code ec;
+        for (fs::directory_iterator it(dataFolder_, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            std::error_code typeError;
+            if (name.ends_with(kDownloadedVideoSuffix) && it->is_regular_file(typeError))
+                downloaded_.insert(std::move(name));
+        }
+        dataListed_ = !ec;
+        ec.clear();
+        const std::string packagedFolder =
+            platform::pathJoin(platform::Resources::root(), kVideoResourceFolder);
+        for (fs::directory_iterator it(packagedFolder, ec), end; !ec && it != end; it.increment(ec))
+            packaged_.push_back(it->path().filename().string());
+        // A missing folder holds no packaged video; any other failure falls
+        // back to asking for each video.
+        packagedListed_ = !ec || ec == std::errc::no_such_file_or_directory;
+        std::sort(packaged_.begin(), packaged_.end());
+    }
+
+    bool CheckDownloaded(const Video& video) const {
+        if (!isPlainName(video.bundle))
+            return isPackaged(video) || isInDataFolder(video, dataFolder_);
+        if (mayBePackaged(video.bundle) && isPackaged(video))
+            return true;
+        if (!dataListed_)
+            return isInDataFolder(video, dataFolder_);
+        return downloaded_.contains(video.bundle + kDownloadedVideoSuffix);
+    }
+
+  private:
+    // Every file the loader could find for the name starts with it.
+    bool mayBePackaged(const std::string& bundle) const {
+        if (!packagedListed_)
+            return true;
+        const std::string prefix = bundle + kVideoResourceSuffix;
+        auto it = std::lower_bound(packaged_.begin(), packaged_.end(), prefix);
+        return it != packaged_.end() && it->starts_with(prefix);
+    }
+
+    std::string dataFolder_;
+    std::unordered_set<std::string> downloaded_;
+    bool dataListed_ = false;
+    std::vector<std::string> packaged_;
+    bool packagedListed_ = false;
+};
 
 VideoValidator& VideoValidator::instance() {
     static std::mutex padlock;
@@ -41,12 +118,31 @@ void VideoValidator::ValidateVideo(Video& video) {
 void VideoValidator::ValidateCollection(const std::shared_ptr<Collection>& collection) {
     if (!collection)
         return;
-    const std::string folder = platform::dataFolder();
+    const std::string dataFolder = platform::dataFolder();
     for (const auto& video : collection->items) {
         if (!video)
             continue;
         video->collection = collection;
-        if (CheckDownloaded(*video, folder))
+        if (!video->isDownloaded && (isPackaged(*video) || isInDataFolder(*video, dataFolder)))
+            video->isDownloaded = true;
+    }
+}
+
+void VideoValidator::ValidateCollections(const CollectionList& collections) {
+    const DeviceSnapshot device;
+    for (const auto& collection : collections)
+        ValidateCollection(collection, device);
+}
+
+void VideoValidator::ValidateCollection(const std::shared_ptr<Collection>& collection,
+                                        const DeviceSnapshot& device) {
+    if (!collection)
+        return;
+    for (const auto& video : collection->items) {
+        if (!video)
+            continue;
+        video->collection = collection;
+        if (!video->isDownloaded && device.CheckDownloaded(*video))
             video->isDownloaded = true;
     }
 }
@@ -56,14 +152,7 @@ platform::VideoClipPtr VideoValidator::GetVideoClip(const Video& video) {
 }
 
 bool VideoValidator::CheckDownloaded(const Video& video) {
-    return CheckDownloaded(video, platform::dataFolder());
-}
-
-bool VideoValidator::CheckDownloaded(const Video& video, const std::string& dataFolder) {
-    if (platform::Resources::clipPath(resourceNameOf(video)))
-        return true;
-    return platform::fileExists(
-        platform::pathJoin(dataFolder, video.bundle + kDownloadedVideoSuffix));
+    return isPackaged(video) || isInDataFolder(video, platform::dataFolder());
 }
 
 }  // namespace pomtik

@@ -15,12 +15,17 @@ class VideoValidator : public IVideoValidator {
     void ValidateVideo(Video& video) override;
     // Links every episode to the collection, then validates it.
     void ValidateCollection(const std::shared_ptr<Collection>& collection) override;
+    // Lists the data folder and the packaged videos once for the whole
+    // catalog instead of asking for each episode's files one by one.
+    void ValidateCollections(const CollectionList& collections) override;
     platform::VideoClipPtr GetVideoClip(const Video& video) override;
 
     bool CheckDownloaded(const Video& video);
 
   private:
-    bool CheckDownloaded(const Video& video, const std::string& dataFolder);
+    class DeviceSnapshot;
+    static void ValidateCollection(const std::shared_ptr<Collection>& collection,
+                                   const DeviceSnapshot& device);
 };
 
 }  // namespace pomtik

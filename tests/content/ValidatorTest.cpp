@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ContentTestSupport.h"
 #include "content/VideoValidator.h"
 #include "content/VideoValidatorFactory.h"
@@ -34,6 +36,7 @@ TEST_F(ValidatorTest, AnEpisodeIsOnTheDevicePackagedOrAsItsVideoFileInTheDataFol
         const char* dataFile;  // file in the data folder, or null
         const char* dataDir;   // folder in the data folder, or null
         bool onDevice;
+        const char* linkTo = nullptr;  // ep07_video.m4v is a link to this data file
     };
     const Case cases[] = {
         {"packaged clip only", "ep07_video.mp4", nullptr, nullptr, true},
@@ -46,13 +49,18 @@ TEST_F(ValidatorTest, AnEpisodeIsOnTheDevicePackagedOrAsItsVideoFileInTheDataFol
         {"folder named like the video", nullptr, nullptr, "ep07_video.m4v", false},
         {"packaged under another name", "ep07.mp4", nullptr, nullptr, false},
         {"nothing", nullptr, nullptr, nullptr, false},
+        {"link to a file", nullptr, "elsewhere.bin", nullptr, true, "elsewhere.bin"},
+        {"dangling link", nullptr, nullptr, nullptr, false, "gone.bin"},
+        {"link to a folder", nullptr, nullptr, "ep07", false, "ep07"},
+        {"another bundle's video", nullptr, "ep071_video.m4v", nullptr, false},
+        {"another bundle's clip", "ep071_video.mp4", nullptr, nullptr, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::deleteDirectory(resources.file("Videos"));
         ASSERT_TRUE(platform::createDirectory(resources.file("Videos")));
-        for (const char* leftover :
-             {"ep07_video.m4v", "ep07_video.mp4", "ep07_video.m4v.part", "ep07.zip", "ep07"}) {
+        for (const char* leftover : {"ep07_video.m4v", "ep07_video.mp4", "ep07_video.m4v.part",
+                                     "ep07.zip", "ep07", "elsewhere.bin", "ep071_video.m4v"}) {
             platform::deleteFile(data(leftover));
             platform::deleteDirectory(data(leftover));
         }
@@ -64,6 +72,8 @@ TEST_F(ValidatorTest, AnEpisodeIsOnTheDevicePackagedOrAsItsVideoFileInTheDataFol
         if (c.dataDir) {
             ASSERT_TRUE(platform::createDirectory(data(c.dataDir)));
         }
+        if (c.linkTo)
+            std::filesystem::create_symlink(data(c.linkTo), data("ep07_video.m4v"));
 
         Video video;
         video.bundle = "ep07";
@@ -76,6 +86,14 @@ TEST_F(ValidatorTest, AnEpisodeIsOnTheDevicePackagedOrAsItsVideoFileInTheDataFol
             EXPECT_EQ(clip->path(), resources.file(std::string("Videos/") + c.packaged))
                 << "the packaged clip wins over a download";
         }
+
+        // Both ways of validating a collection come to the same answer.
+        auto one = test::makeCollection("one", "pt", {"ep07"});
+        validator.ValidateCollection(one);
+        EXPECT_EQ(one->items[0]->isDownloaded, c.onDevice) << "one collection";
+        auto many = test::makeCollection("many", "pt", {"ep07"});
+        validator.ValidateCollections({test::makeCollection("other", "pt", {"x"}), many});
+        EXPECT_EQ(many->items[0]->isDownloaded, c.onDevice) << "a whole catalog";
     }
 }
 
@@ -99,6 +117,19 @@ TEST_F(ValidatorTest, ACollectionLinksEveryEpisodeAndFlagsAreNeverCleared) {
     EXPECT_TRUE(collection->items[0]->isDownloaded);
     EXPECT_TRUE(collection->items[2]->isDownloaded);
     EXPECT_FALSE(validator.CheckDownloaded(*collection->items[2]));
+
+    // A whole catalog at once, with no packaged videos at all.
+    ASSERT_TRUE(platform::deleteDirectory(resources.file("Videos")));
+    ASSERT_TRUE(platform::writeFile(data("e_video.m4v"), "downloaded"));
+    auto second = test::makeCollection("d", "pt", {"d", "e"});
+    for (const auto& video : second->items)
+        video->collection.reset();
+    validator.ValidateCollections({collection, second});
+    for (const auto& video : second->items)
+        EXPECT_EQ(video->collection.lock(), second) << video->bundle;
+    EXPECT_FALSE(second->items[0]->isDownloaded);
+    EXPECT_TRUE(second->items[1]->isDownloaded);
+    EXPECT_TRUE(collection->items[0]->isDownloaded);
 }
 
 TEST_F(ValidatorTest, TheFactoryGivesTheSingleValidator) {

@@ -1,0 +1,163 @@
+// Reading the video catalog: the whole read the catalog provider does (load
+// the text, parse it into records, validate every episode against the
+// packaged clips and the data folder, build the playlist) against a bare
+// nlohmann-json parse of the same text.
+//
+// The catalog is generated: 10,000 episodes in 400 collections over the three
+// languages, 1 in 100 packaged as a clip and 1 in 3 downloaded into the data
+// folder. The last line printed gives the ratio whole read / bare parse
+// (goal: at most 2).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "content/LocalInAppsProvider.h"
+#include "content/VideoProvider.h"
+#include "platform/io/Files.h"
+#include "platform/io/PreferenceStore.h"
+#include "platform/io/Resources.h"
+#include "shell/ProjectManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kCollections = 400;
+constexpr int kEpisodesPerCollection = 25;
+constexpr int kEpisodes = kCollections * kEpisodesPerCollection;
+constexpr const char* kCatalogName = "ExternalAssets/bench_catalog";
+
+fs::path folder;
+std::string catalogText;
+double bestRead = 0;
+double bestParse = 0;
+
+std::string makeCatalog() {
+    const char* languages[] = {"pt", "es", "en"};
+    const char* groups[] = {"songs", "adventures"};
+    nlohmann::ordered_json catalog = nlohmann::ordered_json::array();
+    int episode = 0;
+    for (int c = 0; c < kCollections; ++c) {
+        const std::string language = languages[c % 3];
+        const std::string group = groups[(c / 3) % 2];
+        nlohmann::ordered_json items = nlohmann::ordered_json::array();
+        for (int e = 0; e < kEpisodesPerCollection; ++e, ++episode) {
+            const std::string bundle = language + "_episode_" + std::to_string(episode);
+            items.push_back({{"id", language + "-" + group + "-" + std::to_string(episode)},
+                             {"name", "Pomtik e a aventura número " + std::to_string(episode)},
+                             {"bundle", bundle},
+                             {"order", e},
+                             {"assets", "thumb_" + std::to_string(episode % 97)},
+                             {"embedded", episode % 100 == 0}});
+        }
+        catalog.push_back({{"group", group},
+                           {"id", language + "-" + group + "-" + std::to_string(c)},
+                           {"name", "Coleção " + std::to_string(c)},
+                           {"urlPrefix", "https://content.example/videos"},
+                           {"language", language},
+                           {"order", c / 6 + 1},
+                           {"items", items}});
+    }
+    return catalog.dump(2);
+}
+
+void touch(const fs::path& path) {
+    if (!platform::writeFile(path.string(), ""))
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+void setUp() {
+    char pattern[] = "/tmp/pomtik-bench-catalog-XXXXXX";
+    if (!::mkdtemp(pattern))
+        throw std::runtime_error("mkdtemp failed");
+    folder = pattern;
+    const fs::path resources = folder / "assets";
+    const fs::path data = folder / "data";
+    fs::create_directories(resources / "ExternalAssets");
+    fs::create_directories(resources / "Videos");
+    fs::create_directories(data);
+    platform::Resources::setRoot(resources.string());
+    platform::setDataFolder(data.string());
+    platform::PreferenceStore::open((folder / "prefs.sqlite").string());
+    pomtik::ProjectManager::setCurrentLanguage("pt");
+
+    catalogText = makeCatalog();
+    touch(resources / "ExternalAssets/bench_catalog.json");
+    platform::writeFile((resources / "ExternalAssets/bench_catalog.json").string(), catalogText);
+    const char* languages[] = {"pt", "es", "en"};
+    for (int episode = 0; episode < kEpisodes; ++episode) {
+        const std::string language = languages[(episode / kEpisodesPerCollection) % 3];
+        const std::string bundle = language + "_episode_" + std::to_string(episode);
+        if (episode % 100 == 0)
+            touch(resources / "Videos" / (bundle + "_video.mp4"));
+        else if (episode % 3 == 0)
+            touch(data / (bundle + "_video.m4v"));
+    }
+}
+
+double record(double& best, double seconds) {
+    if (best == 0 || seconds < best)
+        best = seconds;
+    return seconds;
+}
+
+void BM_BareParse(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto document = nlohmann::json::parse(catalogText);
+        benchmark::DoNotOptimize(document);
+        const std::chrono::duration<double> took = Clock::now() - start;
+        state.SetIterationTime(record(bestParse, took.count()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * catalogText.size()));
+}
+
+void BM_CatalogRead(benchmark::State& state) {
+    for (auto _ : state) {
+        pomtik::LocalInAppsProvider provider;
+        provider.inAppsJsonPath = kCatalogName;
+        const auto start = Clock::now();
+        const auto list = provider.collectionsList();
+        const std::chrono::duration<double> took = Clock::now() - start;
+        if (!list || list->size() != kCollections) {
+            state.SkipWithError("the catalog did not read");
+            break;
+        }
+        state.SetIterationTime(record(bestRead, took.count()));
+    }
+    state.counters["playlist"] =
+        static_cast<double>(pomtik::VideoProvider::instance().videosList()->size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * catalogText.size()));
+}
+
+BENCHMARK(BM_BareParse)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogRead)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    setUp();
+    std::printf("catalog: %d episodes, %.1f MiB of JSON\n", kEpisodes,
+                static_cast<double>(catalogText.size()) / (1 << 20));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    if (bestRead > 0 && bestParse > 0) {
+        std::printf(
+            "catalog of %d episodes: whole read %.1f ms, bare nlohmann-json parse %.1f ms, "
+            "ratio %.2f (goal <= 2)\n",
+            kEpisodes, bestRead * 1000, bestParse * 1000, bestRead / bestParse);
+    }
+    return 0;
+}
