@@ -13,7 +13,6 @@ import shutil
 import common
 
 SUBTITLES = common.SUBTITLES_DIR / "book_subtitles.json"
-BOOK_BASE = ("pomtik", "v4", "historias")
 
 # story prefix -> number of its art in the kit and its title key in the string table
 STORIES = {
