@@ -145,14 +145,20 @@ platform::Routine VideoDownloader::DownloadFile(Download download) {
 
     // A bundle that is not a valid archive or lacks its video is a failed
     // download, so the receiver never marks an episode that is not there.
-    // Every local lives at the routine's top level: the frame keeps them
-    // across the waits.
+    // The locals stay at the routine's top level: GCC 12 loses locals of a
+    // nested block across a suspension.
     const bool fetched = !request->isNetworkError() && !request->isHttpError();
     auto unpacked = std::make_shared<std::optional<bool>>();
     if (fetched) {
         platform::runInBackground(
             [archivePath, folder, bundle = download.bundle] {
-                return ExtractZipContent(archivePath, folder, bundle);
+                // An escaping exception would leave this routine waiting forever.
+                try {
+                    return ExtractZipContent(archivePath, folder, bundle);
+                } catch (...) {
+                    platform::deleteFile(archivePath);
+                    return false;
+                }
             },
             [unpacked](bool ok) { *unpacked = ok; });
     }

@@ -290,6 +290,34 @@ TEST_F(DownloaderTest, ARebindAtTheHeadRedirectsTheRunningFetchFurtherBackOnlyIt
     EXPECT_FALSE(newBack.progress.empty());
 }
 
+TEST_F(DownloaderTest, UnpackingRunsBesideTheFramesAndShowsNoHalfWrittenVideo) {
+    // Big enough that writing it out spans many frames; it is written under
+    // a name of its own first.
+    const std::size_t size = 48u << 20;
+    serveVideo("ep07", std::string(size, 'k'));
+    auto r = receiver("ep07");
+    request(r, "ep07");
+    int framesWithPartialFile = 0;
+    bool sawHalfVideo = false;
+    test::runUntil(harness, [&] {
+        for (const auto& name : dataFolder()) {
+            if (name.starts_with("ep07_video.m4v") && name != "ep07_video.m4v") {
+                ++framesWithPartialFile;
+                break;
+            }
+        }
+        const auto written = platform::fileSize(data("ep07_video.m4v"));
+        if (written && *written != size && r.callbacks() == 0)
+            sawHalfVideo = true;
+        return r.callbacks() == 1;
+    });
+    EXPECT_EQ(r.finished, 1);
+    EXPECT_GT(framesWithPartialFile, 0) << "frames kept running while the video was written";
+    EXPECT_FALSE(sawHalfVideo);
+    EXPECT_EQ(platform::fileSize(data("ep07_video.m4v")), size);
+    EXPECT_EQ(dataFolder(), std::set<std::string>{"ep07_video.m4v"});
+}
+
 TEST_F(DownloaderTest, CallbacksRunOnTheMainThread) {
     serveVideo("ep07", std::string(1 << 20, 'm'));
     const auto mainThread = std::this_thread::get_id();
