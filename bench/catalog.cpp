@@ -89,8 +89,9 @@ void setUp() {
     pomtik::ProjectManager::setCurrentLanguage("pt");
 
     catalogText = makeCatalog();
-    touch(resources / "ExternalAssets/bench_catalog.json");
-    platform::writeFile((resources / "ExternalAssets/bench_catalog.json").string(), catalogText);
+    if (!platform::writeFile((resources / "ExternalAssets/bench_catalog.json").string(),
+                             catalogText))
+        throw std::runtime_error("cannot write the catalog");
     const char* languages[] = {"pt", "es", "en"};
     for (int episode = 0; episode < kEpisodes; ++episode) {
         const std::string language = languages[(episode / kEpisodesPerCollection) % 3];
