@@ -2,8 +2,6 @@
 
 #include <optional>
 
-#include "platform/core/Object.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/Utf8.h"
 
 namespace platform {
@@ -93,13 +91,6 @@ std::string RichText::shownText() const {
     for (auto& run : runs())
         out += run.text;
     return out;
-}
-
-// The colours are in the picture already; only the object's tint and the
-// fading above it remain.
-Color RichText::drawTint(const PlacedGraphic& placed) const {
-    const Color& o = object().color;
-    return {o.r, o.g, o.b, o.a * placed.alpha};
 }
 
 }  // namespace platform

@@ -13,7 +13,6 @@ class RichText : public ComponentOf<RichText, Text> {
 
   protected:
     std::vector<TextRun> runs() const override;
-    Color drawTint(const PlacedGraphic& placed) const override;
 };
 
 // The runs of a marked-up string, each in its look.

@@ -17,7 +17,12 @@ std::string Text::shownText() const {
 }
 
 std::vector<TextRun> Text::runs() const {
-    return {TextRun{shownText(), false, false, Color{}}};
+    return {TextRun{shownText(), false, false, color}};
+}
+
+Color Text::drawTint(const PlacedGraphic& placed) const {
+    const Color& o = object().color;
+    return {o.r, o.g, o.b, o.a * placed.alpha};
 }
 
 namespace {

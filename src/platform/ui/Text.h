@@ -13,7 +13,10 @@ namespace platform {
 // and shrinks with its canvas, and is rendered at the size it takes on
 // screen so it stays crisp. Lines wrap to the element's width; the block is
 // aligned inside the element's rectangle. The rendered picture is kept until
-// something that changes it changes (the colour does not: it tints).
+// something that changes it changes. The text's colour is drawn into it, so
+// it reaches the screen as a plain copy (tinting every pixel of every text on
+// every frame is what a software renderer does slowest); only the object's
+// colour and the fading from above tint it.
 class Text : public ComponentOf<Text, Graphic> {
   public:
     enum class VerticalAlign { Top, Middle, Bottom };
@@ -44,9 +47,8 @@ class Text : public ComponentOf<Text, Graphic> {
     void drawGraphic(const PlacedGraphic& placed) override;
 
   protected:
-    // The text in its looks; plain text is one white run tinted when drawn.
+    // The text in its looks; plain text is one run in the text's colour.
     virtual std::vector<TextRun> runs() const;
-    virtual Color drawTint(const PlacedGraphic& placed) const { return tint(placed); }
 
   private:
     struct Key {
@@ -61,6 +63,7 @@ class Text : public ComponentOf<Text, Graphic> {
     };
     void rebuild(const Key& key);
     int fittingSize(const Key& key) const;
+    Color drawTint(const PlacedGraphic& placed) const;
 
     Key key_;
     bool built_ = false;

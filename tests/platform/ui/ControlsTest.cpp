@@ -12,6 +12,40 @@ using ::testing::IsEmpty;
 namespace platform::test {
 namespace {
 
+// ---- buttons as drawn ---------------------------------------------------------
+
+TEST_F(UiTest, ASwitchedOffButtonIsDrawnAtFortyPercent) {
+    Object* o = target("play", canvasObject, {100.4f, 100.6f, 120, 120});
+    o->getComponent<Image>()->setArt("button_play");
+    auto* button = o->addComponent<Button>();
+    Drawn on;
+    // The art is copied at its own size to whole pixels.
+    const Texture* t = o->getComponent<Image>()->texture().get();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 120);
+    EXPECT_EQ(t->height(), 120);
+    Rect ink = on.ink(on.screen());
+    EXPECT_GE(ink.x, 100);
+    EXPECT_GE(ink.y, 101);
+    EXPECT_LE(ink.x + ink.w, 220);
+    EXPECT_LE(ink.y + ink.h, 221);
+
+    button->interactable = false;
+    Drawn off;
+    int checked = 0;
+    for (int y = 110; y < 210; y += 7)
+        for (int x = 110; x < 210; x += 7) {
+            auto a = on.at(x, y), b = off.at(x, y);
+            if (a.r + a.g + a.b < 200)
+                continue;  // edges and dark lines say little
+            EXPECT_NEAR(b.r, a.r * 0.4, 2) << x << "," << y;
+            EXPECT_NEAR(b.g, a.g * 0.4, 2) << x << "," << y;
+            EXPECT_NEAR(b.b, a.b * 0.4, 2) << x << "," << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, 50);
+}
+
 // ---- on/off switch ----------------------------------------------------------
 
 class ToggleTest : public UiTest {

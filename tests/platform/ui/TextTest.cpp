@@ -176,11 +176,8 @@ TEST_F(TextDrawing, TextDrawsInItsColourInsideItsRectangle) {
     // The glyphs' insides are the text colour exactly, not a blend.
     EXPECT_GT(red.count(box, t->color), 100);
 
-    // A new colour tints the same picture.
-    const Texture* before = t->texture().get();
     t->color = Color::hex(0x4CC9F0);
     Drawn blue;
-    EXPECT_EQ(t->texture().get(), before);
     EXPECT_EQ(blue.count(box, Color::hex(0xFF6B9A)), 0);
     EXPECT_GT(blue.count(box, t->color), 100);
 }
@@ -270,6 +267,14 @@ TEST_F(TextDrawing, BestFitShrinksALongTextButNotBelowItsMinimum) {
     t->text = "Hi";
     Drawn();
     EXPECT_EQ(t->renderedPixelSize(), 60);
+}
+
+TEST_F(TextDrawing, TheObjectsColourTintsTheTextsOwn) {
+    Text* t = text({100, 100, 400, 80}, "Hello");
+    t->color = Color::hex(0xFFD23F);
+    t->object().color = Color::hex(0x808080);
+    Drawn d;
+    EXPECT_GT(d.count({100, 100, 400, 80}, Color::hex(0x806A20), 2), 50);
 }
 
 TEST_F(TextDrawing, AFadedParentFadesItsText) {
