@@ -251,6 +251,25 @@ TEST_F(ScrollTest, TheContentStaysOverTheWindow) {
     EXPECT_FLOAT_EQ(contentX(), viewRect.x);
 }
 
+TEST_F(ScrollTest, AColumnScrollsUpAndDownWithTheFinger) {
+    // The strip turned into a 400 x 900 column, its top at the window's top.
+    scroll->horizontal = false;
+    scroll->vertical = true;
+    scroll->inertia = false;
+    content->sizeDelta = {400, 900};
+    ASSERT_EQ(content->screenRect().y, viewRect.y);
+
+    drag({300, 250}, {300, 390});  // down from the start: nothing above
+    EXPECT_FLOAT_EQ(content->screenRect().y, viewRect.y);
+    drag({300, 350}, {300, 150});  // up: the lower part comes into view
+    EXPECT_FLOAT_EQ(content->screenRect().y, viewRect.y - 200);
+    EXPECT_FLOAT_EQ(contentX(), viewRect.x);
+    for (int i = 0; i < 3; ++i)
+        drag({300, 390}, {300, 110});
+    Rect c = content->screenRect();
+    EXPECT_FLOAT_EQ(c.y + c.h, viewRect.y + viewRect.h);
+}
+
 TEST_F(ScrollTest, AFlickGlidesOnSlowsDownAndStopsInside) {
     down({450, 250});
     for (float x : {420.0f, 380.0f, 340.0f, 300.0f})

@@ -17,6 +17,9 @@ struct UpperCase {
     const char* in;
     const char* out;
 };
+void PrintTo(const UpperCase& c, std::ostream* os) {
+    *os << '"' << c.in << '"';
+}
 
 class UpperCaseLetters : public ::testing::TestWithParam<UpperCase> {};
 
@@ -50,6 +53,9 @@ struct Markup {
     const char* markup;
     std::vector<TextRun> runs;
 };
+void PrintTo(const Markup& m, std::ostream* os) {
+    *os << m.what;
+}
 
 const Color kBase = Color::hex(0x2B2D42);
 const Color kRed = Color::hex(0xFF0000);
@@ -188,6 +194,9 @@ struct Placement {
     float expectX;  // 0 left edge, 0.5 centre, 1 right edge of the box
     float expectY;  // 0 top, 0.5 middle, 1 bottom
 };
+void PrintTo(const Placement& p, std::ostream* os) {
+    *os << "at " << p.expectX << ", " << p.expectY;
+}
 
 class TextAlignment : public TextDrawing, public ::testing::WithParamInterface<Placement> {};
 
