@@ -101,8 +101,11 @@ struct VideoFrame {
     bool isEnd() const { return !frame; }
 };
 
-// A few decoded pictures ahead of the clock. The decoder waits while it is
-// full; the main thread takes pictures as they fall due.
+// A few decoded pictures ahead of the clock; the main thread takes them as
+// they fall due. A decoder that finds the queue full rests until half of it
+// has been taken and then decodes the rest in one go: waking for every single
+// picture would keep the decoder's threads shuttling and its caches cold,
+// which costs more than the decoding itself saves.
 class FrameQueue {
   public:
     explicit FrameQueue(size_t capacity) : capacity_(capacity) {}
@@ -111,12 +114,11 @@ class FrameQueue {
     // frame's serial is no longer `current`.
     void push(VideoFrame frame, const std::atomic<int>& current) {
         std::unique_lock lock(mutex_);
-        while (!aborted_ && items_.size() >= capacity_) {
-            if (frame.serial != current.load())
-                return;
-            space_.wait_for(lock, std::chrono::milliseconds(10));
-        }
-        if (aborted_)
+        const size_t resumeAt = items_.size() >= capacity_ ? capacity_ / 2 : capacity_ - 1;
+        space_.wait(lock, [&] {
+            return aborted_ || items_.size() <= resumeAt || frame.serial != current.load();
+        });
+        if (aborted_ || frame.serial != current.load())
             return;
         items_.push_back(std::move(frame));
         lock.unlock();
@@ -142,6 +144,11 @@ class FrameQueue {
         lock.unlock();
         space_.notify_all();
         return f;
+    }
+    // A new serial has begun: a push waiting for room with an older one gives up.
+    void wake() {
+        std::lock_guard lock(mutex_);
+        space_.notify_all();
     }
     // Waits up to `timeout` for something to be queued.
     void waitForItem(std::chrono::milliseconds timeout) {
@@ -181,12 +188,9 @@ class SampleQueue {
 
     void push(Chunk chunk, const std::atomic<int>& current) {
         std::unique_lock lock(mutex_);
-        while (!aborted_ && bytes_ >= capacity_) {
-            if (chunk.serial != current.load())
-                return;
-            space_.wait_for(lock, std::chrono::milliseconds(10));
-        }
-        if (aborted_)
+        space_.wait(
+            lock, [&] { return aborted_ || bytes_ < capacity_ || chunk.serial != current.load(); });
+        if (aborted_ || chunk.serial != current.load())
             return;
         bytes_ += chunk.data.size();
         items_.push_back(std::move(chunk));
@@ -213,6 +217,12 @@ class SampleQueue {
                     break;
             }
         }
+        space_.notify_all();
+    }
+
+    // A new serial has begun: a push waiting for room with an older one gives up.
+    void wake() {
+        std::lock_guard lock(mutex_);
         space_.notify_all();
     }
 

@@ -1,6 +1,7 @@
 #include "platform/media/VideoPipeline.h"
 
 #include <SDL.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +18,9 @@ extern "C" {
 namespace platform {
 namespace {
 
-// Read ahead this much before resting, as ffplay does: enough packets per
-// stream to ride out a slow read, never more than a bounded amount of memory.
-constexpr size_t kEnoughPackets = 25;
+// Never more than a bounded amount of memory read ahead.
 constexpr std::int64_t kMaxQueuedBytes = 15 * 1024 * 1024;
+constexpr int kOneThreadPixels = 1280 * 720;
 // Sound decoded ahead of the mixer: a quarter of a second.
 constexpr double kSoundAheadSeconds = 0.25;
 
@@ -161,6 +161,9 @@ int VideoPipeline::seek(double seconds) {
     targetSerial_ = serial;
     targetSeconds_ = std::max(0.0, seconds);
     changed_.notify_all();
+    frames_.wake();
+    if (sound_)
+        sound_->samples.wake();
     return serial;
 }
 
@@ -179,7 +182,12 @@ bool VideoPipeline::openDecoder(int stream, AVCodecContext*& context) {
         return false;
     context->pkt_timebase = st->time_base;
     if (codec->type == AVMEDIA_TYPE_VIDEO) {
-        context->thread_count = 0;  // one per core
+        // Playback needs only real time. Up to 720p one thread gives that
+        // several times over, at less CPU than frame threads, which spend
+        // theirs handing pictures around and waking each other; larger
+        // pictures get one thread per core.
+        const bool small = st->codecpar->width * st->codecpar->height <= kOneThreadPixels;
+        context->thread_count = small ? 1 : 0;
         context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
     return avcodec_open2(context, codec, nullptr) == 0;
@@ -239,11 +247,18 @@ bool VideoPipeline::openInput() {
     return true;
 }
 
-bool VideoPipeline::queuesFull() const {
+bool VideoPipeline::queuesFull(size_t enough) const {
     if (videoPackets_.bytes() + audioPackets_.bytes() > kMaxQueuedBytes)
         return true;
-    return videoPackets_.count() > kEnoughPackets &&
-           (audioStream_ < 0 || audioPackets_.count() > kEnoughPackets);
+    return videoPackets_.count() > enough && (audioStream_ < 0 || audioPackets_.count() > enough);
+}
+
+void VideoPipeline::tookPacket(const PacketQueue& queue) {
+    if (queue.count() > kEnoughPackets / 2)
+        return;
+    // Under the lock, so a reader about to rest cannot miss it.
+    { std::lock_guard lock(mutex_); }
+    changed_.notify_all();
 }
 
 void VideoPipeline::applySeek(int serial, double seconds) {
@@ -257,7 +272,11 @@ void VideoPipeline::applySeek(int serial, double seconds) {
 }
 
 void VideoPipeline::readLoop() {
+    // Named so a profile tells the decoder's own workers (started while the
+    // codecs open) from the threads of the pipeline.
+    pthread_setname_np(pthread_self(), "video-codec");
     bool opened = openInput();
+    pthread_setname_np(pthread_self(), "video-read");
     {
         std::lock_guard lock(mutex_);
         state_ = opened ? State::Ready : State::Failed;
@@ -282,8 +301,16 @@ void VideoPipeline::readLoop() {
                 ended = false;
                 continue;
             }
-            if (ended || queuesFull()) {
-                changed_.wait_for(lock, std::chrono::milliseconds(10));
+            if (ended) {
+                changed_.wait(lock, [this] { return aborted_ || seekPending_; });
+                continue;
+            }
+            if (queuesFull()) {
+                // Rest until a decoder has used up half of what it had; the
+                // timeout only covers a byte limit reached with few packets.
+                changed_.wait_for(lock, std::chrono::milliseconds(100), [this] {
+                    return aborted_ || seekPending_ || !queuesFull(kEnoughPackets / 2);
+                });
                 continue;
             }
         }
@@ -306,6 +333,7 @@ void VideoPipeline::readLoop() {
 }
 
 void VideoPipeline::videoLoop() {
+    pthread_setname_np(pthread_self(), "video-decode");
     AVStream* vs = format_->streams[videoStream_];
     const double tb = av_q2d(vs->time_base);
     const double frameDuration = info_.frameRate > 0 ? 1.0 / info_.frameRate : 0.04;
@@ -316,6 +344,7 @@ void VideoPipeline::videoLoop() {
     double nextPts = 0;
     PacketQueue::Item item;
     while (videoPackets_.get(item)) {
+        tookPacket(videoPackets_);
         if (item.serial != serial) {
             avcodec_flush_buffers(video_);
             serial = item.serial;
@@ -362,6 +391,7 @@ void VideoPipeline::videoLoop() {
 }
 
 void VideoPipeline::audioLoop() {
+    pthread_setname_np(pthread_self(), "video-sound");
     AVStream* as = format_->streams[audioStream_];
     const double tb = av_q2d(as->time_base);
     const Audio::Format out = sound_->format;
@@ -376,6 +406,7 @@ void VideoPipeline::audioLoop() {
     double nextPts = 0;
     PacketQueue::Item item;
     while (audioPackets_.get(item)) {
+        tookPacket(audioPackets_);
         if (item.serial != serial) {
             avcodec_flush_buffers(audio_);
             serial = item.serial;

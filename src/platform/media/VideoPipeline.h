@@ -76,12 +76,20 @@ class VideoPipeline {
     VideoSound* sound() { return sound_.get(); }
 
   private:
+    // Read ahead this much before resting, as ffplay does: enough packets per
+    // stream to ride out a slow read.
+    static constexpr size_t kEnoughPackets = 25;
+
     bool openInput();
     bool openDecoder(int stream, AVCodecContext*& context);
     void readLoop();
     void videoLoop();
     void audioLoop();
-    bool queuesFull() const;
+    // Every stream has more than `enough` packets queued, or the queues
+    // hold as many bytes as they may.
+    bool queuesFull(size_t enough = kEnoughPackets) const;
+    // A decoder took a packet from `queue`; wakes the reader when it runs low.
+    void tookPacket(const PacketQueue& queue);
     void applySeek(int serial, double seconds);
     double seekTargetFor(int serial) const;
 
@@ -108,7 +116,7 @@ class VideoPipeline {
 
     PacketQueue videoPackets_;
     PacketQueue audioPackets_;
-    FrameQueue frames_{4};
+    FrameQueue frames_{8};
     std::unique_ptr<VideoSound> sound_;
 
     std::thread reader_;

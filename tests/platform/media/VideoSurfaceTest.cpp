@@ -137,6 +137,30 @@ TEST_F(VideoSurfaceTest, PlaybackCarriesOnFromASeek) {
     EXPECT_TRUE(surface->isPlaying());
 }
 
+TEST_F(VideoSurfaceTest, LatePicturesAreSkippedOnlyWhenAskedTo) {
+    struct Case {
+        bool skip;
+        std::int64_t picturesPerStep;  // how far each 0.2 s frame moves the picture
+        std::int64_t droppedPerStep;
+    };
+    for (auto c : {Case{false, 1, 0}, Case{true, 5, 4}}) {
+        SCOPED_TRACE(c.skip ? "skipping" : "showing every picture");
+        surface->Stop();
+        surface->skipOnDrop = c.skip;
+        surface->Play();
+        frames(1);
+        ASSERT_EQ(surface->frame(), 0);
+        // A frame of the app that takes 0.2 s: five pictures fall due at once.
+        for (std::int64_t step = 1; step <= 4; ++step) {
+            FrameLoop::frame(0.2);
+            EXPECT_EQ(surface->frame(), step * c.picturesPerStep);
+            EXPECT_NEAR(pictureOnScreen(), static_cast<double>(step * c.picturesPerStep), 0.6);
+            EXPECT_EQ(surface->droppedFrames(), step * c.droppedPerStep);
+        }
+        EXPECT_TRUE(surface->isPlaying());
+    }
+}
+
 TEST_F(VideoSurfaceTest, PlayingAfterTheEndStartsOver) {
     int ends = 0;
     surface->endReached.add([&] { ++ends; });

@@ -1,0 +1,79 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "MediaTestSupport.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/media/Audio.h"
+#include "platform/media/VideoPipeline.h"
+
+using namespace platform;
+using pomtik::test::mediaFixture;
+
+namespace {
+
+// A video's sound as the mixer takes it. The device is opened the windowed
+// way (on SDL's dummy driver here), so the pipeline decodes the sound track;
+// the feed is called by the test instead of the mixer's thread.
+class VideoSoundTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FrameLoop::reset();
+        ASSERT_TRUE(Audio::open(false));
+        ASSERT_FALSE(Audio::headless());
+    }
+    void TearDown() override { Audio::close(); }
+
+    // Zero crossings of the first channel of 16-bit samples.
+    static int crossings(const std::vector<std::int16_t>& samples, int channels) {
+        int n = 0;
+        for (size_t i = channels; i < samples.size(); i += channels)
+            n += (samples[i - channels] < 0) != (samples[i] < 0);
+        return n;
+    }
+};
+
+TEST_F(VideoSoundTest, TheSoundTrackReachesTheMixerFromTheSoughtPoint) {
+    const Audio::Format format = Audio::format();
+    ASSERT_EQ(SDL_AUDIO_BITSIZE(format.sdlFormat), 16);
+    VideoPipeline pipeline(mediaFixture("counting.mp4"), true);
+    ASSERT_EQ(pipeline.state(std::chrono::seconds(5)), VideoPipeline::State::Ready)
+        << pipeline.error();
+    ASSERT_TRUE(pipeline.info().hasSound);
+    VideoSound* sound = pipeline.sound();
+    ASSERT_TRUE(sound);
+
+    const int serial = pipeline.seek(1.0);
+    sound->paused = false;
+    // The decoder keeps a quarter of a second ready; give it time to get there.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // A fifth of a second of the 440 Hz tone.
+    const int frames = format.frequency / 5;
+    std::vector<std::int16_t> mixed(static_cast<size_t>(frames * format.channels), 0);
+    VideoSound::feed(sound, reinterpret_cast<std::uint8_t*>(mixed.data()),
+                     static_cast<int>(mixed.size() * sizeof(std::int16_t)));
+    EXPECT_NEAR(crossings(mixed, format.channels), 2 * 440 / 5, 3);
+
+    // What was mixed started at the point sought; the listener hears it once
+    // the device's buffer has played out.
+    double heard = 0;
+    ASSERT_TRUE(sound->clock(serial, heard));
+    EXPECT_NEAR(heard + Audio::outputLatency(), 1.0, 0.01);
+
+    // Silent while paused, and at no volume.
+    for (bool paused : {true, false}) {
+        sound->paused = paused;
+        sound->volume = paused ? 1.0f : 0.0f;
+        std::vector<std::int16_t> quiet(4096, 0);
+        VideoSound::feed(sound, reinterpret_cast<std::uint8_t*>(quiet.data()),
+                         static_cast<int>(quiet.size() * sizeof(std::int16_t)));
+        EXPECT_EQ(crossings(quiet, format.channels), 0) << (paused ? "paused" : "volume 0");
+    }
+}
+
+}  // namespace
