@@ -52,6 +52,11 @@ void ScrollRect::OnEndDrag(const PointerEventData&) {
     dragging_ = false;
 }
 
+void ScrollRect::OnDisable() {
+    dragging_ = false;
+    velocity_ = {};
+}
+
 void ScrollRect::clampContent() {
     if (RectTransform* c = content())
         c->setAnchoredPosition(c->anchoredPosition() + outOfBounds());

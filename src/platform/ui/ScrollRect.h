@@ -42,6 +42,8 @@ class ScrollRect : public ComponentOf<ScrollRect>,
     void OnDrag(const PointerEventData& eventData) override;
     void OnEndDrag(const PointerEventData& eventData) override;
     void LateUpdate() override;
+    // Hidden mid-drag, it lets go and stands still.
+    void OnDisable() override;
 
   private:
     // The change of anchored position that brings the content inside its

@@ -36,6 +36,14 @@ void Slider::OnPointerUp(const PointerEventData& e) {
     onPointerUp.raise();
 }
 
+void Slider::OnDisable() {
+    Selectable::OnDisable();
+    if (!held_)
+        return;
+    held_ = false;
+    onPointerUp.raise();
+}
+
 void Slider::OnInitializePotentialDrag(PointerEventData& e) {
     e.useDragThreshold = false;
 }

@@ -18,7 +18,9 @@ class Slider : public ComponentOf<Slider, Selectable>,
     Slider() { pressedScale = 1; }
 
     Event<float> onValueChanged;
-    // The finger went down on and came up from the slider (only while interactable).
+    // The finger went down on and came up from the slider (only while
+    // interactable). A slider hidden while held counts as let go, so whoever
+    // paused for the press always hears the release.
     Event<> onPointerDown;
     Event<> onPointerUp;
 
@@ -37,6 +39,7 @@ class Slider : public ComponentOf<Slider, Selectable>,
     void OnPointerUp(const PointerEventData& eventData) override;
     void OnInitializePotentialDrag(PointerEventData& eventData) override;
     void OnDrag(const PointerEventData& eventData) override;
+    void OnDisable() override;
 
   private:
     void follow(Vec2 screenPoint);

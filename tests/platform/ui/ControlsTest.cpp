@@ -183,6 +183,21 @@ TEST_F(SliderTest, ASwitchedOffSliderIgnoresTheFinger) {
     EXPECT_THAT(log, IsEmpty());
 }
 
+TEST_F(SliderTest, HidingItWhileHeldCountsAsLettingGo) {
+    down({200, 420});
+    slider->object().setActive(false);
+    frame();
+    up({200, 420});
+    EXPECT_THAT(log, ElementsAre("down", "value 0.25", "up"));
+
+    slider->object().setActive(true);
+    log.clear();
+    drag({300, 420}, {400, 420});
+    EXPECT_EQ(log.front(), "down");
+    EXPECT_EQ(log.back(), "up");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "up"), 1);
+}
+
 TEST_F(SliderTest, ItMeasuresOnItsTrack) {
     Object* trackObject = element("track", &slider->object(), {200, 400, 200, 40});
     slider->setTrackRect(RectTransform::of(*trackObject));
