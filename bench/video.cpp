@@ -249,7 +249,7 @@ Playback play(bool realTime) {
     surface->skipOnDrop = true;
     surface->setUrl(clipPath);
     Playback result;
-    surface->endReached.add([&result] { result.ended = true; });
+    surface->loopPointReached.add([&result] { result.ended = true; });
 
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     const auto start = Clock::now();

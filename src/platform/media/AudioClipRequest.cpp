@@ -68,7 +68,7 @@ constexpr std::string_view kFileScheme = "file://";
 
 }  // namespace
 
-std::shared_ptr<AudioClipRequest> AudioClipRequest::get(const std::string& url) {
+std::shared_ptr<AudioClipRequest> AudioClipRequest::GetAudioClip(const std::string& url) {
     auto request = std::make_shared<AudioClipRequest>(url);
     std::weak_ptr<AudioClipRequest> weak = request;
     if (!url.starts_with(kFileScheme)) {

@@ -16,7 +16,7 @@ namespace platform {
 // cannot reach its file would. Dropping the request drops its result.
 class AudioClipRequest {
   public:
-    static std::shared_ptr<AudioClipRequest> get(const std::string& url);
+    static std::shared_ptr<AudioClipRequest> GetAudioClip(const std::string& url);
 
     const std::string& url() const { return url_; }
     bool isDone() const { return done_; }

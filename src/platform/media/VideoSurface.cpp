@@ -359,7 +359,7 @@ void VideoSurface::reachEnd() {
     wantPlay_ = false;
     paused_ = false;
     ended_ = true;
-    endReached.raise();
+    loopPointReached.raise();
 }
 
 }  // namespace platform

@@ -78,8 +78,8 @@ class VideoSurface : public ComponentOf<VideoSurface> {
     int width() const { return info_.width; }
     int height() const { return info_.height; }
 
-    // Raised once when playback reaches the end of the clip.
-    Event<> endReached;
+    // Raised once each time playback reaches the end of the clip.
+    Event<> loopPointReached;
 
     // Never empty; it has no SDL texture until the first picture is shown.
     const TexturePtr& texture() const { return texture_; }

@@ -163,7 +163,7 @@ class AudioClipRequestTest : public pomtik::test::HeadlessMediaTest {
 };
 
 TEST_F(AudioClipRequestTest, ALocalFileArrivesAtAFrameBoundary) {
-    auto request = AudioClipRequest::get("file://" + mediaFixture("tone.mp3"));
+    auto request = AudioClipRequest::GetAudioClip("file://" + mediaFixture("tone.mp3"));
     // Decoding takes far less than this; the result still waits for a frame.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(request->isDone());
@@ -189,7 +189,7 @@ TEST_F(AudioClipRequestTest, FilesThatCannotBeReadEndAsNetworkErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        auto request = AudioClipRequest::get(c.url);
+        auto request = AudioClipRequest::GetAudioClip(c.url);
         EXPECT_FALSE(request->isDone());
         EXPECT_GE(framesUntilDone(*request), 1);
         ASSERT_TRUE(request->isDone());

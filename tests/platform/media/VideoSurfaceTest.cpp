@@ -69,7 +69,7 @@ TEST_F(VideoSurfaceTest, PlaysInStepWithTheSimulatedClockAndEndsOnce) {
         surface->setUrl(mediaFixture("counting.mp4"));
         int ends = 0;
         double endedAt = -1;
-        surface->endReached.add([&] {
+        surface->loopPointReached.add([&] {
             ++ends;
             endedAt = Time::time();
         });
@@ -163,7 +163,7 @@ TEST_F(VideoSurfaceTest, LatePicturesAreSkippedOnlyWhenAskedTo) {
 
 TEST_F(VideoSurfaceTest, PlayingAfterTheEndStartsOver) {
     int ends = 0;
-    surface->endReached.add([&] { ++ends; });
+    surface->loopPointReached.add([&] { ++ends; });
     surface->Play();
     frames(150);
     ASSERT_EQ(ends, 1);
