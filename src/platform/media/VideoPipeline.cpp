@@ -122,7 +122,11 @@ VideoPipeline::VideoPipeline(std::string path, bool withSound)
 }
 
 VideoPipeline::~VideoPipeline() {
-    aborted_ = true;
+    {
+        // Under the lock, so a reader about to rest cannot miss it.
+        std::lock_guard lock(mutex_);
+        aborted_ = true;
+    }
     changed_.notify_all();
     videoPackets_.abort();
     audioPackets_.abort();

@@ -8,8 +8,11 @@
 
 #include "MediaTestSupport.h"
 #include "platform/core/FrameLoop.h"
+#include "platform/core/Object.h"
 #include "platform/media/Audio.h"
 #include "platform/media/VideoPipeline.h"
+#include "platform/media/VideoSurface.h"
+#include "platform/render/Renderer.h"
 
 using namespace platform;
 using pomtik::test::mediaFixture;
@@ -26,7 +29,10 @@ class VideoSoundTest : public ::testing::Test {
         ASSERT_TRUE(Audio::open(false));
         ASSERT_FALSE(Audio::headless());
     }
-    void TearDown() override { Audio::close(); }
+    void TearDown() override {
+        FrameLoop::reset();
+        Audio::close();
+    }
 
     // Zero crossings of the first channel of 16-bit samples.
     static int crossings(const std::vector<std::int16_t>& samples, int channels) {
@@ -74,6 +80,32 @@ TEST_F(VideoSoundTest, TheSoundTrackReachesTheMixerFromTheSoughtPoint) {
                          static_cast<int>(quiet.size() * sizeof(std::int16_t)));
         EXPECT_EQ(crossings(quiet, format.channels), 0) << (paused ? "paused" : "volume 0");
     }
+}
+
+// The way a windowed app plays: wall-clock frames, the sound track handed to
+// the mixer's own thread while the pictures follow.
+TEST_F(VideoSoundTest, AWindowedSurfacePlaysWithItsSoundToTheEnd) {
+    ASSERT_TRUE(Renderer::instance().openHeadless(64, 64));
+    auto* surface = Object::create("screen")->addComponent<VideoSurface>();
+    surface->playOnAwake = false;
+    surface->setUrl(mediaFixture("counting.mp4"));
+    int ends = 0;
+    surface->loopPointReached.add([&] { ++ends; });
+    surface->Play();
+    const auto start = std::chrono::steady_clock::now();
+    auto last = start;
+    while (ends == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        const auto now = std::chrono::steady_clock::now();
+        FrameLoop::frame(std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+    const double took = std::chrono::duration<double>(last - start).count();
+    EXPECT_EQ(ends, 1);
+    EXPECT_GT(took, 1.9);  // the clip's two seconds, not faster
+    EXPECT_EQ(surface->shownFrames(), 50);
+    EXPECT_EQ(surface->frame(), 49);
+    EXPECT_FALSE(surface->isPlaying());
 }
 
 }  // namespace
