@@ -24,7 +24,7 @@
 #include "platform/render/ArtCache.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/ArtPreload.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Fonts.h"
 #include "scenes/Scenes.h"
@@ -201,9 +201,13 @@ int App::run(const CommandLine& cl) {
     platform::Audio::open(cl.headless);
     platform::FrameLoop::addFrameHook([] { platform::HttpClient::instance().poll(); });
 
-    // Background scene loads wait until the new scene's art is made, so its
-    // first frame does not stall on rasterising.
-    platform::SceneManager::instance().setPreloader(&platform::SpriteRenderer::preloadArt);
+    // In a window, a scene load waits until the new scene's art is made off
+    // the main thread, so its first frame does not stall on rasterising.
+    // On the simulated clock art is made on the spot: that clock counts
+    // frames, and art made in the background would let it race ahead.
+    const bool simulatedClock = cl.headless && !cl.realClock;
+    if (!simulatedClock)
+        platform::SceneManager::instance().setPreloader(&platform::preloadArt);
     registerScenes();
     platform::SceneManager::instance().LoadScene(firstSceneName());
 
@@ -228,7 +232,7 @@ int App::run(const CommandLine& cl) {
         platform::EventSystem::instance().process();
 
         double dt = kSimulatedFrame;
-        if (!cl.headless) {
+        if (!simulatedClock) {
             auto now = std::chrono::steady_clock::now();
             dt = std::min(kLongestRealFrame, std::chrono::duration<double>(now - last).count());
             last = now;

@@ -24,6 +24,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 const char* CommandLine::usage() {
     return "usage: pomtik [options]\n"
            "  --headless              run without a window, on a simulated clock (1/60 s a frame)\n"
+           "  --real-clock            a headless run on real time instead of the simulated clock\n"
            "  --script FILE           run the automation commands in FILE\n"
            "  --size WxH              screen size in pixels (default 1280x800)\n"
            "  --data-dir DIR          the data folder (default $XDG_DATA_HOME/pomtik)\n"
@@ -53,6 +54,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
         std::string v;
         if (a == "--headless") {
             cl.headless = true;
+        } else if (a == "--real-clock") {
+            cl.realClock = true;
         } else if (a == "--offline") {
             cl.offline = true;
         } else if (a == "--help" || a == "-h") {

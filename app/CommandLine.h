@@ -9,6 +9,7 @@ namespace pomtik {
 // What the program was asked to do on its command line.
 struct CommandLine {
     bool headless = false;
+    bool realClock = false;  // a headless run on real time, as a window runs
     std::string script;
     int width = 1280;
     int height = 800;

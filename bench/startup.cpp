@@ -1,5 +1,6 @@
 // Frame times through the start-up sequence (splash, intro, first transition,
-// home) in a headless run of the real app. The goal: no frame over 50 ms.
+// home) in a headless run of the real app on the real clock. The goal: no
+// frame over 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "CommandLine.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 
 namespace {
 
@@ -29,6 +31,9 @@ void StartUpFrames(benchmark::State& state) {
 
         pomtik::CommandLine cl;
         cl.headless = true;
+        // Real time, as on a device: scene art is made in the background
+        // while frames go on, so what is measured is what a child would see.
+        cl.realClock = true;
         cl.script = (folder / "script.txt").string();
         cl.dataDir = (folder / "data").string();
         cl.assetsDir = std::string(POMTIK_BINARY_DIR) + "/assets";
@@ -43,7 +48,8 @@ void StartUpFrames(benchmark::State& state) {
                 double ms = std::chrono::duration<double, std::milli>(now - last).count();
                 frameMs.push_back(ms);
                 if (ms > 50)
-                    std::fprintf(stderr, "frame %zu in %s: %.1f ms\n", frameMs.size(),
+                    std::fprintf(stderr, "frame %zu at %.2f s in %s: %.1f ms\n", frameMs.size(),
+                                 platform::Time::time(),
                                  platform::SceneManager::instance().activeSceneName().c_str(), ms);
             }
             last = now;

@@ -46,7 +46,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
         op->isDone = true;
         return op;
     }
-    asyncLoads_.push_back({name, op, nullptr, nullptr});
+    asyncLoads_.push_back({name, op, nullptr, nullptr, false});
     return op;
 }
 
@@ -116,6 +116,24 @@ void SceneManager::activate(std::unique_ptr<Object> root, const std::string& nam
 
 void SceneManager::endOfFrame() {
     flushDestroyed();
+    // With a preloader, an immediate load is built now like a background
+    // one and replaces the active scene once its art is ready (at once when
+    // there is nothing to make). A newer immediate load replaces one still
+    // waiting.
+    if (!pendingLoad_.empty() && preloader_) {
+        for (size_t i = 0; i < asyncLoads_.size();) {
+            if (asyncLoads_[i].immediate) {
+                if (asyncLoads_[i].built)
+                    asyncLoads_[i].built->notifyDestroy();
+                asyncLoads_.erase(asyncLoads_.begin() + static_cast<long>(i));
+            } else {
+                ++i;
+            }
+        }
+        asyncLoads_.push_back(
+            {std::move(pendingLoad_), std::make_shared<AsyncOperation>(), nullptr, nullptr, true});
+        pendingLoad_.clear();
+    }
     // A background load is built one frame after it was asked for and
     // activated at the end of the first frame it is allowed to.
     for (auto& load : asyncLoads_) {

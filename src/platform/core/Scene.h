@@ -82,6 +82,7 @@ class SceneManager {
         std::shared_ptr<AsyncOperation> op;
         std::unique_ptr<Object> built;
         std::shared_ptr<bool> preloaded;
+        bool immediate = false;  // asked for with LoadScene
     };
     Preloader preloader_;
     std::vector<PendingAsync> asyncLoads_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
@@ -25,55 +24,27 @@ std::pair<int, int> rasterSize(float wPx, float hPx, float height) {
             std::max(1, static_cast<int>(std::lround(height)))};
 }
 
-Camera* firstCamera(Object& o) {
-    if (auto* c = o.getComponent<Camera>())
-        return c;
-    for (auto& child : o.children())
-        if (Camera* c = firstCamera(*child))
-            return c;
-    return nullptr;
-}
-
-void collectSprites(Object& o, std::vector<SpriteRenderer*>& out) {
-    if (auto* s = o.getComponent<SpriteRenderer>(); s && !s->art().empty())
-        out.push_back(s);
-    for (auto& child : o.children())
-        collectSprites(*child, out);
-}
-
 }  // namespace
 
-void SpriteRenderer::preloadArt(Object& root, std::function<void()> ready) {
-    std::vector<SpriteRenderer*> sprites;
-    Camera* camera = firstCamera(root);
-    if (camera)
-        collectSprites(root, sprites);
-    auto remaining = std::make_shared<size_t>(sprites.size() + 1);
-    auto oneDone = [remaining, ready = std::move(ready)] {
-        if (--*remaining == 0)
-            ready();
-    };
-    for (SpriteRenderer* sprite : sprites) {
-        Vec2 s = sprite->object().worldScale() * sprite->size;
-        float ppu = camera->pixelsPerUnit();
-        float wPx = std::abs(s.x) * ppu, hPx = std::abs(s.y) * ppu;
-        if (wPx < 0.5f || hPx < 0.5f) {
-            oneDone();
-            continue;
-        }
-        auto [w, h] = rasterSize(wPx, hPx, std::round(hPx));
-        Ref<SpriteRenderer> self = sprite;
-        std::string art = sprite->art_;
-        ArtCache::getLater(art, w, h, [self, art, h, oneDone](TexturePtr t) {
-            SpriteRenderer* s = self.get();
-            if (s && t && s->art_ == art && !s->texture_) {
-                s->texture_ = std::move(t);
-                s->rasterHeight_ = h;
-            }
-            oneDone();
-        });
+void SpriteRenderer::prepare(const Camera& camera, std::function<void()> done) {
+    Vec2 s = object().worldScale() * size;
+    float ppu = camera.pixelsPerUnit();
+    float wPx = std::abs(s.x) * ppu, hPx = std::abs(s.y) * ppu;
+    if (art_.empty() || texture_ || wPx < 0.5f || hPx < 0.5f) {
+        done();
+        return;
     }
-    oneDone();
+    auto [w, h] = rasterSize(wPx, hPx, std::round(hPx));
+    Ref<SpriteRenderer> self = this;
+    std::string art = art_;
+    ArtCache::getLater(art, w, h, [self, art, h, done = std::move(done)](TexturePtr t) {
+        SpriteRenderer* s = self.get();
+        if (s && t && s->art_ == art && !s->texture_) {
+            s->texture_ = std::move(t);
+            s->rasterHeight_ = h;
+        }
+        done();
+    });
 }
 
 void SpriteRenderer::setArt(const std::string& path) {

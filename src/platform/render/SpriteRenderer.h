@@ -31,11 +31,10 @@ class SpriteRenderer : public Drawable {
     Rect worldBounds() const;
     void draw(const Camera& camera) override;
 
-    // Makes the pictures of the sprites below `root` off the main thread, at
-    // the size the first camera below `root` will draw them; `ready` runs on
-    // the main thread once all are in place. Background scene loads wait
-    // for it, so a scene's first frame does not stall on its art.
-    static void preloadArt(Object& root, std::function<void()> ready);
+    // Makes the picture off the main thread at the size `camera` will draw
+    // it, so the first frame that shows the sprite does not stall on it;
+    // `done` runs on the main thread once it is in place (or not needed).
+    void prepare(const Camera& camera, std::function<void()> done);
 
   private:
     std::string art_;

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/Ref.h"
 #include "platform/render/ArtCache.h"
 #include "platform/render/Drawable.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 
 namespace platform {
 
@@ -28,6 +30,33 @@ Rect Image::fitted(Rect r) const {
     }
     float h = r.w / aspect_;
     return {r.x, r.y + (r.h - h) / 2, r.w, h};
+}
+
+void Image::prepare(std::function<void()> done) {
+    Rect r = RectTransform::screenRectOf(object());
+    if (art_.empty() || texture_ || r.w < 1 || r.h < 1) {
+        done();
+        return;
+    }
+    // The same first raster drawGraphic would make: with preserveAspect, the
+    // probe at the drawn width that tells the art's shape.
+    bool probe = preserveAspect && aspect_ <= 0;
+    Rect dst = fitted(r);
+    int w = probe ? std::max(1, static_cast<int>(r.w)) : static_cast<int>(std::lround(dst.w));
+    int h = probe ? 0 : static_cast<int>(std::lround(dst.h));
+    Ref<Image> self = this;
+    std::string art = art_;
+    ArtCache::getLater(art, w, h, [self, art, probe, done = std::move(done)](TexturePtr t) {
+        Image* image = self.get();
+        if (image && t && image->art_ == art && !image->texture_ && t->height() > 0) {
+            if (probe)
+                image->aspect_ = static_cast<float>(t->width()) / t->height();
+            image->rasterW_ = t->width();
+            image->rasterH_ = t->height();
+            image->texture_ = std::move(t);
+        }
+        done();
+    });
 }
 
 void Image::drawGraphic(const PlacedGraphic& placed) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/render/Texture.h"
@@ -21,6 +22,11 @@ class Image : public ComponentOf<Image, Graphic> {
     // The picture as last drawn (empty before the first draw or without art).
     const TexturePtr& texture() const { return texture_; }
     void drawGraphic(const PlacedGraphic& placed) override;
+
+    // Makes the picture off the main thread at the size it has on screen now,
+    // so the first frame that shows it does not stall on it; `done` runs on
+    // the main thread once it is in place (or not needed).
+    void prepare(std::function<void()> done);
 
   private:
     Rect fitted(Rect r) const;
