@@ -165,7 +165,7 @@ int App::run(const CommandLine& cl) {
     std::string data = platform::dataFolder();
     platform::createDirectory(data);
     std::string prefs =
-        cl.prefsFile.empty() ? platform::pathJoin(data, "prefs.sqlite") : cl.prefsFile;
+        cl.prefsFile.empty() ? platform::pathJoin(data, "preferences.sqlite") : cl.prefsFile;
     if (!platform::PreferenceStore::open(prefs)) {
         std::fprintf(stderr, "pomtik: cannot open the preference store %s\n", prefs.c_str());
         return 1;

@@ -28,7 +28,7 @@ const char* CommandLine::usage() {
            "  --script FILE           run the automation commands in FILE\n"
            "  --size WxH              screen size in pixels (default 1280x800)\n"
            "  --data-dir DIR          the data folder (default $XDG_DATA_HOME/pomtik)\n"
-           "  --prefs FILE            the preference store (default prefs.sqlite in the data "
+           "  --prefs FILE            the preference store (default preferences.sqlite in the data "
            "folder)\n"
            "  --assets DIR            the packaged resources (default assets/ next to the "
            "program)\n"

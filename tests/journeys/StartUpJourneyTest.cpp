@@ -121,7 +121,7 @@ TEST(StartUpJourney, FirstStartStoresTheDeviceLanguageAndEveryPreference) {
         TempDir data;
         AppRun run = runApp("frames 3\n", {"--system-language", system}, data.str());
         ASSERT_EQ(run.status, 0) << run.output;
-        platform::PreferenceStore prefs(data.file("prefs.sqlite"));
+        platform::PreferenceStore prefs(data.file("preferences.sqlite"));
         EXPECT_EQ(prefs.getString("language"), stored) << system;
         for (const char* key : {"language", "bg_music", "sound_effects", "user_json"})
             EXPECT_TRUE(prefs.hasKey(key)) << system << ": " << key;
