@@ -6,6 +6,8 @@
 #include "platform/render/Camera.h"
 #include "scenes/SceneBuilders.h"
 #include "scenes/SceneKit.h"
+#include "shell/CameraAnimationEvents.h"
+#include "shell/CharacterAnimationEvents.h"
 #include "shell/IntroSceneManager.h"
 
 namespace pomtik::scenes {

@@ -1,6 +1,7 @@
 #include "scenes/SceneKit.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/Ref.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Button.h"
@@ -8,7 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "shell/IntroSceneManager.h"
+#include "shell/BackController.h"
 
 namespace pomtik::scenes {
 

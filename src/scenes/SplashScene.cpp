@@ -7,10 +7,11 @@
 #include "platform/ui/Text.h"
 #include "scenes/SceneBuilders.h"
 #include "scenes/SceneKit.h"
-#include "shell/IntroSceneManager.h"
 #include "shell/LoadingOverlayManager.h"
 #include "shell/ProjectManager.h"
 #include "shell/SoundManager.h"
+#include "shell/SplashAnimationEvents.h"
+#include "shell/SplashSceneManager.h"
 
 namespace pomtik::scenes {
 

@@ -2,9 +2,12 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
+#include "shell/CameraAnimationEvents.h"
+#include "shell/CharacterAnimationEvents.h"
 #include "shell/IntroSceneManager.h"
 #include "shell/LoadingOverlayManager.h"
 #include "shell/ShellTest.h"
+#include "shell/SplashAnimationEvents.h"
 
 namespace pomtik::test {
 namespace {

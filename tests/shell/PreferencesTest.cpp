@@ -7,10 +7,10 @@
 #include "platform/device/Device.h"
 #include "platform/io/PreferenceStore.h"
 #include "shell/Constants.h"
-#include "shell/IntroSceneManager.h"
 #include "shell/LocalStorageManager.h"
 #include "shell/ProjectManager.h"
 #include "shell/ShellTest.h"
+#include "shell/SplashSceneManager.h"
 
 namespace pomtik::test {
 namespace {
