@@ -2,8 +2,6 @@
 
 #include <mutex>
 
-#include "content/VideoProvider.h"
-
 namespace pomtik {
 
 FavoritesProvider& FavoritesProvider::instance() {
@@ -14,8 +12,7 @@ FavoritesProvider& FavoritesProvider::instance() {
 }
 
 void FavoritesProvider::RegisterVideos(std::shared_ptr<VideoList> videos) {
-    videosList_ = videos ? std::move(videos) : std::make_shared<VideoList>();
-    relocateCurrentVideo();
+    replaceList(std::move(videos));
 }
 
 void FavoritesProvider::RegisterVideos(std::shared_ptr<CollectionList> collections) {
@@ -30,44 +27,7 @@ void FavoritesProvider::RegisterVideos(std::shared_ptr<CollectionList> collectio
             }
         }
     }
-    videosList_ = std::move(list);
-    relocateCurrentVideo();
-}
-
-void FavoritesProvider::relocateCurrentVideo() {
-    if (currentVideo_)
-        currentVideoIndex = indexOfBundle(*videosList_, currentVideo_.get());
-}
-
-std::shared_ptr<Video> FavoritesProvider::GetVideoToPlay() {
-    if (currentVideo_)
-        return currentVideo_;
-    return videosList_->empty() ? nullptr : videosList_->front();
-}
-
-void FavoritesProvider::setCurrentVideo(std::shared_ptr<Video> video) {
-    currentVideo_ = std::move(video);
-    currentVideoIndex = indexOfBundle(*videosList_, currentVideo_.get());
-}
-
-void FavoritesProvider::LoadNext() {
-    const int count = static_cast<int>(videosList_->size());
-    if (count == 0)
-        return;
-    const int next = count == 1 || currentVideoIndex + 1 >= count ? 0 : currentVideoIndex + 1;
-    setCurrentVideo((*videosList_)[next]);
-}
-
-void FavoritesProvider::LoadPrevious() {
-    const int count = static_cast<int>(videosList_->size());
-    if (count == 0)
-        return;
-    int previous = count - 1;
-    if (count == 1)
-        previous = 0;
-    else if (currentVideoIndex > 0 && currentVideoIndex < count)
-        previous = currentVideoIndex - 1;
-    setCurrentVideo((*videosList_)[previous]);
+    replaceList(std::move(list));
 }
 
 }  // namespace pomtik
