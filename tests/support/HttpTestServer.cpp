@@ -20,6 +20,8 @@ struct HttpTestServer::Route {
     std::size_t announcedBytes = 0;
     std::size_t sentBytes = 0;
     std::chrono::milliseconds stallFor{0};
+    // File: one pause in the body, once `sentBytes` have gone out.
+    std::chrono::milliseconds pause{0};
 };
 
 namespace {
@@ -59,9 +61,16 @@ HttpTestServer::HttpTestServer() : server_(std::make_unique<httplib::Server>()) 
                 file->seekg(0, std::ios::end);
                 const auto size =
                     static_cast<std::size_t>(std::max<std::streamoff>(0, file->tellg()));
+                auto paused = std::make_shared<bool>(false);
                 response.set_content_provider(
                     size, route->contentType,
-                    [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    [this, file, route, paused](std::size_t offset, std::size_t length,
+                                                httplib::DataSink& sink) {
+                        if (route->pause.count() > 0 && !*paused && offset >= route->sentBytes) {
+                            *paused = true;
+                            std::unique_lock lock(mutex_);
+                            stopping_.wait_for(lock, route->pause, [this] { return stopped_; });
+                        }
                         char buffer[kChunk];
                         file->seekg(static_cast<std::streamoff>(offset));
                         file->read(buffer, static_cast<std::streamsize>(std::min(length, kChunk)));
@@ -117,10 +126,13 @@ void HttpTestServer::setRoute(const std::string& path, Route route) {
     routes_[path] = std::make_shared<const Route>(std::move(route));
 }
 
-void HttpTestServer::serveFile(const std::string& path, const std::string& filePath) {
+void HttpTestServer::serveFile(const std::string& path, const std::string& filePath,
+                               std::size_t pauseAfterBytes, std::chrono::milliseconds pause) {
     Route route;
     route.kind = Route::Kind::File;
     route.body = filePath;
+    route.sentBytes = pauseAfterBytes;
+    route.pause = pause;
     setRoute(path, std::move(route));
 }
 

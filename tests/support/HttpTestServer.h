@@ -29,8 +29,10 @@ class HttpTestServer {
     // "http://127.0.0.1:PORT" + path.
     std::string url(std::string_view path) const;
 
-    // The file's bytes, read from disk as they are sent, with their length.
-    void serveFile(const std::string& path, const std::string& filePath);
+    // The file's bytes, read from disk as they are sent, with their length;
+    // with a pause, the body rests that long once `pauseAfterBytes` are out.
+    void serveFile(const std::string& path, const std::string& filePath,
+                   std::size_t pauseAfterBytes = 0, std::chrono::milliseconds pause = {});
     void serveText(const std::string& path, std::string body,
                    std::string contentType = "application/octet-stream");
     // A status with a short body ("error 404" unless given).

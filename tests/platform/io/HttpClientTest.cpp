@@ -59,7 +59,10 @@ class HttpClientTest : public ::testing::Test {
 TEST_F(HttpClientTest, ALargeFileIsStreamedToDiskWithRisingProgress) {
     const std::string content = randomBytes(20 << 20, 7);
     ASSERT_TRUE(writeFile(dir.file("source.bin"), content));
-    server.serveFile("/android/ep07/ep07.zip", dir.file("source.bin"));
+    // A rest halfway, so frames see the transfer under way however fast the
+    // machine moves the rest.
+    server.serveFile("/android/ep07/ep07.zip", dir.file("source.bin"), content.size() / 2,
+                     std::chrono::milliseconds(300));
 
     auto request = client.get(server.url("/android/ep07/ep07.zip"), target);
     std::vector<float> seen;
