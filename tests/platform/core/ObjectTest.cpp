@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
@@ -163,6 +167,51 @@ TEST_F(ObjectTest, BackgroundLoadWaitsForActivation) {
     FrameLoop::frame(1.0 / 60);
     EXPECT_TRUE(op->isDone);
     EXPECT_EQ(scenes.activeSceneName(), "B");
+}
+
+// The preloader stands for the renderer making a scene's art in the
+// background: loads of either kind wait for it, and a newer immediate load
+// replaces one still waiting.
+TEST_F(ObjectTest, LoadsWaitForThePreloaderAndTheNewestImmediateLoadWins) {
+    auto& scenes = SceneManager::instance();
+    std::vector<std::pair<std::string, std::function<void()>>> waiting;
+    scenes.setPreloader([&](Object& root, std::function<void()> ready) {
+        waiting.emplace_back(root.children().empty() ? "" : root.children().front()->name, ready);
+    });
+    for (const char* name : {"A", "B", "C"})
+        scenes.registerScene(name, [name](Scene&) { Object::create(std::string("in") + name); });
+
+    scenes.LoadScene("A");
+    FrameLoop::frame(1.0 / 60);
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_NE(scenes.activeSceneName(), "A");
+    waiting[0].second();
+    FrameLoop::frame(1.0 / 60);
+    EXPECT_EQ(scenes.activeSceneName(), "A");
+
+    scenes.LoadScene("B");
+    FrameLoop::frame(1.0 / 60);
+    scenes.LoadScene("C");
+    FrameLoop::frame(1.0 / 60);
+    ASSERT_EQ(waiting.size(), 3u);
+    waiting[1].second();  // B's art arrives after C was asked for: B never shows
+    FrameLoop::frame(1.0 / 60);
+    EXPECT_EQ(scenes.activeSceneName(), "A");
+    waiting[2].second();
+    FrameLoop::frame(1.0 / 60);
+    EXPECT_EQ(scenes.activeSceneName(), "C");
+    EXPECT_NE(scenes.sceneRoot()->find("inC"), nullptr);
+
+    auto op = scenes.LoadSceneAsync("A");
+    for (int i = 0; i < 3; ++i)
+        FrameLoop::frame(1.0 / 60);
+    EXPECT_FALSE(op->isDone);
+    ASSERT_EQ(waiting.size(), 4u);
+    waiting[3].second();
+    FrameLoop::frame(1.0 / 60);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(scenes.activeSceneName(), "A");
+    scenes.setPreloader({});
 }
 
 TEST_F(ObjectTest, WorldTransformFollowsParents) {
