@@ -63,9 +63,10 @@ class Worker {
 
 }  // namespace
 
-void queueBackgroundWork(std::function<void()> work) {
-    static Worker worker;
-    worker.queue(std::move(work));
+void queueBackgroundWork(std::function<void()> work, WorkLane lane) {
+    static Worker files;
+    static Worker pictures;
+    (lane == WorkLane::Pictures ? pictures : files).queue(std::move(work));
 }
 
 }  // namespace platform

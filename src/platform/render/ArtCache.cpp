@@ -62,7 +62,8 @@ void ArtCache::getLater(const std::string& name, int width, int height,
         [path, width, height] { return TextureLoader::rasterizeSvg(path, width, height); },
         [path, width, height, done = std::move(done)](SDL_Surface* surface) {
             done(TextureLoader::adoptSvgRaster(path, width, height, surface));
-        });
+        },
+        WorkLane::Pictures);
 }
 
 TexturePtr ArtCache::get(const std::string& name, int width, int height) {
