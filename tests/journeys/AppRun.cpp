@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -24,21 +25,11 @@ std::string shellQuoted(const std::string& s) {
 
 }  // namespace
 
-AppRun runApp(const std::string& script, const std::vector<std::string>& extraArgs,
-              const std::string& dataDir) {
-    std::string scriptPath = (std::filesystem::path(dataDir) / "journey.txt").string();
-    std::filesystem::create_directories(dataDir);
-    std::ofstream(scriptPath) << script;
+namespace {
 
-    std::string command = shellQuoted(std::string(POMTIK_BINARY_DIR) + "/pomtik") +
-                          " --headless --data-dir " + shellQuoted(dataDir) + " --script " +
-                          shellQuoted(scriptPath);
-    for (const auto& a : extraArgs)
-        command += " " + shellQuoted(a);
-    command += " 2>&1";
-
+AppRun runCommand(const std::string& command) {
     AppRun run;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe)
         return run;
     std::array<char, 4096> buffer;
@@ -48,6 +39,36 @@ AppRun runApp(const std::string& script, const std::vector<std::string>& extraAr
     int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
+}
+
+std::string writeScript(const std::string& script, const std::string& dataDir) {
+    std::string scriptPath = (std::filesystem::path(dataDir) / "journey.txt").string();
+    std::filesystem::create_directories(dataDir);
+    std::ofstream(scriptPath) << script;
+    return scriptPath;
+}
+
+std::string program() {
+    return shellQuoted(std::string(POMTIK_BINARY_DIR) + "/pomtik");
+}
+
+}  // namespace
+
+AppRun runApp(const std::string& script, const std::vector<std::string>& extraArgs,
+              const std::string& dataDir) {
+    std::string command = program() + " --headless --data-dir " + shellQuoted(dataDir) +
+                          " --script " + shellQuoted(writeScript(script, dataDir));
+    for (const auto& a : extraArgs)
+        command += " " + shellQuoted(a);
+    return runCommand(command);
+}
+
+AppRun runAppInWindow(const std::string& script, const std::string& dataDir) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        return {};
+    return runCommand("xvfb-run -a -s '-screen 0 1280x800x24' " + program() + " --data-dir " +
+                      shellQuoted(dataDir) + " --script " +
+                      shellQuoted(writeScript(script, dataDir)));
 }
 
 std::string artefactPath(const std::string& name) {

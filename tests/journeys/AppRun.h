@@ -16,6 +16,10 @@ struct AppRun {
 AppRun runApp(const std::string& script, const std::vector<std::string>& extraArgs,
               const std::string& dataDir);
 
+// The same in a real window on a virtual X display (xvfb-run), on the real
+// clock. Status -1 when there is no xvfb-run on this machine.
+AppRun runAppInWindow(const std::string& script, const std::string& dataDir);
+
 // Where journeys keep their screenshots and dumps: in the build tree, so a
 // person can look at them after the run.
 std::string artefactPath(const std::string& name);
