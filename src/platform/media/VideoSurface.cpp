@@ -351,6 +351,7 @@ void VideoSurface::upload(const AVFrame& picture) {
     else
         SDL_UpdateYUVTexture(t, nullptr, picture.data[0], picture.linesize[0], picture.data[1],
                              picture.linesize[1], picture.data[2], picture.linesize[2]);
+    texture_->markChanged();
 }
 
 void VideoSurface::reachEnd() {

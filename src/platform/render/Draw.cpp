@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "platform/core/Screen.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Drawable.h"
+#include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
 
 namespace platform {
@@ -49,43 +51,92 @@ bool cropToScreen(const Texture& tex, Rect& dst, bool flipX, bool flipY, SDL_Rec
     return true;
 }
 
+DrawCommand copyOf(const Texture& tex, Color tint) {
+    DrawCommand c;
+    c.r = channel(tint.r);
+    c.g = channel(tint.g);
+    c.b = channel(tint.b);
+    c.a = channel(tint.a);
+    SDL_GetTextureBlendMode(tex.sdl(), &c.blend);
+    SDL_GetTextureScaleMode(tex.sdl(), &c.scale);
+    c.content = tex.contentId();
+    c.texture = &tex;
+    return c;
+}
+
+// Inside a render pass the command joins the frame's list; outside one it is
+// drawn at once, and what is on screen no longer matches the last frame.
+void submit(DrawCommand&& c) {
+    if (DrawList* list = DrawList::recording()) {
+        list->add(std::move(c));
+        return;
+    }
+    c.run(Renderer::instance().sdl());
+    RenderPass::forgetScreen();
+}
+
 }  // namespace
 
 void Draw::texture(const Texture& tex, Rect dst, Color tint, float rotationDeg, bool flipX,
                    bool flipY) {
-    SDL_Renderer* r = Renderer::instance().sdl();
-    if (!r || !tex.sdl() || tint.a <= 0)
+    if (!Renderer::instance().sdl() || !tex.sdl() || tint.a <= 0)
         return;
-    SDL_SetTextureColorMod(tex.sdl(), channel(tint.r), channel(tint.g), channel(tint.b));
-    SDL_SetTextureAlphaMod(tex.sdl(), channel(tint.a));
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     SDL_Rect src{0, 0, tex.width(), tex.height()};
     if (rotationDeg == 0 && !cropToScreen(tex, dst, flipX, flipY, src))
         return;
-    SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
-    SDL_RenderCopyExF(r, tex.sdl(), &src, &d, rotationDeg, nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+    DrawCommand c = copyOf(tex, tint);
+    c.kind = DrawCommand::Kind::CopyEx;
+    c.src = src;
+    c.dst = {dst.x, dst.y, dst.w, dst.h};
+    c.angle = rotationDeg;
+    c.flip = static_cast<SDL_RendererFlip>(flip);
+    submit(std::move(c));
 }
 
 void Draw::textureRegion(const Texture& tex, Rect src, Rect dst, Color tint) {
-    SDL_Renderer* r = Renderer::instance().sdl();
-    if (!r || !tex.sdl() || tint.a <= 0)
+    if (!Renderer::instance().sdl() || !tex.sdl() || tint.a <= 0)
         return;
-    SDL_SetTextureColorMod(tex.sdl(), channel(tint.r), channel(tint.g), channel(tint.b));
-    SDL_SetTextureAlphaMod(tex.sdl(), channel(tint.a));
-    SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w),
-               static_cast<int>(src.h)};
-    SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
-    SDL_RenderCopyF(r, tex.sdl(), &s, &d);
+    DrawCommand c = copyOf(tex, tint);
+    c.kind = DrawCommand::Kind::Copy;
+    c.src = {static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w),
+             static_cast<int>(src.h)};
+    c.dst = {dst.x, dst.y, dst.w, dst.h};
+    submit(std::move(c));
 }
 
-void Draw::fillRect(Rect rect, Color c) {
+void Draw::fillRect(Rect rect, Color col) {
     SDL_Renderer* r = Renderer::instance().sdl();
-    if (!r || c.a <= 0)
+    if (!r || col.a <= 0)
         return;
-    SDL_SetRenderDrawColor(r, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
-    SDL_FRect d{rect.x, rect.y, rect.w, rect.h};
-    SDL_RenderFillRectF(r, &d);
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Fill;
+    SDL_GetRenderDrawBlendMode(r, &c.blend);
+    c.r = channel(col.r);
+    c.g = channel(col.g);
+    c.b = channel(col.b);
+    c.a = channel(col.a);
+    c.dst = {rect.x, rect.y, rect.w, rect.h};
+    submit(std::move(c));
+}
+
+void Draw::clear(Color col) {
+    if (!Renderer::instance().sdl())
+        return;
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Clear;
+    c.r = static_cast<Uint8>(col.r * 255);
+    c.g = static_cast<Uint8>(col.g * 255);
+    c.b = static_cast<Uint8>(col.b * 255);
+    c.a = 255;
+    submit(std::move(c));
+}
+
+void Draw::setClip(const SDL_Rect* clip) {
+    if (DrawList* list = DrawList::recording())
+        list->setClip(clip);
+    else if (SDL_Renderer* r = Renderer::instance().sdl())
+        SDL_RenderSetClipRect(r, clip);
 }
 
 }  // namespace platform

@@ -3,16 +3,24 @@
 #include "platform/core/Math.h"
 #include "platform/render/Texture.h"
 
+struct SDL_Rect;
+
 namespace platform {
 
 class Camera;
 
-// Low-level drawing on the app's renderer, in screen pixels.
+// Low-level drawing on the app's renderer, in screen pixels. Every pixel the
+// app puts on screen goes through here: inside a render pass the calls are
+// kept as the frame's draw list, so a frame can redraw just what changed.
 struct Draw {
     static void texture(const Texture& tex, Rect dst, Color tint, float rotationDeg = 0,
                         bool flipX = false, bool flipY = false);
     static void textureRegion(const Texture& tex, Rect src, Rect dst, Color tint);
     static void fillRect(Rect r, Color c);
+    // The whole screen in one colour (opaque), whatever the clip.
+    static void clear(Color c);
+    // Limits the draws that follow to `clip` (null: the whole screen).
+    static void setClip(const SDL_Rect* clip);
 };
 
 // Something a render pass draws. World drawables are placed by the main

@@ -6,6 +6,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Drawable.h"
 #include "platform/render/Renderer.h"
 
@@ -44,14 +45,9 @@ void gather(Object* o, Gathered& out) {
         gather(ch.get(), out);
 }
 
-}  // namespace
-
-void RenderPass::drawFrame() {
-    auto& renderer = Renderer::instance();
-    if (!renderer.isOpen())
-        return;
+void record() {
     Camera* camera = Camera::main();
-    renderer.clear(camera ? camera->background : Color::hex(0x000000));
+    Draw::clear(camera ? camera->background : Color::hex(0x000000));
 
     Gathered g;
     auto& scenes = SceneManager::instance();
@@ -72,6 +68,110 @@ void RenderPass::drawFrame() {
         [](const CanvasBase* a, const CanvasBase* b) { return a->sortingOrder < b->sortingOrder; });
     for (CanvasBase* c : g.canvases)
         c->drawCanvas();
+}
+
+// The offscreen screen as the last frame left it.
+struct Kept {
+    DrawList last;
+    bool valid = false;
+    unsigned generation = 0;
+    // Changed areas are drawn here first, whole commands unclipped, and then
+    // copied: a picture scaled under a clip rectangle would not land on
+    // exactly the pixels it lands on unclipped.
+    SDL_Texture* scratch = nullptr;
+    int scratchW = 0, scratchH = 0;
+    RenderPass::Redraw redraw;
+};
+
+Kept& kept() {
+    static Kept k;
+    return k;
+}
+
+SDL_Texture* scratchFor(SDL_Renderer* r, int w, int h) {
+    Kept& k = kept();
+    if (k.scratch && k.scratchW == w && k.scratchH == h)
+        return k.scratch;
+    if (k.scratch)
+        SDL_DestroyTexture(k.scratch);
+    k.scratch = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    k.scratchW = w;
+    k.scratchH = h;
+    if (k.scratch)
+        SDL_SetTextureBlendMode(k.scratch, SDL_BLENDMODE_NONE);
+    return k.scratch;
+}
+
+bool redrawArea(SDL_Renderer* r, const DrawList& list, const SDL_Rect& area, bool* asRecorded) {
+    SDL_Texture* scratch = scratchFor(r, list.width(), list.height());
+    if (!scratch || SDL_SetRenderTarget(r, scratch) != 0)
+        return false;
+    kept().redraw.drawn = list.replay(r, &area, asRecorded);
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_RenderCopy(r, scratch, &area, &area);
+    return true;
+}
+
+// Puts the recorded frame on screen, all of it or what changed.
+void show(DrawList& list) {
+    auto& renderer = Renderer::instance();
+    SDL_Renderer* r = renderer.sdl();
+    Kept& k = kept();
+    if (k.generation != renderer.generation()) {
+        k.valid = false;
+        k.scratch = nullptr;  // went with the renderer
+        k.generation = renderer.generation();
+    }
+    RenderPass::Redraw& redraw = k.redraw;
+    redraw = {};
+    redraw.recorded = static_cast<int>(list.commands().size());
+    const int w = list.width(), h = list.height();
+    bool asRecorded = true;
+    bool whole = true;
+    // Only an offscreen surface keeps its pixels; a window's back buffer
+    // does not.
+    if (renderer.headless() && k.valid && k.last.width() == w && k.last.height() == h &&
+        !list.commands().empty() && list.commands()[0].kind == DrawCommand::Kind::Clear) {
+        SDL_Rect area = list.changedSince(k.last);
+        const long areaPixels = static_cast<long>(area.w) * area.h;
+        if (area.w <= 0 || area.h <= 0) {
+            whole = false;
+        } else if (areaPixels * 2 < static_cast<long>(w) * h &&
+                   redrawArea(r, list, area, &asRecorded)) {
+            whole = false;
+            redraw.x = area.x, redraw.y = area.y, redraw.w = area.w, redraw.h = area.h;
+        }
+    }
+    if (whole) {
+        redraw.drawn = list.replay(r, nullptr, &asRecorded);
+        redraw.whole = true;
+        redraw.w = w, redraw.h = h;
+    }
+    list.release();
+    std::swap(k.last, list);
+    k.valid = renderer.headless() && asRecorded;
+}
+
+}  // namespace
+
+void RenderPass::forgetScreen() {
+    kept().valid = false;
+}
+
+const RenderPass::Redraw& RenderPass::lastRedraw() {
+    return kept().redraw;
+}
+
+void RenderPass::drawFrame() {
+    auto& renderer = Renderer::instance();
+    if (!renderer.isOpen())
+        return;
+    static DrawList list;
+    list.beginRecording(renderer.width(), renderer.height());
+    record();
+    list.endRecording();
+    show(list);
 }
 
 }  // namespace platform

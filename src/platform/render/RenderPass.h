@@ -5,9 +5,27 @@ namespace platform {
 // Draws one frame of the active scene and the surviving objects: the main
 // camera's background, world drawables by sorting layer and order, then the
 // canvases by their sorting order.
+//
+// The frame is first recorded as a draw list. An offscreen renderer keeps its
+// pixels between frames, so there only the area where this frame's list
+// differs from the last one is drawn again (nothing at all when they are the
+// same); a window is drawn whole every frame.
 class RenderPass {
   public:
     static void drawFrame();
+
+    // The next frame draws the whole screen: something drew on it outside a
+    // frame, or it may no longer hold the last frame.
+    static void forgetScreen();
+
+    // What the last frame drew.
+    struct Redraw {
+        int recorded = 0;  // commands in the frame's list
+        int drawn = 0;     // of them, drawn
+        bool whole = false;
+        int x = 0, y = 0, w = 0, h = 0;  // the area drawn again
+    };
+    static const Redraw& lastRedraw();
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
+#include "platform/render/Drawable.h"
 #include "platform/render/Texture.h"
 
 namespace platform {
@@ -85,6 +86,7 @@ void Renderer::updateSize() {
 }
 
 void Renderer::close() {
+    ++generation_;
     TextureLoader::clearCache();
     if (renderer_)
         SDL_DestroyRenderer(renderer_);
@@ -98,11 +100,7 @@ void Renderer::close() {
 }
 
 void Renderer::clear(Color c) {
-    if (!renderer_)
-        return;
-    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(c.r * 255), static_cast<Uint8>(c.g * 255),
-                           static_cast<Uint8>(c.b * 255), 255);
-    SDL_RenderClear(renderer_);
+    Draw::clear(c);
 }
 
 void Renderer::present() {

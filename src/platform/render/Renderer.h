@@ -26,6 +26,8 @@ class Renderer {
     SDL_Window* window() const { return window_; }
     int width() const { return width_; }
     int height() const { return height_; }
+    // Changes whenever the renderer is closed or replaced: what it held is gone.
+    unsigned generation() const { return generation_; }
     // The window was resized: takes the new drawable size.
     void updateSize();
 
@@ -41,6 +43,7 @@ class Renderer {
     SDL_Surface* surface_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    unsigned generation_ = 0;
 };
 
 }  // namespace platform

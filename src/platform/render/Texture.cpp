@@ -11,8 +11,15 @@
 
 namespace platform {
 
+namespace {
+uint64_t newContentId() {
+    static uint64_t last = 0;
+    return ++last;
+}
+}  // namespace
+
 Texture::Texture(SDL_Texture* texture, int width, int height)
-    : texture_(texture), width_(width), height_(height) {}
+    : texture_(texture), width_(width), height_(height), contentId_(newContentId()) {}
 
 Texture::~Texture() {
     if (texture_)
@@ -25,6 +32,11 @@ void Texture::replace(SDL_Texture* texture, int width, int height) {
     texture_ = texture;
     width_ = width;
     height_ = height;
+    contentId_ = newContentId();
+}
+
+void Texture::markChanged() {
+    contentId_ = newContentId();
 }
 
 namespace {

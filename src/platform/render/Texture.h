@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,7 +11,7 @@ namespace platform {
 
 // A picture on the renderer. Shared: sprites, images and caches hold it by
 // shared_ptr and the SDL texture goes when the last holder does.
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
   public:
     Texture(SDL_Texture* texture, int width, int height);
     ~Texture();
@@ -24,10 +25,18 @@ class Texture {
     // Replaces the picture; the texture takes the new picture's own size.
     void replace(SDL_Texture* texture, int width, int height);
 
+    // Tells whoever kept a frame drawn with this texture that its pixels are
+    // new: call after writing into the SDL texture in place.
+    void markChanged();
+    // Differs for every picture a texture has held, across all textures, so
+    // two draws with the same content id put the same pixels down.
+    uint64_t contentId() const { return contentId_; }
+
   private:
     SDL_Texture* texture_;
     int width_;
     int height_;
+    uint64_t contentId_;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

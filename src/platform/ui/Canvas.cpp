@@ -8,7 +8,6 @@
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Screen.h"
-#include "platform/render/Renderer.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectMask2D.h"
@@ -99,7 +98,6 @@ void Canvas::collect(std::vector<PlacedGraphic>& out, bool forHitTest) const {
 void Canvas::drawCanvas() {
     std::vector<PlacedGraphic> placed;
     collect(placed);
-    SDL_Renderer* r = Renderer::instance().sdl();
     bool clipping = false;
     for (auto& p : placed) {
         if (p.clip) {
@@ -108,16 +106,16 @@ void Canvas::drawCanvas() {
                 static_cast<int>(std::ceil(p.clip->w)), static_cast<int>(std::ceil(p.clip->h))};
             if (c.w <= 0 || c.h <= 0)
                 continue;
-            SDL_RenderSetClipRect(r, &c);
+            Draw::setClip(&c);
             clipping = true;
         } else if (clipping) {
-            SDL_RenderSetClipRect(r, nullptr);
+            Draw::setClip(nullptr);
             clipping = false;
         }
         p.graphic->drawGraphic(p);
     }
     if (clipping)
-        SDL_RenderSetClipRect(r, nullptr);
+        Draw::setClip(nullptr);
 }
 
 Canvas* Canvas::of(const Object& o) {

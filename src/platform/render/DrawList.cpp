@@ -1,0 +1,209 @@
+#include "platform/render/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace platform {
+namespace {
+
+DrawList* current = nullptr;
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+bool empty(const SDL_Rect& a) {
+    return a.w <= 0 || a.h <= 0;
+}
+
+SDL_Rect intersection(const SDL_Rect& a, const SDL_Rect& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+void grow(SDL_Rect& into, const SDL_Rect& r) {
+    if (empty(r))
+        return;
+    if (empty(into)) {
+        into = r;
+        return;
+    }
+    int x0 = std::min(into.x, r.x), y0 = std::min(into.y, r.y);
+    int x1 = std::max(into.x + into.w, r.x + r.w), y1 = std::max(into.y + into.h, r.y + r.h);
+    into = {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The renderer turns float rectangles into whole pixels its own way (and a
+// rotated picture is drawn through a rotated raster of its own size), so the
+// bounds are widened past any rounding it may do.
+SDL_Rect boundsOf(const DrawCommand& c, int width, int height) {
+    const SDL_Rect screen{0, 0, width, height};
+    if (c.kind == DrawCommand::Kind::Clear)
+        return screen;
+    const SDL_FRect& d = c.dst;
+    double xs[4] = {d.x, d.x + d.w, d.x, d.x + d.w};
+    double ys[4] = {d.y, d.y, d.y + d.h, d.y + d.h};
+    double margin = 2;
+    if (c.kind == DrawCommand::Kind::CopyEx && c.angle != 0) {
+        double cx = d.x + d.w / 2.0, cy = d.y + d.h / 2.0;
+        double rad = c.angle * std::numbers::pi / 180.0, cs = std::cos(rad), sn = std::sin(rad);
+        for (int i = 0; i < 4; ++i) {
+            double dx = xs[i] - cx, dy = ys[i] - cy;
+            xs[i] = cx + dx * cs - dy * sn;
+            ys[i] = cy + dx * sn + dy * cs;
+        }
+        margin = 4;
+    }
+    double x0 = *std::min_element(xs, xs + 4), x1 = *std::max_element(xs, xs + 4);
+    double y0 = *std::min_element(ys, ys + 4), y1 = *std::max_element(ys, ys + 4);
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+        return c.clipped ? intersection(screen, c.clip) : screen;
+    auto px = [](double v, int limit) {
+        return static_cast<int>(std::clamp(v, -1.0, static_cast<double>(limit) + 1));
+    };
+    int ix0 = px(std::floor(x0 - margin), width), ix1 = px(std::ceil(x1 + margin), width);
+    int iy0 = px(std::floor(y0 - margin), height), iy1 = px(std::ceil(y1 + margin), height);
+    SDL_Rect b = intersection(screen, {ix0, iy0, ix1 - ix0, iy1 - iy0});
+    return c.clipped ? intersection(b, c.clip) : b;
+}
+
+}  // namespace
+
+bool DrawCommand::sameAs(const DrawCommand& o) const {
+    return kind == o.kind && clipped == o.clipped && (!clipped || sameRect(clip, o.clip)) &&
+           blend == o.blend && scale == o.scale && flip == o.flip && r == o.r && g == o.g &&
+           b == o.b && a == o.a && sameRect(src, o.src) && dst.x == o.dst.x && dst.y == o.dst.y &&
+           dst.w == o.dst.w && dst.h == o.dst.h && angle == o.angle && content == o.content;
+}
+
+void DrawCommand::run(SDL_Renderer* rend) const {
+    switch (kind) {
+        case Kind::Clear:
+            SDL_SetRenderDrawColor(rend, r, g, b, a);
+            SDL_RenderClear(rend);
+            break;
+        case Kind::Fill:
+            SDL_SetRenderDrawBlendMode(rend, blend);
+            SDL_SetRenderDrawColor(rend, r, g, b, a);
+            SDL_RenderFillRectF(rend, &dst);
+            break;
+        case Kind::Copy:
+        case Kind::CopyEx: {
+            // Only the modulation is set: setting a texture's scale mode
+            // again would undo filtering some back ends set up themselves.
+            SDL_Texture* t = texture->sdl();
+            SDL_SetTextureColorMod(t, r, g, b);
+            SDL_SetTextureAlphaMod(t, a);
+            if (kind == Kind::Copy)
+                SDL_RenderCopyF(rend, t, &src, &dst);
+            else
+                SDL_RenderCopyExF(rend, t, &src, &dst, angle, nullptr, flip);
+            break;
+        }
+    }
+}
+
+DrawList* DrawList::recording() {
+    return current;
+}
+
+void DrawList::beginRecording(int screenWidth, int screenHeight) {
+    commands_.clear();
+    width_ = screenWidth;
+    height_ = screenHeight;
+    clipped_ = false;
+    current = this;
+}
+
+void DrawList::endRecording() {
+    if (current == this)
+        current = nullptr;
+}
+
+void DrawList::add(DrawCommand c) {
+    // A clear fills the whole screen whatever the clip.
+    c.clipped = clipped_ && c.kind != DrawCommand::Kind::Clear;
+    c.clip = c.clipped ? clip_ : SDL_Rect{};
+    if (c.texture)
+        c.keep = c.texture->weak_from_this().lock();
+    c.bounds = boundsOf(c, width_, height_);
+    commands_.push_back(std::move(c));
+}
+
+void DrawList::setClip(const SDL_Rect* clip) {
+    clipped_ = clip != nullptr;
+    clip_ = clip ? *clip : SDL_Rect{};
+}
+
+SDL_Rect DrawList::changedSince(const DrawList& before) const {
+    const auto& now = commands_;
+    const auto& old = before.commands_;
+    size_t n = std::min(now.size(), old.size());
+    size_t head = 0;
+    while (head < n && now[head].sameAs(old[head]))
+        ++head;
+    size_t tail = 0;
+    while (tail < n - head && now[now.size() - 1 - tail].sameAs(old[old.size() - 1 - tail]))
+        ++tail;
+    // Everything outside the changed stretch is drawn by the same commands in
+    // the same order, so only pixels under the stretch can differ. Lists of
+    // one length pair up command by command within it.
+    SDL_Rect area{};
+    if (now.size() == old.size()) {
+        for (size_t i = head; i < now.size() - tail; ++i)
+            if (!now[i].sameAs(old[i])) {
+                grow(area, now[i].bounds);
+                grow(area, old[i].bounds);
+            }
+        return area;
+    }
+    for (size_t i = head; i < now.size() - tail; ++i)
+        grow(area, now[i].bounds);
+    for (size_t i = head; i < old.size() - tail; ++i)
+        grow(area, old[i].bounds);
+    return area;
+}
+
+int DrawList::replay(SDL_Renderer* r, const SDL_Rect* area, bool* asRecorded) const {
+    int drawn = 0;
+    bool clipping = false;
+    SDL_Rect applied{};
+    SDL_RenderSetClipRect(r, nullptr);
+    for (const DrawCommand& c : commands_) {
+        if (area && empty(intersection(c.bounds, *area)))
+            continue;
+        if (c.texture && c.texture->contentId() != c.content)
+            *asRecorded = false;
+        if (c.clipped != clipping || (c.clipped && !sameRect(c.clip, applied))) {
+            SDL_RenderSetClipRect(r, c.clipped ? &c.clip : nullptr);
+            clipping = c.clipped;
+            applied = c.clip;
+        }
+        ++drawn;
+        if (c.kind == DrawCommand::Kind::Clear && area) {
+            // Clearing just the area gives it the same pixels the whole
+            // clear would.
+            SDL_BlendMode mode;
+            SDL_GetRenderDrawBlendMode(r, &mode);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRect(r, area);
+            SDL_SetRenderDrawBlendMode(r, mode);
+            continue;
+        }
+        c.run(r);
+    }
+    SDL_RenderSetClipRect(r, nullptr);
+    return drawn;
+}
+
+void DrawList::release() {
+    for (DrawCommand& c : commands_) {
+        c.texture = nullptr;
+        c.keep.reset();
+    }
+}
+
+}  // namespace platform
