@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,9 +22,33 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// Frame times in steps of 10 microseconds up to 100 ms, and the longest: a
+// run makes millions of frames once idle frames cost next to nothing, and
+// keeping every time would itself stall frames as the list grows.
+struct FrameTimes {
+    static constexpr double kStepMs = 0.01;
+    std::vector<uint64_t> buckets = std::vector<uint64_t>(10001);
+    uint64_t count = 0, over50 = 0;
+    double longest = 0;
+
+    void add(double ms) {
+        ++count;
+        over50 += ms > 50;
+        longest = std::max(longest, ms);
+        buckets[std::min<size_t>(buckets.size() - 1, static_cast<size_t>(ms / kStepMs))]++;
+    }
+    double percentile(double p) const {
+        uint64_t wanted = static_cast<uint64_t>(p * static_cast<double>(count)), seen = 0;
+        for (size_t i = 0; i < buckets.size(); ++i)
+            if ((seen += buckets[i]) > wanted)
+                return static_cast<double>(i + 1) * kStepMs;
+        return longest;
+    }
+};
+
 void StartUpFrames(benchmark::State& state) {
     fs::path folder = fs::temp_directory_path() / "pomtik-bench-startup";
-    std::vector<double> frameMs;
+    FrameTimes times;
     for (auto _ : state) {
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -41,14 +66,15 @@ void StartUpFrames(benchmark::State& state) {
         // The frame hook runs once at the top of every frame: the gap between
         // two calls is one whole frame (input, update, render).
         Clock::time_point last{};
-        frameMs.clear();
+        times = {};
         platform::FrameLoop::addFrameHook([&] {
             auto now = Clock::now();
             if (last != Clock::time_point{}) {
                 double ms = std::chrono::duration<double, std::milli>(now - last).count();
-                frameMs.push_back(ms);
+                times.add(ms);
                 if (ms > 50)
-                    std::fprintf(stderr, "frame %zu at %.2f s in %s: %.1f ms\n", frameMs.size(),
+                    std::fprintf(stderr, "frame %llu at %.2f s in %s: %.1f ms\n",
+                                 static_cast<unsigned long long>(times.count),
                                  platform::Time::time(),
                                  platform::SceneManager::instance().activeSceneName().c_str(), ms);
             }
@@ -58,16 +84,13 @@ void StartUpFrames(benchmark::State& state) {
             state.SkipWithError("the start-up run failed");
     }
     fs::remove_all(folder);
-    if (frameMs.empty())
+    if (times.count == 0)
         return;
-    std::vector<double> sorted = frameMs;
-    std::sort(sorted.begin(), sorted.end());
-    state.counters["frames"] = static_cast<double>(sorted.size());
-    state.counters["longest_ms"] = sorted.back();
-    state.counters["p99_ms"] = sorted[sorted.size() * 99 / 100];
-    state.counters["median_ms"] = sorted[sorted.size() / 2];
-    state.counters["over_50ms"] = static_cast<double>(
-        std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 50; }));
+    state.counters["frames"] = static_cast<double>(times.count);
+    state.counters["longest_ms"] = times.longest;
+    state.counters["p99_ms"] = times.percentile(0.99);
+    state.counters["median_ms"] = times.percentile(0.5);
+    state.counters["over_50ms"] = static_cast<double>(times.over50);
 }
 BENCHMARK(StartUpFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
