@@ -23,8 +23,11 @@
 #include "platform/io/PreferenceStore.h"
 #include "platform/io/Resources.h"
 #include "shell/ProjectManager.h"
+#include "support/BenchSupport.h"
 
 namespace {
+
+using bench::record;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -101,12 +104,6 @@ void setUp() {
         else if (episode % 3 == 0)
             touch(data / (bundle + "_video.m4v"));
     }
-}
-
-double record(double& best, double seconds) {
-    if (best == 0 || seconds < best)
-        best = seconds;
-    return seconds;
 }
 
 void BM_BareParse(benchmark::State& state) {

@@ -28,10 +28,15 @@
 
 #include "platform/io/Files.h"
 #include "platform/io/HttpClient.h"
+#include "support/BenchSupport.h"
 
 extern char** environ;
 
 namespace {
+
+using bench::record;
+using bench::spawn;
+using bench::waitFor;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -75,29 +80,6 @@ bool accepts(int port) {
     const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
     return ok;
-}
-
-pid_t spawn(const std::vector<std::string>& args, const char* stdoutPath = nullptr) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath ? stdoutPath : "/dev/null",
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Random bytes, so that nothing on the way can take a shortcut.
@@ -156,12 +138,6 @@ void stopServer() {
     }
     std::error_code ignored;
     fs::remove_all(s.folder, ignored);
-}
-
-double record(double& best, double seconds) {
-    if (best == 0 || seconds < best)
-        best = seconds;
-    return seconds;
 }
 
 // Polls as fast as the socket delivers: the client's own ceiling.

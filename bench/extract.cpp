@@ -21,10 +21,13 @@
 
 #include "platform/io/Files.h"
 #include "platform/io/ZipArchive.h"
+#include "support/BenchSupport.h"
 
 extern char** environ;
 
 namespace {
+
+using bench::record;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -88,31 +91,6 @@ void makeArchive() {
     fs::remove(data);
 }
 
-int runToFile(const std::vector<std::string>& args, const std::string& stdoutPath) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-double record(double& best, double seconds) {
-    if (best == 0 || seconds < best)
-        best = seconds;
-    return seconds;
-}
-
 void BM_ZipArchive(benchmark::State& state) {
     const std::string out = (folder / "archive.out").string();
     for (auto _ : state) {
@@ -134,7 +112,7 @@ void BM_UnzipCommand(benchmark::State& state) {
     const std::string out = (folder / "unzip.out").string();
     for (auto _ : state) {
         const auto start = Clock::now();
-        const int exit = runToFile({"unzip", "-p", archivePath, kEntryName}, out);
+        const int exit = bench::run({"unzip", "-p", archivePath, kEntryName}, out.c_str());
         const std::chrono::duration<double> took = Clock::now() - start;
         if (exit != 0 || platform::fileSize(out) != kEntrySize) {
             state.SkipWithError("unzip failed");

@@ -43,10 +43,14 @@
 #include "platform/media/Audio.h"
 #include "platform/media/VideoSurface.h"
 #include "platform/render/Renderer.h"
+#include "support/BenchSupport.h"
 
 extern char** environ;
 
 namespace {
+
+using bench::cpuSeconds;
+using bench::run;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -65,35 +69,6 @@ double surfaceCpu = 0;
 std::int64_t surfaceDropped = -1;
 int surfaceLateFrames = 0;
 double headlessWall = 0;
-
-double seconds(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
-}
-
-double cpuSeconds(int who) {
-    rusage usage{};
-    ::getrusage(who, &usage);
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-int run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Moving, detailed pictures (ffmpeg's testsrc2) at a bit rate an app would
 // download, keyframes every two seconds.

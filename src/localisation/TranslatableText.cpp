@@ -1,7 +1,6 @@
 #include "localisation/TranslatableText.h"
 
 #include <string>
-#include <typeinfo>
 
 #include "platform/core/Object.h"
 #include "platform/ui/RichText.h"
@@ -9,18 +8,6 @@
 #include "platform/ui/Utf8.h"
 
 namespace pomtik {
-
-namespace {
-// Rich text is a kind of text element, but only an exact one is plain.
-platform::Text* plainTextOf(const platform::Object& o) {
-    for (size_t i = 0; i < o.componentCount(); ++i) {
-        platform::Component* c = o.component(i);
-        if (typeid(*c) == typeid(platform::Text))
-            return static_cast<platform::Text*>(c);
-    }
-    return nullptr;
-}
-}  // namespace
 
 void TranslatableText::Start() {
     changeLanguage = [self = platform::Ref<TranslatableText>(this)] {
@@ -43,7 +30,7 @@ void TranslatableText::Refresh() {
     std::string value = Strings::GetTranslation(translatableText);
     if (allCaps)
         value = platform::toUpperUtf8(value);
-    textComponent = plainTextOf(object());
+    textComponent = platform::Text::plainOf(object());
     if (platform::Text* plain = textComponent.get())
         plain->text = value;
     textMeshComponent = object().getComponent<platform::RichText>();

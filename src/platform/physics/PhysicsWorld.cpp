@@ -2,18 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <typeinfo>
 
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Box2DConvert.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/Rigidbody2D.h"
 
 namespace platform {
 namespace {
+
+using box2d::degrees;
+using box2d::radians;
+using box2d::toB2;
+using box2d::toVec;
 
 constexpr Vec2 kDefaultGravity{0, -9.81f};
 constexpr int kVelocityIterations = 8;
@@ -25,31 +30,6 @@ constexpr float kGeometrySlack = 1e-4f;
 constexpr float kMinExtent = 0.5f * b2_linearSlop;
 constexpr float kMinArea = 1e-5f;
 constexpr float kDefaultFriction = 0.4f;
-
-b2Vec2 toB2(Vec2 v) {
-    return {v.x, v.y};
-}
-Vec2 toVec(const b2Vec2& v) {
-    return {v.x, v.y};
-}
-float radians(float degrees) {
-    return degrees * std::numbers::pi_v<float> / 180.0f;
-}
-float degrees(float radians) {
-    return radians * 180.0f / std::numbers::pi_v<float>;
-}
-
-b2BodyType toB2(RigidbodyType2D t) {
-    switch (t) {
-        case RigidbodyType2D::Kinematic:
-            return b2_kinematicBody;
-        case RigidbodyType2D::Static:
-            return b2_staticBody;
-        case RigidbodyType2D::Dynamic:
-            break;
-    }
-    return b2_dynamicBody;
-}
 
 int clampLayer(int layer) {
     return std::clamp(layer, 0, Physics2D::LayerCount - 1);

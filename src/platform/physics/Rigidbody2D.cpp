@@ -1,35 +1,20 @@
 #include "platform/physics/Rigidbody2D.h"
 
 #include <algorithm>
-#include <numbers>
 
 #include "platform/core/Object.h"
+#include "platform/physics/Box2DConvert.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace platform {
 namespace {
 
+using box2d::degrees;
+using box2d::radians;
+using box2d::toB2;
+using box2d::toVec;
+
 constexpr float kMinMass = 1e-4f;
-
-b2Vec2 toB2(Vec2 v) {
-    return {v.x, v.y};
-}
-Vec2 toVec(const b2Vec2& v) {
-    return {v.x, v.y};
-}
-constexpr float kDegreesPerRadian = 180.0f / std::numbers::pi_v<float>;
-
-b2BodyType b2TypeOf(RigidbodyType2D t) {
-    switch (t) {
-        case RigidbodyType2D::Kinematic:
-            return b2_kinematicBody;
-        case RigidbodyType2D::Static:
-            return b2_staticBody;
-        case RigidbodyType2D::Dynamic:
-            break;
-    }
-    return b2_dynamicBody;
-}
 
 }  // namespace
 
@@ -61,7 +46,7 @@ void Rigidbody2D::setBodyType(RigidbodyType2D type) {
     // Box2D wakes a body whose type changes; a sleeping piece that becomes
     // kinematic is meant to stay asleep.
     bool asleep = !b->IsAwake() && b->GetType() != b2_staticBody;
-    b->SetType(b2TypeOf(type));
+    b->SetType(toB2(type));
     if (asleep)
         b->SetAwake(false);
     world.applyMass(*this);
@@ -83,13 +68,13 @@ void Rigidbody2D::setPosition(Vec2 p) {
 
 float Rigidbody2D::rotation() {
     b2Body* b = PhysicsWorld::instance().bodyOf(*this);
-    return b ? b->GetAngle() * kDegreesPerRadian : 0;
+    return b ? degrees(b->GetAngle()) : 0;
 }
 
 void Rigidbody2D::setRotation(float degrees) {
     auto& world = PhysicsWorld::instance();
     if (b2Body* b = world.bodyOf(*this)) {
-        b->SetTransform(b->GetPosition(), degrees / kDegreesPerRadian);
+        b->SetTransform(b->GetPosition(), radians(degrees));
         Object& o = object();
         o.localRotation = degrees - (o.parent() ? o.parent()->worldRotation() : 0);
         world.markSynced(*this);
@@ -108,7 +93,7 @@ void Rigidbody2D::setVelocity(Vec2 v) {
 
 float Rigidbody2D::angularVelocity() {
     b2Body* b = PhysicsWorld::instance().bodyOf(*this);
-    return b ? b->GetAngularVelocity() * kDegreesPerRadian : 0;
+    return b ? degrees(b->GetAngularVelocity()) : 0;
 }
 
 void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
@@ -117,7 +102,7 @@ void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
     if (freezeRotation_)
         degreesPerSecond = 0;
     if (b2Body* b = PhysicsWorld::instance().bodyOf(*this))
-        b->SetAngularVelocity(degreesPerSecond / kDegreesPerRadian);
+        b->SetAngularVelocity(radians(degreesPerSecond));
 }
 
 void Rigidbody2D::setGravityScale(float scale) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/core/Object.h"
 #include "platform/render/Drawable.h"
@@ -115,6 +116,15 @@ void Text::drawGraphic(const PlacedGraphic& placed) {
         dst.y = std::round(dst.y);
     }
     Draw::texture(*texture_, dst, drawTint(placed));
+}
+
+Text* Text::plainOf(const Object& o) {
+    for (size_t i = 0; i < o.componentCount(); ++i) {
+        Component* c = o.component(i);
+        if (typeid(*c) == typeid(Text))
+            return static_cast<Text*>(c);
+    }
+    return nullptr;
 }
 
 }  // namespace platform

@@ -46,6 +46,10 @@ class Text : public ComponentOf<Text, Graphic> {
 
     void drawGraphic(const PlacedGraphic& placed) override;
 
+    // The object's plain text element: a Text itself, not a kind of text
+    // such as RichText. Null when it has none.
+    static Text* plainOf(const Object& o);
+
   protected:
     // The text in its looks; plain text is one run in the text's colour.
     virtual std::vector<TextRun> runs() const;
