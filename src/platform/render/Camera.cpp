@@ -23,6 +23,10 @@ Camera* findCamera(Object* o) {
 }
 }  // namespace
 
+Camera* Camera::firstIn(Object& root) {
+    return findCamera(&root);
+}
+
 Camera* Camera::main() {
     auto& s = SceneManager::instance();
     if (Camera* c = findCamera(s.sceneRoot()))

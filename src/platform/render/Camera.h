@@ -16,6 +16,9 @@ class Camera : public ComponentOf<Camera> {
 
     // The first active camera in the scene (or surviving objects).
     static Camera* main();
+    // The first active camera at or below `root` (a scene still being loaded,
+    // say), or null.
+    static Camera* firstIn(Object& root);
 
     Vec2 ScreenToWorldPoint(Vec2 screen) const;
     Vec2 WorldToScreenPoint(Vec2 world) const;

@@ -12,15 +12,6 @@ namespace platform {
 
 namespace {
 
-Camera* firstCamera(Object& o) {
-    if (auto* c = o.getComponent<Camera>())
-        return c;
-    for (auto& child : o.children())
-        if (Camera* c = firstCamera(*child))
-            return c;
-    return nullptr;
-}
-
 void collect(Object& o, std::vector<SpriteRenderer*>& sprites, std::vector<Image*>& images) {
     if (auto* s = o.getComponent<SpriteRenderer>())
         sprites.push_back(s);
@@ -37,7 +28,7 @@ void preloadArt(Object& root, std::function<void()> ready) {
     std::vector<Image*> images;
     collect(root, sprites, images);
     // The camera that will draw this tree: its own, else the one on screen.
-    Camera* camera = firstCamera(root);
+    Camera* camera = Camera::firstIn(root);
     if (!camera)
         camera = Camera::main();
     if (!camera)
