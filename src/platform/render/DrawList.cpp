@@ -9,30 +9,16 @@ namespace {
 
 DrawList* current = nullptr;
 
-bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
-    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-
-bool empty(const SDL_Rect& a) {
-    return a.w <= 0 || a.h <= 0;
-}
-
+// SDL's own rectangle helpers, by value: an intersection that is empty has
+// no size, a union leaves out an empty side.
 SDL_Rect intersection(const SDL_Rect& a, const SDL_Rect& b) {
-    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    SDL_Rect out{};
+    SDL_IntersectRect(&a, &b, &out);
+    return out;
 }
 
 void grow(SDL_Rect& into, const SDL_Rect& r) {
-    if (empty(r))
-        return;
-    if (empty(into)) {
-        into = r;
-        return;
-    }
-    int x0 = std::min(into.x, r.x), y0 = std::min(into.y, r.y);
-    int x1 = std::max(into.x + into.w, r.x + r.w), y1 = std::max(into.y + into.h, r.y + r.h);
-    into = {x0, y0, x1 - x0, y1 - y0};
+    SDL_UnionRect(&into, &r, &into);
 }
 
 // The renderer turns float rectangles into whole pixels its own way (and a
@@ -72,10 +58,11 @@ SDL_Rect boundsOf(const DrawCommand& c, int width, int height) {
 }  // namespace
 
 bool DrawCommand::sameAs(const DrawCommand& o) const {
-    return kind == o.kind && clipped == o.clipped && (!clipped || sameRect(clip, o.clip)) &&
+    return kind == o.kind && clipped == o.clipped && (!clipped || SDL_RectEquals(&clip, &o.clip)) &&
            blend == o.blend && scale == o.scale && flip == o.flip && r == o.r && g == o.g &&
-           b == o.b && a == o.a && sameRect(src, o.src) && dst.x == o.dst.x && dst.y == o.dst.y &&
-           dst.w == o.dst.w && dst.h == o.dst.h && angle == o.angle && content == o.content;
+           b == o.b && a == o.a && SDL_RectEquals(&src, &o.src) && dst.x == o.dst.x &&
+           dst.y == o.dst.y && dst.w == o.dst.w && dst.h == o.dst.h && angle == o.angle &&
+           content == o.content;
 }
 
 void DrawCommand::run(SDL_Renderer* rend) const {
@@ -172,11 +159,11 @@ int DrawList::replay(SDL_Renderer* r, const SDL_Rect* area, bool* asRecorded) co
     SDL_Rect applied{};
     SDL_RenderSetClipRect(r, nullptr);
     for (const DrawCommand& c : commands_) {
-        if (area && empty(intersection(c.bounds, *area)))
+        if (area && !SDL_HasIntersection(&c.bounds, area))
             continue;
         if (c.texture && c.texture->contentId() != c.content)
             *asRecorded = false;
-        if (c.clipped != clipping || (c.clipped && !sameRect(c.clip, applied))) {
+        if (c.clipped != clipping || (c.clipped && !SDL_RectEquals(&c.clip, &applied))) {
             SDL_RenderSetClipRect(r, c.clipped ? &c.clip : nullptr);
             clipping = c.clipped;
             applied = c.clip;
