@@ -1,11 +1,9 @@
 #include "scenes/Scenes.h"
 
-#include "localisation/Strings.h"
 #include "platform/core/Scene.h"
 #include "platform/device/Device.h"
 #include "scenes/SceneBuilders.h"
 #include "shell/Navigator.h"
-#include "shell/ProjectManager.h"
 
 namespace pomtik {
 
@@ -26,7 +24,6 @@ void switchOffUsageReporting() {
 
 void registerScenes() {
     switchOffUsageReporting();
-    Strings::languageSource = &ProjectManager::currentLanguage;
 
     auto& manager = platform::SceneManager::instance();
     manager.registerScene(Navigator::SPLASH_SCENE, scenes::buildSplashScene);
