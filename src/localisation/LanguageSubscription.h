@@ -2,6 +2,7 @@
 #include <functional>
 #include <utility>
 
+#include "platform/core/Event.h"
 #include "shell/ProjectManager.h"
 
 namespace pomtik {
@@ -16,17 +17,12 @@ class LanguageSubscription {
     LanguageSubscription& operator=(const LanguageSubscription&) = delete;
 
     void subscribe(std::function<void()> handler) {
-        unsubscribe();
-        id_ = ProjectManager::LanguageChangedEvent().add(std::move(handler));
+        connection_ = ProjectManager::LanguageChangedEvent().connect(std::move(handler));
     }
-    void unsubscribe() {
-        if (id_ != 0)
-            ProjectManager::LanguageChangedEvent().remove(id_);
-        id_ = 0;
-    }
+    void unsubscribe() { connection_.disconnect(); }
 
   private:
-    int id_ = 0;
+    platform::Connection connection_;
 };
 
 }  // namespace pomtik

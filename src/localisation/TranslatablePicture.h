@@ -3,6 +3,7 @@
 #include <string>
 
 #include "localisation/LanguageSubscription.h"
+#include "platform/core/Bind.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
@@ -28,10 +29,8 @@ class TranslatablePicture : public platform::ComponentOf<Derived> {
     std::function<void()> changeLanguage;
 
     void Start() override {
-        changeLanguage = [self = platform::Ref<Derived>(static_cast<Derived*>(this))] {
-            if (Derived* picture = self.get())
-                picture->Refresh();
-        };
+        changeLanguage = platform::bindWeak(static_cast<Derived*>(this),
+                                            [](Derived& picture) { picture.Refresh(); });
         changeLanguage();
         subscription_.subscribe(changeLanguage);
     }

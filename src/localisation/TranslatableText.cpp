@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/core/Bind.h"
 #include "platform/core/Object.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
@@ -10,10 +11,7 @@
 namespace pomtik {
 
 void TranslatableText::Start() {
-    changeLanguage = [self = platform::Ref<TranslatableText>(this)] {
-        if (TranslatableText* text = self.get())
-            text->Refresh();
-    };
+    changeLanguage = platform::bindWeak(this, &TranslatableText::Refresh);
     changeLanguage();
     subscription_.subscribe(changeLanguage);
 }

@@ -2,10 +2,11 @@
 // fires "ZoomIn" on the camera, whose zoom into the landscape ends the intro
 // (the first, measured, transition to the home scene).
 #include "platform/anim/Animator.h"
+#include "platform/core/Bind.h"
 #include "platform/core/Object.h"
 #include "platform/render/Camera.h"
 #include "scenes/SceneBuilders.h"
-#include "scenes/SceneKit.h"
+#include "scenes/prefabs/Elements.h"
 #include "shell/CameraAnimationEvents.h"
 #include "shell/CharacterAnimationEvents.h"
 #include "shell/IntroSceneManager.h"
@@ -18,13 +19,12 @@ using platform::Object;
 
 namespace {
 
-template <class T>
-void bind(Animator* animator, const std::string& event, T* target, void (T::*handler)()) {
-    platform::Ref<T> ref = target;
-    animator->bindEvent(event, [ref, handler] {
-        if (T* t = ref.get())
-            (t->*handler)();
-    });
+std::string poseArt(const std::string& pose) {
+    if (pose == "Walk1")
+        return "pomtik_walk_1";
+    if (pose == "Walk2")
+        return "pomtik_walk_2";
+    return "pomtik_wave";
 }
 
 constexpr float kWalkEnd = 2.6f;
@@ -33,9 +33,8 @@ constexpr float kWaveEnd = 3.8f;
 Object* makeCharacter(Animator* cameraAnimator) {
     Object* pomtik = Object::create("Pomtik");
     pomtik->localPosition = {-11, -2.6f};
-    makeSprite(pomtik, "Walk1", "pomtik_walk_1", {3.2f, 3.2f}, {0, 0}, 20);
-    makeSprite(pomtik, "Walk2", "pomtik_walk_2", {3.2f, 3.2f}, {0, 0}, 20);
-    makeSprite(pomtik, "Wave", "pomtik_wave", {3.2f, 3.2f}, {0, 0}, 20);
+    for (const char* pose : {"Walk1", "Walk2", "Wave"})
+        prefabs::sprite(pomtik, pose, {.art = poseArt(pose), .size = {3.2f, 3.2f}, .order = 20});
 
     // Steps alternate every 0.2 s on the way in; then Pomtik stops and waves.
     std::vector<platform::Key<bool>> walk1, walk2;
@@ -58,7 +57,8 @@ Object* makeCharacter(Animator* cameraAnimator) {
     auto* animator = pomtik->addComponent<Animator>();
     animator->addState("WalkIn", walkIn).addState("Waiting");
     animator->addTransition("WalkIn", "Waiting").afterClipEnd();
-    bind(animator, "OnIntroAnimationEnd", events, &CharacterAnimationEvents::OnIntroAnimationEnd);
+    animator->bindEvent("OnIntroAnimationEnd",
+                        platform::bindWeak(events, &CharacterAnimationEvents::OnIntroAnimationEnd));
     return pomtik;
 }
 
@@ -67,7 +67,7 @@ Object* makeCharacter(Animator* cameraAnimator) {
 void buildIntroScene(platform::Scene&) {
     Object::create("IntroSceneManager")->addComponent<IntroSceneManager>();
 
-    platform::Camera* camera = makeCamera("Main Camera", platform::Color::hex(0x8ED1FC));
+    platform::Camera* camera = prefabs::camera("Main Camera");
     Object* cameraObject = &camera->object();
     // Scaling the camera narrows its view: the zoom glides towards the
     // landscape's centre, where the home scene picks up.
@@ -82,10 +82,11 @@ void buildIntroScene(platform::Scene&) {
     cameraAnimator->addState("Still", still).addState("ZoomIn", zoom);
     cameraAnimator->addTransition("Still", "ZoomIn")
         .onTrigger(IntroAnimatorConstants::TRIGGER_ZOOM_IN);
-    bind(cameraAnimator, "OnCameraAnimationEnd", cameraEvents,
-         &CameraAnimationEvents::OnCameraAnimationEnd);
+    cameraAnimator->bindEvent(
+        "OnCameraAnimationEnd",
+        platform::bindWeak(cameraEvents, &CameraAnimationEvents::OnCameraAnimationEnd));
 
-    makeBackground("intro_background");
+    prefabs::background("intro_background");
     makeCharacter(cameraAnimator);
 }
 

@@ -3,10 +3,21 @@
 
 namespace pomtik::scenes {
 
-// One builder per scene file; Scenes.cpp registers them by name.
+// One builder per scene file; Scenes.cpp registers them by name. A builder
+// that serves both screen shapes reads the shape from the scene's name.
 void buildSplashScene(platform::Scene& scene);
 void buildIntroScene(platform::Scene& scene);
-void buildHomeStandIn(platform::Scene& scene);
+void buildHomeScene(platform::Scene& scene);
+void buildVideosScene(platform::Scene& scene);
+void buildVideoPlayerScene(platform::Scene& scene);
+void buildLibraryScene(platform::Scene& scene);
+void buildBookScene(platform::Scene& scene);
+void buildPuzzleSelectorScene(platform::Scene& scene);
+void buildPuzzleScene(platform::Scene& scene);
+void buildHideAndSeekGameScene(platform::Scene& scene);
+
+// A scene whose own code is not written yet: its name, a picture of what it
+// will be, the back control and a way to the next scene.
 void buildStandIn(platform::Scene& scene);
 
 // The objects that outlive every scene: the shared sounds and the loading

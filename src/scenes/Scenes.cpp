@@ -25,17 +25,20 @@ void switchOffUsageReporting() {
 void registerScenes() {
     switchOffUsageReporting();
 
+    using Scenes = Navigator::Scenes;
     auto& manager = platform::SceneManager::instance();
     manager.registerScene(Navigator::SPLASH_SCENE, scenes::buildSplashScene);
-    manager.registerScene(Navigator::Scenes::INTRO_SCENE, scenes::buildIntroScene);
-    manager.registerScene(Navigator::Scenes::HOME_SCENE, scenes::buildHomeStandIn);
-    manager.registerScene(Navigator::Scenes::HOME_SCENE_SMART, scenes::buildHomeStandIn);
-    for (const char* name :
-         {Navigator::Scenes::VIDEOS_SCENE, Navigator::Scenes::VIDEOS_SCENE_SMART,
-          Navigator::Scenes::LIBRARY_SCENE, Navigator::Scenes::BOOK_SCENE,
-          Navigator::Scenes::HIDE_SEEK_GAME_SCENE, Navigator::Scenes::VIDEO_PLAYER_SCENE,
-          Navigator::Scenes::PUZZLE_SELECTOR_SCENE, Navigator::Scenes::PUZZLE_SCENE})
-        manager.registerScene(name, scenes::buildStandIn);
+    manager.registerScene(Scenes::INTRO_SCENE, scenes::buildIntroScene);
+    manager.registerScene(Scenes::HOME_SCENE, scenes::buildHomeScene);
+    manager.registerScene(Scenes::HOME_SCENE_SMART, scenes::buildHomeScene);
+    manager.registerScene(Scenes::VIDEOS_SCENE, scenes::buildVideosScene);
+    manager.registerScene(Scenes::VIDEOS_SCENE_SMART, scenes::buildVideosScene);
+    manager.registerScene(Scenes::VIDEO_PLAYER_SCENE, scenes::buildVideoPlayerScene);
+    manager.registerScene(Scenes::LIBRARY_SCENE, scenes::buildLibraryScene);
+    manager.registerScene(Scenes::BOOK_SCENE, scenes::buildBookScene);
+    manager.registerScene(Scenes::PUZZLE_SELECTOR_SCENE, scenes::buildPuzzleSelectorScene);
+    manager.registerScene(Scenes::PUZZLE_SCENE, scenes::buildPuzzleScene);
+    manager.registerScene(Scenes::HIDE_SEEK_GAME_SCENE, scenes::buildHideAndSeekGameScene);
 }
 
 const char* firstSceneName() {

@@ -6,7 +6,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "scenes/SceneBuilders.h"
-#include "scenes/SceneKit.h"
+#include "scenes/prefabs/Elements.h"
 #include "shell/LoadingOverlayManager.h"
 #include "shell/SoundManager.h"
 
@@ -36,23 +36,23 @@ void makeSoundManager() {
 }
 
 void makeLoadingOverlay() {
-    platform::Canvas* canvas = makeCanvas("LoadingOverlay", 1000);
+    platform::Canvas* canvas = prefabs::canvas("LoadingOverlay", {.order = 1000});
     Object* root = &canvas->object();
     auto* overlay = root->addComponent<LoadingOverlayManager>();
     // A load that takes longer than this on the first transition keeps the
     // overlay for the rest of the run.
     overlay->transitionMaxTime = 1.0f;
 
-    Object* panel = makeElement(root, "Panel", {0.5f, 0.5f}, {0, 0}, {0, 0});
-    platform::RectTransform::of(*panel)->stretchToParent();
-    auto* background = panel->addComponent<platform::Image>();
-    background->setArt("loading_background");
-    makeImage(panel, "Walk1", "pomtik_walk_1", {0.5f, 0.5f}, {0, 60}, {300, 300});
-    makeImage(panel, "Walk2", "pomtik_walk_2", {0.5f, 0.5f}, {0, 60}, {300, 300});
-    const float dotX[] = {-70, 0, 70};
+    Object* panel = &prefabs::backdrop(root, "Panel", {.art = "loading_background"})->object();
+    for (const char* step : {"Walk1", "Walk2"})
+        prefabs::image(panel, step,
+                       {.art = std::string(step) == "Walk1" ? "pomtik_walk_1" : "pomtik_walk_2",
+                        .place = {.offset = {0, 60}, .size = {300, 300}}});
+    platform::LayoutGroup* dots = prefabs::line(
+        panel, "Dots", {.place = {.offset = {0, -150}, .size = {184, 44}}, .spacing = 26});
     for (int i = 0; i < 3; ++i)
-        makeImage(panel, "Dot" + std::to_string(i + 1), "loading_dot", {0.5f, 0.5f},
-                  {dotX[i], -150}, {44, 44});
+        prefabs::image(&dots->object(), "Dot" + std::to_string(i + 1),
+                       {.art = "loading_dot", .place = {.size = {44, 44}}});
 
     AnimationClip hidden("Hidden");
     hidden.active("Panel", {{0, false}});
@@ -64,7 +64,7 @@ void makeLoadingOverlay() {
         .setLength(1.2f);
     for (int i = 0; i < 3; ++i) {
         float start = 0.2f * i;
-        loading.scale("Panel/Dot" + std::to_string(i + 1),
+        loading.scale("Panel/Dots/Dot" + std::to_string(i + 1),
                       {{start, {1, 1}}, {start + 0.2f, {1.5f, 1.5f}}, {start + 0.4f, {1, 1}}});
     }
     auto* animator = root->addComponent<platform::Animator>();

@@ -10,14 +10,14 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "scenes/SceneBuilders.h"
-#include "scenes/SceneKit.h"
 #include "scenes/StandInSceneController.h"
+#include "scenes/prefabs/Controls.h"
+#include "scenes/prefabs/Elements.h"
 #include "shell/Navigator.h"
 
 namespace pomtik::scenes {
 
 using platform::Object;
-using platform::Vec2;
 using Scenes = Navigator::Scenes;
 
 namespace {
@@ -39,54 +39,27 @@ const StandIn& standInFor(const std::string& name) {
         {Scenes::HIDE_SEEK_GAME_SCENE, {"garden_background", "bee", ""}},
         {Scenes::PUZZLE_SELECTOR_SCENE, {"garden_background", "puzzle_1", Scenes::PUZZLE_SCENE}},
         {Scenes::PUZZLE_SCENE, {"garden_background", "puzzle_2", ""}},
+        {Scenes::HOME_SCENE, {"home_landscape", "", ""}},
+        {Scenes::HOME_SCENE_SMART, {"home_landscape", "", ""}},
     };
     static const StandIn plain{"home_landscape", "", ""};
     auto it = table.find(name);
     return it == table.end() ? plain : it->second;
 }
 
-platform::Text* makeTitle(Object* canvas, const std::string& text) {
-    platform::Image* band =
-        makeImage(canvas, "TitleBand", "panel", {0.5f, 1}, {0, -86}, {700, 112});
-    band->preserveAspect = false;
-    platform::Text* title =
-        makeText(&band->object(), "Title", text, {0.5f, 0.5f}, {0, 2}, {650, 96}, 48);
-    title->bestFit = true;
-    title->minSize = 28;
-    return title;
+void titleBand(Object* canvas, const std::string& text) {
+    platform::Image* band = prefabs::image(
+        canvas, "TitleBand",
+        {.art = "panel",
+         .place = {.anchor = prefabs::kTop, .offset = {0, -86}, .size = {700, 112}},
+         .preserveAspect = false});
+    prefabs::label(&band->object(), "Title",
+                   {.text = text, .place = {.offset = {0, 2}, .size = {650, 96}}, .fontSize = 48,
+                    .minSize = 28});
 }
 
-}  // namespace
-
-void buildStandIn(platform::Scene& scene) {
-    const StandIn& standIn = standInFor(scene.name);
-    makeCamera("Main Camera", platform::Color::hex(0x8ED1FC));
-    makeBackground(standIn.background);
-    Object::create("StandInSceneController")->addComponent<StandInSceneController>();
-
-    Object* canvas = &makeCanvas("Canvas")->object();
-    makeTitle(canvas, scene.name);
-    makeBackControl(canvas);
-    std::string forward = standIn.forwardScene;
-    if (!std::string(standIn.picture).empty()) {
-        if (forward.empty()) {
-            makeImage(canvas, "Picture", standIn.picture, {0.5f, 0.5f}, {0, -30}, {340, 340});
-        } else {
-            makeButton(canvas, "Forward", standIn.picture, {0.5f, 0.5f}, {0, -30}, {300, 300},
-                       [forward] { Navigator::Navigate(forward); });
-        }
-    }
-}
-
-void buildHomeStandIn(platform::Scene& scene) {
-    makeCamera("Main Camera", platform::Color::hex(0x8ED1FC));
-    // The landscape is twice as wide as the screen; the stand-in shows its middle.
-    makeSprite(nullptr, "Landscape", "home_landscape", {36, 11.25f}, {0, 0}, -100);
-    makeSprite(nullptr, "Pomtik", "pomtik_idle", {2.6f, 2.6f}, {0, -2.9f}, 10);
-    Object::create("StandInSceneController")->addComponent<StandInSceneController>();
-
-    Object* canvas = &makeCanvas("Canvas")->object();
-    makeTitle(canvas, scene.name);
+// The home stand-in: the landscape's middle with its four places in a row.
+void homePlaces(Object* canvas) {
     struct Place {
         const char* name;
         const char* art;
@@ -98,11 +71,52 @@ void buildHomeStandIn(platform::Scene& scene) {
         {"BeeGame", "place_beehive", Scenes::HIDE_SEEK_GAME_SCENE},
         {"Puzzle", "place_puzzle", Scenes::PUZZLE_SELECTOR_SCENE},
     };
-    const float spacing = 290;
-    for (int i = 0; i < 4; ++i) {
-        std::string target = places[i].scene;
-        makeButton(canvas, places[i].name, places[i].art, {0.5f, 0.5f}, {(i - 1.5f) * spacing, 10},
-                   {250, 250}, [target] { Navigator::Navigate(target); });
+    platform::LayoutGroup* row = prefabs::line(
+        canvas, "Places", {.place = {.offset = {0, 10}, .size = {1120, 250}}, .spacing = 40});
+    for (const Place& place : places) {
+        std::string target = place.scene;
+        prefabs::roundButton(&row->object(), place.name,
+                             {.art = place.art,
+                              .place = {.size = {250, 250}},
+                              .onClick = [target] { Navigator::Navigate(target); }});
+    }
+}
+
+}  // namespace
+
+void buildStandIn(platform::Scene& scene) {
+    const StandIn& standIn = standInFor(scene.name);
+    bool home = scene.name == Scenes::HOME_SCENE || scene.name == Scenes::HOME_SCENE_SMART;
+    prefabs::camera("Main Camera");
+    if (home) {
+        // The landscape is twice as wide as the screen; the stand-in shows its middle.
+        prefabs::sprite(nullptr, "Landscape",
+                        {.art = "home_landscape", .size = {36, 11.25f}, .order = -100});
+        prefabs::sprite(nullptr, "Pomtik",
+                        {.art = "pomtik_idle", .size = {2.6f, 2.6f}, .position = {0, -2.9f}, .order = 10});
+    } else {
+        prefabs::background(standIn.background);
+    }
+    Object::create("StandInSceneController")->addComponent<StandInSceneController>();
+
+    Object* canvas = &prefabs::canvas("Canvas")->object();
+    titleBand(canvas, scene.name);
+    if (home) {
+        homePlaces(canvas);
+        return;
+    }
+    prefabs::backControl(canvas);
+    std::string forward = standIn.forwardScene;
+    if (std::string(standIn.picture).empty())
+        return;
+    if (forward.empty()) {
+        prefabs::image(canvas, "Picture",
+                       {.art = standIn.picture, .place = {.offset = {0, -30}, .size = {340, 340}}});
+    } else {
+        prefabs::roundButton(canvas, "Forward",
+                             {.art = standIn.picture,
+                              .place = {.offset = {0, -30}, .size = {300, 300}},
+                              .onClick = [forward] { Navigator::Navigate(forward); }});
     }
 }
 

@@ -1,0 +1,55 @@
+#include "scenes/prefabs/Panel.h"
+
+#include "platform/core/Object.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace pomtik::prefabs {
+
+using platform::Object;
+
+PanelView panel(Object* canvas, const std::string& name, const PanelStyle& style) {
+    PanelView view;
+    Object* root = fill(canvas, name);
+    view.root = root;
+    if (style.dim)
+        backdrop(root, "Dim", {.art = "blank", .color = platform::Color::hex(0x2B2D42, 0.45f)});
+
+    platform::Image* card = image(
+        root, "Card",
+        {.art = "panel", .place = {.offset = style.offset, .size = style.size}, .preserveAspect = false});
+    Object* c = &card->object();
+    view.card = c;
+    const float margin = 56;
+    float top = margin;
+    if (style.title) {
+        view.title = label(c, "Title",
+                           {.key = style.title,
+                            .place = {.anchor = kTop,
+                                      .offset = {0, -top - 36},
+                                      .size = {style.size.x - 2 * margin - 80, 72}},
+                            .fontSize = style.titleSize});
+        top += 72 + 12;
+    }
+    float textHeight = 0;
+    if (style.text) {
+        textHeight = (style.size.y - top - margin) * 0.55f;
+        view.text = label(c, "Text",
+                          {.key = style.text,
+                           .place = {.anchor = kTop,
+                                     .offset = {0, -top - textHeight / 2},
+                                     .size = {style.size.x - 2 * margin, textHeight}},
+                           .fontSize = style.textSize});
+        top += textHeight + 12;
+    }
+    view.body = fill(c, "Body", {.left = margin, .right = margin, .top = top, .bottom = margin / 2});
+    if (style.closeButton)
+        view.close = roundButton(c, "CloseButton",
+                                 {.art = "button_close",
+                                  .place = {.anchor = kTopRight, .offset = {-20, -20}, .size = {96, 96}}});
+    if (style.startHidden)
+        root->setActive(false);
+    return view;
+}
+
+}  // namespace pomtik::prefabs

@@ -1,0 +1,62 @@
+#include "scenes/prefabs/Tile.h"
+
+#include "platform/core/Object.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace pomtik::prefabs {
+
+using platform::Object;
+using platform::Vec2;
+
+TileView tile(Object* parent, const std::string& name, const TileStyle& style) {
+    TileView view;
+    const Vec2 s = style.size;
+    platform::Image* card =
+        image(parent, name, {.art = style.card, .place = {.size = s}, .preserveAspect = false});
+    Object* c = &card->object();
+    view.root = c;
+    view.button = c->addComponent<platform::Button>();
+
+    // The card's art has a 6 % margin round the picture and a band for the
+    // title below it; the pieces follow those proportions at any size.
+    const float margin = s.x * 0.06f;
+    const float pictureHeight = s.y * style.pictureShare;
+    view.picture = image(c, "Picture",
+                         {.art = style.picture,
+                          .place = {.anchor = kTop,
+                                    .offset = {0, -margin - pictureHeight / 2},
+                                    .size = {s.x - 2 * margin, pictureHeight}},
+                          .catchesPointer = false});
+    const float titleTop = margin + pictureHeight + margin / 2;
+    const float titleHeight = s.y - titleTop - margin;
+    view.title = label(c, "Title",
+                       {.place = {.anchor = kTop,
+                                  .offset = {0, -titleTop - titleHeight / 2},
+                                  .size = {s.x - 2 * margin, titleHeight}},
+                        .fontSize = style.titleSize});
+
+    const float icon = std::max(64.0f, s.x * 0.28f);
+    view.downloadIcon = image(c, "DownloadIcon",
+                              {.art = "icon_download_cloud",
+                               .place = {.anchor = kTop,
+                                         .offset = {0, -margin - pictureHeight / 2},
+                                         .size = {icon, icon}},
+                               .catchesPointer = false});
+    view.progress = progressBar(c, "DownloadProgress",
+                                {.place = {.anchor = kTop,
+                                           .offset = {0, -margin - pictureHeight + 24},
+                                           .size = {s.x - 4 * margin, 28}}});
+    view.progress.root->setActive(false);
+    if (style.heart) {
+        view.heart = image(c, "Heart",
+                           {.art = "icon_heart",
+                            .place = {.anchor = kTopRight, .offset = {-margin, -margin}, .size = {64, 64}},
+                            .catchesPointer = false});
+        view.heart->object().setActive(false);
+    }
+    return view;
+}
+
+}  // namespace pomtik::prefabs
