@@ -28,6 +28,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Fonts.h"
 #include "scenes/Scenes.h"
+#include "shell/ContentHost.h"
 
 namespace pomtik {
 
@@ -176,6 +177,8 @@ int App::run(const CommandLine& cl) {
     if (cl.freeMb)
         device.freeMB = *cl.freeMb;
     device.offline = cl.offline;
+    if (cl.contentHost)
+        ContentHost::setAddress(*cl.contentHost);
     device.headless = cl.headless;
     device.dataFolder = data;
     platform::Device::instance().configure(device);

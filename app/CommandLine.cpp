@@ -35,7 +35,9 @@ const char* CommandLine::usage() {
            "  --seed N                seed of the random source\n"
            "  --system-language CODE  pretend the device language is CODE (e.g. pt_BR)\n"
            "  --free-mb N             pretend N megabytes are free\n"
-           "  --offline               pretend there is no network\n";
+           "  --offline               pretend there is no network\n"
+           "  --content-host URL      fetch episodes and books from URL instead of the build's "
+           "server\n";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
@@ -66,6 +68,10 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
         } else if (a == "--data-dir") {
             if (!value(cl.dataDir))
                 return std::nullopt;
+        } else if (a == "--content-host") {
+            if (!value(v))
+                return std::nullopt;
+            cl.contentHost = v;
         } else if (a == "--assets") {
             if (!value(cl.assetsDir))
                 return std::nullopt;

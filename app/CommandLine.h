@@ -20,6 +20,7 @@ struct CommandLine {
     std::optional<std::string> systemLanguage;
     std::optional<long> freeMb;
     bool offline = false;
+    std::optional<std::string> contentHost;
     bool help = false;
 
     // Parses argv; on a bad argument returns nothing and sets `error`.

@@ -3,6 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "shell/ContentHost.h"
+
 namespace pomtik {
 namespace {
 
@@ -67,9 +69,10 @@ std::shared_ptr<Collection> readCollection(const json& object) {
             readString(value, "id", collection->id);
         else if (key == "name")
             readString(value, "name", collection->name);
-        else if (key == "urlPrefix")
+        else if (key == "urlPrefix") {
             readString(value, "urlPrefix", collection->urlPrefix);
-        else if (key == "language")
+            collection->urlPrefix = ContentHost::rebase(collection->urlPrefix);
+        } else if (key == "language")
             readString(value, "language", collection->language);
         else if (key == "order")
             readInt(value, "order", collection->order);

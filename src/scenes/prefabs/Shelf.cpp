@@ -17,11 +17,13 @@ ShelfView shelf(platform::Object* parent, const std::string& name, const ShelfSt
                                   .size = {style.size.x, style.plankHeight}},
                         .preserveAspect = false,
                         .catchesPointer = false});
-    // The tiles stand on the plank's top edge.
+    // The tiles stand on the plank, a little into its top edge.
+    const float standAt = style.plankHeight * 0.6f;
     view.row = line(root, "Row",
                     {.place = {.anchor = kBottom,
-                               .offset = {0, style.plankHeight * 0.6f + (style.size.y - style.plankHeight) / 2},
-                               .size = {style.size.x - 2 * style.spacing, style.size.y - style.plankHeight}},
+                               .offset = {0, standAt},
+                               .size = {style.size.x - 2 * style.spacing, style.size.y - standAt},
+                               .pivot = {0.5f, 0}},
                      .spacing = style.spacing,
                      .align = platform::LayoutGroup::Align::End});
     return view;

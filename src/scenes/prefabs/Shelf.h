@@ -13,7 +13,7 @@ class LayoutGroup;
 namespace pomtik::prefabs {
 
 struct ShelfStyle {
-    platform::Vec2 size{1160, 320};
+    platform::Vec2 size{1160, 330};  // room for tiles 280 tall
     float spacing = 36;
     std::string plank = "shelf";
     float plankHeight = 70;

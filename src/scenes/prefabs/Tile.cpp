@@ -52,7 +52,10 @@ TileView tile(Object* parent, const std::string& name, const TileStyle& style) {
     if (style.heart) {
         view.heart = image(c, "Heart",
                            {.art = "icon_heart",
-                            .place = {.anchor = kTopRight, .offset = {-margin, -margin}, .size = {64, 64}},
+                            .place = {.anchor = kTopRight,
+                                      .offset = {-margin, -margin},
+                                      .size = {64, 64},
+                                      .pivot = {1, 1}},
                             .catchesPointer = false});
         view.heart->object().setActive(false);
     }
