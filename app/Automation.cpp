@@ -1,7 +1,9 @@
 #include "Automation.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -40,9 +42,18 @@ std::vector<std::string> words(const std::string& line) {
     return out;
 }
 
+// A finite number: "nan" and "inf" would make a wait or a timeout endless.
 bool number(const std::string& s, double& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+// A script line as an error message quotes it: long lines cut short.
+std::string quoted(const std::string& line) {
+    constexpr size_t kLongest = 200;
+    if (line.size() <= kLongest)
+        return line;
+    return line.substr(0, kLongest) + "... (" + std::to_string(line.size()) + " characters)";
 }
 
 Object* findIn(Object* root, const std::string& name) {
@@ -88,8 +99,11 @@ nlohmann::ordered_json dumpObject(const Object& o) {
 }  // namespace
 
 bool Automation::load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, ec))
+        in.open(path);
+    if (!in.is_open() || !in) {
         error_ = "cannot read script " + path;
         return false;
     }
@@ -121,7 +135,7 @@ bool Automation::parseLine(const std::string& line, int n, Command& c) {
     c.line = n;
     c.verb = w[0];
     auto bad = [&](const std::string& why) {
-        error_ = "script line " + std::to_string(n) + ": " + why + ": " + line;
+        error_ = "script line " + std::to_string(n) + ": " + why + ": " + quoted(line);
         return false;
     };
     // A target is a name or two numbers; returns how many words it took.
@@ -146,8 +160,6 @@ bool Automation::parseLine(const std::string& line, int n, Command& c) {
         size_t used = target(1, c.from);
         if (used == 0 || 1 + used != w.size())
             return bad(v + " wants NAME or X Y");
-        if (v != "tap" && c.from.name.empty())
-            return bad(v + " wants NAME");
     } else if (v == "drag") {
         size_t used = target(1, c.from);
         size_t at = 1 + used;

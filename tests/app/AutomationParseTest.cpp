@@ -20,6 +20,8 @@ TEST(AutomationParse, AcceptsEveryCommandOfTheFormat) {
                 "drag 10 20 to 30 40\n"
                 "press Lock\n"
                 "release Lock\n"
+                "press 640 400\n"
+                "release 640 400\n"
                 "key back\n"
                 "until-scene HomeScene\n"
                 "until-scene HomeScene 12\n"
@@ -45,12 +47,31 @@ TEST(AutomationParse, RefusesMistakesNamingTheirLine) {
         "screenshot",
         "dump",
         "jump 3",
+        // A number that is not finite would make the run endless.
+        "wait nan",
+        "wait inf",
+        "frames inf",
+        "until-scene HomeScene inf",
+        "until-scene HomeScene nan",
+        "drag 1 1 to 2 2 inf",
+        "tap nan 3",
     };
     for (const char* line : bad) {
         Automation a;
         EXPECT_FALSE(a.parse(std::string("frames 1\n") + line + "\n")) << line;
         EXPECT_NE(a.error().find("line 2"), std::string::npos) << line << ": " << a.error();
     }
+}
+
+TEST(AutomationParse, AnErrorQuotesALongLineShortAndAFolderIsNoScript) {
+    Automation a;
+    EXPECT_FALSE(a.parse("wait " + std::string(10'000'000, '1') + "x\n"));
+    EXPECT_NE(a.error().find("line 1"), std::string::npos);
+    EXPECT_LT(a.error().size(), 400u);
+
+    Automation folder;
+    EXPECT_FALSE(folder.load(POMTIK_SOURCE_DIR));
+    EXPECT_NE(folder.error().find("cannot read script"), std::string::npos) << folder.error();
 }
 
 }  // namespace
