@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/io/PreferenceStore.h"
+#include "shell/Constants.h"
 #include "shell/LocalStorageManager.h"
 
 namespace pomtik {
@@ -12,13 +13,15 @@ namespace {
 
 constexpr const char* kBackupKey = "user_json_backup";
 
-// Keeps `text` under the first backup key that is free or already holds it.
-void keepAside(const std::string& text) {
+// Keeps the stored record, as it is stored (text or not), under the first
+// backup key that is free or already holds the same value.
+void keepAside() {
     auto& store = platform::PreferenceStore::instance();
+    const std::string stored = Constants::Preferences::USER_JSON;
     std::string key = kBackupKey;
-    for (int n = 2; store.hasKey(key) && store.getString(key) != text; ++n)
+    for (int n = 2; store.hasKey(key) && !store.sameValue(key, stored); ++n)
         key = std::string(kBackupKey) + "_" + std::to_string(n);
-    store.setString(key, text);
+    store.copyValue(stored, key);
     platform::logLine("The stored user record could not be read; it was kept under " + key +
                       " and the app starts with an empty record");
 }
@@ -50,7 +53,7 @@ void UserManager::UpdateUser() {
     user = User::GetUserFromJson(text);
     if (user)
         return;
-    keepAside(text);
+    keepAside();
     user = std::make_shared<User>();
     LocalStorageManager::setUserJson(user->ToJson());
 }

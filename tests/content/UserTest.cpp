@@ -108,6 +108,13 @@ TEST_F(UserTest, AnUnreadableRecordIsKeptAsideAndTheAppStartsWithAnEmptyOne) {
     }
 }
 
+TEST_F(UserTest, ARecordStoredAsANumberIsKeptAsideAsANumber) {
+    prefs().setInt("user_json", 42);
+    UserManager::instance();
+    EXPECT_EQ(prefs().getInt("user_json_backup", -1), 42);
+    EXPECT_EQ(prefs().getString("user_json"), kEmptyRecord);
+}
+
 TEST_F(UserTest, ASecondUnreadableRecordNeverOverwritesTheFirstBackup) {
     prefs().setString("user_json_backup", "first broken record");
     prefs().setString("user_json", "second broken record");

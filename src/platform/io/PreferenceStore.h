@@ -19,7 +19,9 @@ namespace platform {
 class PreferenceStore {
   public:
     // Opens (creating if needed) the store at `path`; a store that could not
-    // be opened reads every key as absent and fails every write.
+    // be opened reads every key as absent and fails every write. A file that
+    // is not a database, or whose body is damaged, is renamed to
+    // `path`.damaged-N (the first N free) and a fresh store takes its place.
     explicit PreferenceStore(const std::string& path);
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
@@ -42,11 +44,24 @@ class PreferenceStore {
     bool setInt(const std::string& key, int value);
     bool setString(const std::string& key, const std::string& value);
     bool deleteKey(const std::string& key);
+    // Copies the value under `from` to `to` as it is stored, whatever its
+    // kind (for keeping aside a value the app cannot read).
+    bool copyValue(const std::string& from, const std::string& to);
+    // Whether both keys exist and hold the same stored value.
+    bool sameValue(const std::string& a, const std::string& b);
     bool deleteAll();
 
   private:
+    enum class Opened { Ready, Failed, Damaged };
+    Opened openAt(const std::string& path);
+    bool intact();
+    void close();
+    std::string setAside(const std::string& path);
     bool prepare(sqlite3_stmt*& statement, const char* sql);
     bool execute(sqlite3_stmt* statement, const char* what);
+    // A statement used too rarely to keep prepared, with two keys bound.
+    bool runOnce(const char* sql, const std::string& first, const std::string& second,
+                 bool wantRow);
     void logError(const char* what);
 
     std::string path_;
@@ -55,6 +70,7 @@ class PreferenceStore {
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
+    bool damaged_ = false;
 };
 
 }  // namespace platform

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <thread>
 
+#include "platform/core/Log.h"
 #include "support/TempDir.h"
 
 namespace platform {
@@ -156,6 +159,60 @@ TEST_F(PreferenceStoreTest, AProcessKilledMidWriteLeavesTheOldOrTheNewValue) {
         // The store stays writable after the crash.
         EXPECT_TRUE(store.setString("user_json", generation(0, kSize)));
     }
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeAll(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A file that is not a database at all, and one whose header is fine but
+// whose pages are not: both start afresh, each kept aside under a name of
+// its own.
+TEST_F(PreferenceStoreTest, ADamagedFileIsKeptAsideAndAFreshStoreStarts) {
+    writeAll(path, std::string(4096, 'x'));
+    {
+        startLogCapture();
+        PreferenceStore store(path);
+        std::string log = capturedLog();
+        stopLogCapture();
+        ASSERT_TRUE(store.isOpen());
+        EXPECT_FALSE(store.hasKey("language"));
+        EXPECT_TRUE(store.setString("language", "pt"));
+        EXPECT_NE(log.find("damaged"), std::string::npos) << log;
+    }
+    EXPECT_EQ(readAll(path + ".damaged-1"), std::string(4096, 'x'));
+
+    // Enough keys for several pages, then the middle of the table overwritten.
+    {
+        PreferenceStore store(path);
+        for (int i = 0; i < 150; ++i)
+            store.setString("key" + std::to_string(i), std::string(150, 'a' + i % 26));
+    }
+    std::string bytes = readAll(path);
+    ASSERT_GT(bytes.size(), 4 * 4096u);
+    for (size_t i = 2 * 4096; i < 3 * 4096; ++i)
+        bytes[i] = static_cast<char>(0xA5);
+    writeAll(path, bytes);
+    {
+        PreferenceStore store(path);
+        ASSERT_TRUE(store.isOpen());
+        EXPECT_FALSE(store.hasKey("key1"));
+        EXPECT_TRUE(store.setInt("bg_music", 1));
+        EXPECT_EQ(store.getInt("bg_music"), 1);
+    }
+    EXPECT_EQ(readAll(path + ".damaged-1"), std::string(4096, 'x')) << "never overwritten";
+    EXPECT_EQ(readAll(path + ".damaged-2"), bytes);
 }
 
 }  // namespace
