@@ -74,8 +74,7 @@ PreferenceStore::Opened PreferenceStore::openAt(const std::string& path) {
                      "CREATE TABLE IF NOT EXISTS preferences ("
                      "key TEXT PRIMARY KEY NOT NULL, value)",
                      nullptr, nullptr, nullptr) == SQLITE_OK &&
-        intact() &&
-        prepare(select_, "SELECT value FROM preferences WHERE key = ?1") &&
+        intact() && prepare(select_, "SELECT value FROM preferences WHERE key = ?1") &&
         prepare(upsert_,
                 "INSERT INTO preferences (key, value) VALUES (?1, ?2) "
                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value") &&
@@ -237,21 +236,23 @@ bool PreferenceStore::execute(sqlite3_stmt* statement, const char* what) {
 }
 
 bool PreferenceStore::copyValue(const std::string& from, const std::string& to) {
-    return runOnce("INSERT INTO preferences (key, value) "
-                   "SELECT ?2, value FROM preferences WHERE key = ?1 "
-                   "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-                   from, to, false);
+    return runOnce(
+        "INSERT INTO preferences (key, value) "
+        "SELECT ?2, value FROM preferences WHERE key = ?1 "
+        "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+        from, to, false);
 }
 
 bool PreferenceStore::sameValue(const std::string& a, const std::string& b) {
-    return runOnce("SELECT 1 FROM preferences p, preferences q "
-                   "WHERE p.key = ?1 AND q.key = ?2 AND p.value IS q.value "
-                   "AND typeof(p.value) = typeof(q.value)",
-                   a, b, true);
+    return runOnce(
+        "SELECT 1 FROM preferences p, preferences q "
+        "WHERE p.key = ?1 AND q.key = ?2 AND p.value IS q.value "
+        "AND typeof(p.value) = typeof(q.value)",
+        a, b, true);
 }
 
-bool PreferenceStore::runOnce(const char* sql, const std::string& first,
-                              const std::string& second, bool wantRow) {
+bool PreferenceStore::runOnce(const char* sql, const std::string& first, const std::string& second,
+                              bool wantRow) {
     if (!db_)
         return false;
     sqlite3_stmt* statement = nullptr;

@@ -1,7 +1,10 @@
 #include "platform/render/ArtCache.h"
 
+#include <SDL.h>
+
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "platform/io/BackgroundWork.h"
 
@@ -11,6 +14,13 @@ std::string& folder() {
     static std::string f = "assets/art";
     return f;
 }
+// A raster on its way to the main thread. Held this way, one whose
+// completion never runs (the app quits first) is freed with it.
+struct FreeSurface {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using OwnedSurface = std::unique_ptr<SDL_Surface, FreeSurface>;
+
 bool endsWith(const std::string& s, const char* suffix) {
     std::string_view v(suffix);
     return s.size() >= v.size() && s.compare(s.size() - v.size(), v.size(), v) == 0;
@@ -59,9 +69,11 @@ void ArtCache::getLater(const std::string& name, int width, int height,
         return;
     }
     runInBackground(
-        [path, width, height] { return TextureLoader::rasterizeSvg(path, width, height); },
-        [path, width, height, done = std::move(done)](SDL_Surface* surface) {
-            done(TextureLoader::adoptSvgRaster(path, width, height, surface));
+        [path, width, height] {
+            return OwnedSurface(TextureLoader::rasterizeSvg(path, width, height));
+        },
+        [path, width, height, done = std::move(done)](OwnedSurface surface) {
+            done(TextureLoader::adoptSvgRaster(path, width, height, surface.release()));
         },
         WorkLane::Pictures);
 }
