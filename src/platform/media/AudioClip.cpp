@@ -47,7 +47,10 @@ AudioClipPtr AudioClip::loadFile(const std::string& path, std::string* error) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw)
         return fail("cannot open " + path + ": " + SDL_GetError());
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    // Closed here whatever the decoder made of it: not every decoder of every
+    // mixer version closes its source on the way out of a failure.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
     if (!chunk)
         return fail("cannot decode " + path + ": " + Mix_GetError());
     Audio::Format f = Audio::format();
