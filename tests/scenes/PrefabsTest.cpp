@@ -13,6 +13,7 @@
 #include "scenes/prefabs/Panel.h"
 #include "scenes/prefabs/Shelf.h"
 #include "scenes/prefabs/Tile.h"
+#include "scenes/prefabs/ViewLedger.h"
 #include "support/Harness.h"
 
 namespace {
@@ -119,6 +120,20 @@ TEST_F(PrefabsTest, AToggleRowFlipsOnATapOfItsSwitch) {
     EXPECT_TRUE(row.toggle->isOn());
     EXPECT_TRUE(seen);
     EXPECT_EQ(row.toggle->targetImage()->art(), "switch_on");
+}
+
+TEST_F(PrefabsTest, APartDestroyedUnderALiveViewIsReported) {
+    prefabs::forgetViews();
+    prefabs::tile(canvas, "Kept", {});
+    prefabs::TileView broken = prefabs::tile(canvas, "Broken", {});
+    prefabs::TileView gone = prefabs::tile(canvas, "Gone", {});
+    harness.frames(1);
+    EXPECT_TRUE(prefabs::missingViewParts().empty());
+
+    Object::Destroy(&broken.heart->object());
+    Object::Destroy(gone.root.get());  // a whole view leaving is no fault
+    harness.frames(1);
+    EXPECT_EQ(prefabs::missingViewParts(), std::vector<std::string>{"Tile 'Broken': heart"});
 }
 
 }  // namespace

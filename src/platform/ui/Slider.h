@@ -1,11 +1,10 @@
 #pragma once
 #include "platform/core/Event.h"
 #include "platform/ui/LocalRef.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 
 namespace platform {
-
-class RectTransform;
 
 // A value from 0 to 1 along its track, left to right. A press on the track
 // jumps to that point and a drag follows the finger at once. The fill's right

@@ -8,6 +8,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "scenes/prefabs/ViewLedger.h"
 #include "shell/BackController.h"
 
 namespace pomtik::prefabs {
@@ -22,20 +23,26 @@ RoundButtonView roundButton(Object* parent, const std::string& name,
     view.face = face;
     if (!style.icon.empty()) {
         platform::Vec2 iconSize = style.place.size * 0.6f;
-        view.icon = image(&face->object(), "Icon",
-                          {.art = style.icon, .place = {.size = iconSize}, .catchesPointer = false});
+        view.icon =
+            image(&face->object(), "Icon",
+                  {.art = style.icon, .place = {.size = iconSize}, .catchesPointer = false});
     }
     auto* button = face->object().addComponent<platform::Button>();
     if (style.onClick)
         button->onClick.add(style.onClick);
     view.button = button;
+    std::vector<ViewPart> parts{part("button", view.button), part("face", view.face)};
+    if (!style.icon.empty())
+        parts.push_back(part("icon", view.icon));
+    noteView(view.root.get(), "Button", std::move(parts));
     return view;
 }
 
 RoundButtonView backControl(Object* canvas) {
-    RoundButtonView view = roundButton(
-        canvas, "BackButton",
-        {.art = "button_back", .place = {.anchor = kTopLeft, .offset = {86, -86}, .size = {112, 112}}});
+    RoundButtonView view =
+        roundButton(canvas, "BackButton",
+                    {.art = "button_back",
+                     .place = {.anchor = kTopLeft, .offset = {86, -86}, .size = {112, 112}}});
     auto* back = view.root->addComponent<BackController>();
     view.button->onClick.add(platform::bindWeak(back, &BackController::OnClickBack));
     return view;
@@ -66,6 +73,8 @@ ProgressBarView progressBar(Object* parent, const std::string& name,
     bar->disabledAlpha = 1;
     bar->setValueWithoutNotify(0);
     view.slider = bar;
+    noteView(view.root.get(), "ProgressBar",
+             {part("slider", view.slider), part("fill", view.fill)});
     return view;
 }
 
@@ -88,6 +97,8 @@ SliderView slider(Object* parent, const std::string& name, const SliderStyle& st
     bar->setHandleRect(platform::RectTransform::of(handle->object()));
     bar->setValueWithoutNotify(0);
     view.slider = bar;
+    noteView(view.root.get(), "Slider",
+             {part("slider", view.slider), part("fill", view.fill), part("handle", view.handle)});
     return view;
 }
 
@@ -97,8 +108,8 @@ ToggleRowView toggleRow(Object* parent, const std::string& name, const ToggleRow
     view.root = row;
     bool chip = !style.key && style.text.empty();
     Place switchPlace{.anchor = chip ? kCentre : kRight,
-                                .offset = {chip ? 0 : -style.switchSize.x / 2, 0},
-                                .size = style.switchSize};
+                      .offset = {chip ? 0 : -style.switchSize.x / 2, 0},
+                      .size = style.switchSize};
     platform::Image* face = image(row, "Switch", {.art = style.offArt, .place = switchPlace});
     auto* toggle = face->object().addComponent<platform::Toggle>();
     toggle->onArt = style.onArt;
@@ -117,6 +128,10 @@ ToggleRowView toggleRow(Object* parent, const std::string& name, const ToggleRow
                             .fontSize = style.fontSize,
                             .align = platform::TextAlign::Left});
     }
+    std::vector<ViewPart> parts{part("toggle", view.toggle)};
+    if (!chip)
+        parts.push_back(part("label", view.label));
+    noteView(view.root.get(), "ToggleRow", std::move(parts));
     return view;
 }
 

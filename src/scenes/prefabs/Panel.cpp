@@ -1,8 +1,10 @@
 #include "scenes/prefabs/Panel.h"
 
 #include "platform/core/Object.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "scenes/prefabs/ViewLedger.h"
 
 namespace pomtik::prefabs {
 
@@ -15,9 +17,10 @@ PanelView panel(Object* canvas, const std::string& name, const PanelStyle& style
     if (style.dim)
         backdrop(root, "Dim", {.art = "blank", .color = platform::Color::hex(0x2B2D42, 0.45f)});
 
-    platform::Image* card = image(
-        root, "Card",
-        {.art = "panel", .place = {.offset = style.offset, .size = style.size}, .preserveAspect = false});
+    platform::Image* card = image(root, "Card",
+                                  {.art = "panel",
+                                   .place = {.offset = style.offset, .size = style.size},
+                                   .preserveAspect = false});
     Object* c = &card->object();
     view.card = c;
     const float margin = 56;
@@ -42,11 +45,21 @@ PanelView panel(Object* canvas, const std::string& name, const PanelStyle& style
                            .fontSize = style.textSize});
         top += textHeight + 12;
     }
-    view.body = fill(c, "Body", {.left = margin, .right = margin, .top = top, .bottom = margin / 2});
+    view.body =
+        fill(c, "Body", {.left = margin, .right = margin, .top = top, .bottom = margin / 2});
     if (style.closeButton)
-        view.close = roundButton(c, "CloseButton",
-                                 {.art = "button_close",
-                                  .place = {.anchor = kTopRight, .offset = {-20, -20}, .size = {96, 96}}});
+        view.close =
+            roundButton(c, "CloseButton",
+                        {.art = "button_close",
+                         .place = {.anchor = kTopRight, .offset = {-20, -20}, .size = {96, 96}}});
+    std::vector<ViewPart> parts{part("card", view.card), part("body", view.body)};
+    if (style.title)
+        parts.push_back(part("title", view.title));
+    if (style.text)
+        parts.push_back(part("text", view.text));
+    if (style.closeButton)
+        parts.push_back(part("close", view.close.button));
+    noteView(root, "Panel", std::move(parts));
     if (style.startHidden)
         root->setActive(false);
     return view;

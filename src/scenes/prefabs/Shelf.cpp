@@ -3,6 +3,7 @@
 #include "platform/core/Object.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutGroup.h"
+#include "scenes/prefabs/ViewLedger.h"
 
 namespace pomtik::prefabs {
 
@@ -26,6 +27,7 @@ ShelfView shelf(platform::Object* parent, const std::string& name, const ShelfSt
                                .pivot = {0.5f, 0}},
                      .spacing = style.spacing,
                      .align = platform::LayoutGroup::Align::End});
+    noteView(root, "Shelf", {part("row", view.row), part("plank", view.plank)});
     return view;
 }
 

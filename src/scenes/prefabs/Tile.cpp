@@ -3,7 +3,9 @@
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "scenes/prefabs/ViewLedger.h"
 
 namespace pomtik::prefabs {
 
@@ -59,6 +61,12 @@ TileView tile(Object* parent, const std::string& name, const TileStyle& style) {
                             .catchesPointer = false});
         view.heart->object().setActive(false);
     }
+    std::vector<ViewPart> parts{part("button", view.button), part("picture", view.picture),
+                                part("title", view.title), part("downloadIcon", view.downloadIcon),
+                                part("progress", view.progress.slider)};
+    if (style.heart)
+        parts.push_back(part("heart", view.heart));
+    noteView(view.root.get(), "Tile", std::move(parts));
     return view;
 }
 
