@@ -6,8 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
-#include <utility>
 
 #include "Automation.h"
 #include "platform/core/FrameLoop.h"
@@ -24,6 +22,7 @@
 #include "platform/render/ArtCache.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/WindowEvents.h"
 #include "platform/ui/ArtPreload.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Fonts.h"
@@ -39,101 +38,6 @@ namespace {
 constexpr double kSimulatedFrame = 1.0 / 60;
 // A real frame longer than this (a stall, a debugger) counts as this long.
 constexpr double kLongestRealFrame = 0.25;
-
-// SDL numbers fingers per touch device with ids that can be large and repeat
-// across devices. The app sees small ids from 1 up (0 is the mouse), each
-// held while its finger is down and free for the next finger afterwards.
-class FingerIds {
-  public:
-    int down(SDL_TouchID device, SDL_FingerID finger) {
-        if (int id = find(device, finger))
-            return id;
-        int id = 1;
-        while (std::any_of(held_.begin(), held_.end(), [&](auto& h) { return h.second == id; }))
-            ++id;
-        held_[{device, finger}] = id;
-        return id;
-    }
-    // 0 for a finger that never went down in the window.
-    int find(SDL_TouchID device, SDL_FingerID finger) const {
-        auto it = held_.find({device, finger});
-        return it == held_.end() ? 0 : it->second;
-    }
-    int up(SDL_TouchID device, SDL_FingerID finger) {
-        int id = find(device, finger);
-        held_.erase({device, finger});
-        return id;
-    }
-
-  private:
-    std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> held_;
-};
-
-// Window events become the frame's input: the mouse is touch 0, fingers get
-// their own ids, Escape and the Android back key are the back key. Positions
-// are in drawable pixels, which on a high-density screen are finer than the
-// window's points the mouse reports in.
-bool pumpWindowEvents() {
-    static FingerIds fingers;
-    SDL_Event e;
-    auto& r = platform::Renderer::instance();
-    float mouseScaleX = 1, mouseScaleY = 1;
-    int windowW = 0, windowH = 0;
-    if (r.window())
-        SDL_GetWindowSize(r.window(), &windowW, &windowH);
-    if (windowW > 0 && windowH > 0) {
-        mouseScaleX = static_cast<float>(r.width()) / windowW;
-        mouseScaleY = static_cast<float>(r.height()) / windowH;
-    }
-    auto mouse = [&](int x, int y) { return platform::Vec2{x * mouseScaleX, y * mouseScaleY}; };
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT:
-                return false;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    r.updateSize();
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    Input::pointerDown(0, mouse(e.button.x, e.button.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    Input::pointerUp(0, mouse(e.button.x, e.button.y));
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    Input::pointerMove(0, mouse(e.motion.x, e.motion.y));
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                // Touches SDL makes up from the mouse: the mouse is there already.
-                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID)
-                    break;
-                platform::Vec2 p{e.tfinger.x * r.width(), e.tfinger.y * r.height()};
-                if (e.type == SDL_FINGERDOWN) {
-                    Input::pointerDown(fingers.down(e.tfinger.touchId, e.tfinger.fingerId), p);
-                } else if (e.type == SDL_FINGERUP) {
-                    if (int id = fingers.up(e.tfinger.touchId, e.tfinger.fingerId))
-                        Input::pointerUp(id, p);
-                } else if (int id = fingers.find(e.tfinger.touchId, e.tfinger.fingerId)) {
-                    Input::pointerMove(id, p);
-                }
-                break;
-            }
-            case SDL_KEYDOWN:
-                if (!e.key.repeat &&
-                    (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
-                    Input::pressBack();
-                break;
-            default:
-                break;
-        }
-    }
-    return true;
-}
 
 std::string executableFolder() {
     char* base = SDL_GetBasePath();
@@ -211,12 +115,13 @@ int App::run(const CommandLine& cl) {
     registerScenes();
     platform::SceneManager::instance().LoadScene(firstSceneName());
 
+    platform::WindowEvents windowEvents;
     int status = 0;
     auto last = std::chrono::steady_clock::now();
     bool running = true;
     while (running) {
         Input::beginFrame();
-        if (!cl.headless && !pumpWindowEvents())
+        if (!cl.headless && !windowEvents.pump())
             break;
         if (scripted) {
             auto s = script.beforeFrame();
