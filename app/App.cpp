@@ -64,6 +64,8 @@ int App::run(const CommandLine& cl) {
     }
 
     // Data folder and preferences first: scenes read them while they build.
+    platform::setDataFolderName(POMTIK_DATA_FOLDER_NAME);
+    platform::HttpClient::instance().setUserAgent(POMTIK_USER_AGENT);
     if (!cl.dataDir.empty())
         platform::setDataFolder(cl.dataDir);
     std::string data = platform::dataFolder();
