@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/device/Device.h"
 #include "platform/io/Files.h"
 #include "platform/io/HttpClient.h"
@@ -111,7 +112,8 @@ int App::run(const CommandLine& cl) {
     // the main thread, so its first frame does not stall on rasterising.
     // On the simulated clock art is made on the spot: that clock counts
     // frames, and art made in the background would let it race ahead.
-    const bool simulatedClock = cl.headless && !cl.realClock;
+    platform::Time::setSimulated(cl.headless && !cl.realClock);
+    const bool simulatedClock = platform::Time::simulated();
     if (!simulatedClock)
         platform::SceneManager::instance().setPreloader(&platform::preloadArt);
     registerScenes();

@@ -8,6 +8,7 @@ struct Clock {
     double delta = 0;
     double fixedTime = 0;
     uint64_t frames = 0;
+    bool simulated = true;
 };
 
 Clock& clock() {
@@ -28,6 +29,13 @@ double Time::fixedTime() {
 }
 uint64_t Time::frameCount() {
     return clock().frames;
+}
+
+bool Time::simulated() {
+    return clock().simulated;
+}
+void Time::setSimulated(bool simulated) {
+    clock().simulated = simulated;
 }
 
 void Time::beginFrame(double dt) {

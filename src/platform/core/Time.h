@@ -3,8 +3,14 @@
 
 namespace platform {
 
-// The app's clock, advanced by the frame loop. Windowed runs feed it real
-// elapsed time; headless runs feed 1/60 s per frame.
+// The app's clock, advanced by the frame loop by what each frame is given.
+//
+// A simulated clock counts frames: the runner gives every frame 1/60 s
+// however long it took, so a headless run is the same on any machine. Work
+// that would otherwise fall behind the clock (a video's decoder) is then
+// waited for. A real clock follows elapsed time, as a window does. The runner
+// says which; until it does (tests, tools driving frames by hand) the clock
+// is simulated.
 class Time {
   public:
     static constexpr double fixedDeltaTime = 0.02;
@@ -16,7 +22,10 @@ class Time {
     static double fixedTime();     // time of the fixed step running or last run
     static uint64_t frameCount();  // frames begun so far
 
-    // Used by the frame loop.
+    static bool simulated();
+    static void setSimulated(bool simulated);
+
+    // Used by the frame loop. Resetting brings back a fresh simulated clock.
     static void beginFrame(double dt);
     static void setFixedTime(double t);
     static void reset();
