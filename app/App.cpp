@@ -3,14 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
-#include "Automation.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Input.h"
-#include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -23,7 +20,6 @@
 #include "platform/render/ArtCache.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/WindowEvents.h"
 #include "platform/ui/ArtPreload.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Fonts.h"
@@ -33,12 +29,16 @@ namespace pomtik {
 
 namespace fs = std::filesystem;
 using platform::Input;
+using platform::Time;
 
 namespace {
 
 constexpr double kSimulatedFrame = 1.0 / 60;
 // A real frame longer than this (a stall, a debugger) counts as this long.
 constexpr double kLongestRealFrame = 0.25;
+// What a headless run on the real clock paces itself at, with no display
+// to wait for.
+constexpr double kDisplayRate = 60;
 
 std::string executableFolder() {
     char* base = SDL_GetBasePath();
@@ -54,117 +54,182 @@ std::string App::assetsFolder() {
 }
 
 int App::run(const CommandLine& cl) {
-    if (cl.seed)
-        platform::Random::seed(*cl.seed);
+    if (int status = boot(cl))
+        return status;
+    loadFirstScene();
+    int status = loop();
+    shutdown();
+    return status;
+}
 
-    Automation script;
-    bool scripted = !cl.script.empty();
-    if (scripted && !script.load(cl.script)) {
-        std::fprintf(stderr, "pomtik: %s\n", script.error().c_str());
+// --- boot ---
+
+int App::boot(const CommandLine& cl) {
+    cl_ = cl;
+    if (cl_.seed)
+        platform::Random::seed(*cl_.seed);
+    if (!loadScript())
         return 2;
-    }
-
     // Data folder and preferences first: scenes read them while they build.
+    if (!openData())
+        return 1;
+    configureDevice();
+    findResources();
+    return openPlatform() ? 0 : 1;
+}
+
+bool App::loadScript() {
+    scripted_ = !cl_.script.empty();
+    if (scripted_ && !script_.load(cl_.script)) {
+        std::fprintf(stderr, "pomtik: %s\n", script_.error().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool App::openData() {
     platform::setDataFolderName(POMTIK_DATA_FOLDER_NAME);
     platform::HttpClient::instance().setUserAgent(POMTIK_USER_AGENT);
-    if (!cl.dataDir.empty())
-        platform::setDataFolder(cl.dataDir);
+    if (!cl_.dataDir.empty())
+        platform::setDataFolder(cl_.dataDir);
     std::string data = platform::dataFolder();
     platform::createDirectory(data);
     std::string prefs =
-        cl.prefsFile.empty() ? platform::pathJoin(data, "preferences.sqlite") : cl.prefsFile;
+        cl_.prefsFile.empty() ? platform::pathJoin(data, "preferences.sqlite") : cl_.prefsFile;
     if (!platform::PreferenceStore::open(prefs)) {
         std::fprintf(stderr, "pomtik: cannot open the preference store %s\n", prefs.c_str());
-        return 1;
+        return false;
     }
+    return true;
+}
 
+void App::configureDevice() {
     platform::DeviceSettings device;
-    device.systemLanguage = cl.systemLanguage;
-    if (cl.freeMb)
-        device.freeMB = *cl.freeMb;
-    device.offline = cl.offline;
-    device.headless = cl.headless;
-    device.dataFolder = data;
+    device.systemLanguage = cl_.systemLanguage;
+    if (cl_.freeMb)
+        device.freeMB = *cl_.freeMb;
+    device.offline = cl_.offline;
+    device.headless = cl_.headless;
+    device.dataFolder = platform::dataFolder();
     platform::Device::instance().configure(device);
+}
 
-    std::string assets = cl.assetsDir.empty() ? assetsFolder() : cl.assetsDir;
+void App::findResources() {
+    std::string assets = cl_.assetsDir.empty() ? assetsFolder() : cl_.assetsDir;
     platform::Resources::setRoot(assets);
     platform::ArtCache::setArtFolder((fs::path(assets) / "art").string());
     platform::Fonts::setFontFolder((fs::path(assets) / "fonts").string());
+}
 
-    if (cl.headless)
+bool App::openPlatform() {
+    if (cl_.headless)
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "pomtik: cannot start SDL: %s\n", SDL_GetError());
-        return 1;
+        return false;
     }
     auto& renderer = platform::Renderer::instance();
-    bool opened = cl.headless ? renderer.openHeadless(cl.width, cl.height)
-                              : renderer.openWindow(cl.width, cl.height, "Pomtik");
+    bool opened = cl_.headless ? renderer.openHeadless(cl_.width, cl_.height)
+                               : renderer.openWindow(cl_.width, cl_.height, "Pomtik");
     if (!opened) {
         SDL_Quit();
-        return 1;
+        return false;
     }
-    platform::Audio::open(cl.headless);
+    platform::Audio::open(cl_.headless);
     platform::FrameLoop::addFrameHook([] { platform::HttpClient::instance().poll(); });
+    Time::setSimulated(cl_.headless && !cl_.realClock);
+    return true;
+}
 
-    // In a window, a scene load waits until the new scene's art is made off
-    // the main thread, so its first frame does not stall on rasterising.
+// --- the first scene ---
+
+void App::loadFirstScene() {
+    // On the real clock a scene load waits until the new scene's art is made
+    // off the main thread, so its first frame does not stall on rasterising.
     // On the simulated clock art is made on the spot: that clock counts
     // frames, and art made in the background would let it race ahead.
-    platform::Time::setSimulated(cl.headless && !cl.realClock);
-    const bool simulatedClock = platform::Time::simulated();
-    if (!simulatedClock)
+    if (!Time::simulated())
         platform::SceneManager::instance().setPreloader(&platform::preloadArt);
     registerScenes();
     platform::SceneManager::instance().LoadScene(firstSceneName());
+}
 
-    platform::WindowEvents windowEvents;
-    int status = 0;
-    auto last = std::chrono::steady_clock::now();
-    bool running = true;
-    while (running) {
-        Input::beginFrame();
-        if (!cl.headless && !windowEvents.pump())
-            break;
-        if (scripted) {
-            auto s = script.beforeFrame();
-            if (s == Automation::Status::Failed) {
-                status = 2;
-                break;
-            }
-            if (s == Automation::Status::Quit || (s == Automation::Status::Finished && cl.headless))
-                break;
-            if (s == Automation::Status::Finished)
-                scripted = false;
-        }
-        platform::EventSystem::instance().process();
+// --- the loop ---
 
-        double dt = kSimulatedFrame;
-        if (!simulatedClock) {
-            auto now = std::chrono::steady_clock::now();
-            dt = std::min(kLongestRealFrame, std::chrono::duration<double>(now - last).count());
-            last = now;
+int App::loop() {
+    // A window waits for the display when it presents; a headless run on the
+    // real clock has none, and would otherwise spin through frames of next
+    // to no time. On the simulated clock frames go as fast as they can.
+    const bool paced = cl_.headless && !Time::simulated();
+    platform::FramePacer pacer(kDisplayRate);
+    lastFrame_ = std::chrono::steady_clock::now();
+    for (;;) {
+        switch (frame()) {
+            case Step::Continue:
+                break;
+            case Step::Quit:
+                return 0;
+            case Step::Failed:
+                std::fprintf(stderr, "pomtik: %s\n", script_.error().c_str());
+                return 2;
         }
-        platform::FrameLoop::frame(dt);
-        platform::RenderPass::drawFrame();
-        if (scripted && script.afterDraw() == Automation::Status::Failed) {
-            status = 2;
-            break;
-        }
-        renderer.present();
-        if (platform::Device::instance().quitRequested())
-            running = false;
+        if (paced)
+            pacer.endFrame();
     }
-    if (status == 2)
-        std::fprintf(stderr, "pomtik: %s\n", script.error().c_str());
+}
 
+App::Step App::frame() {
+    Input::beginFrame();
+    if (!cl_.headless && !windowEvents_.pump())
+        return Step::Quit;
+    if (Step s = scriptBeforeFrame(); s != Step::Continue)
+        return s;
+    platform::EventSystem::instance().process();
+    platform::FrameLoop::frame(nextDelta());
+    platform::RenderPass::drawFrame();
+    if (scripted_ && script_.afterDraw() == Automation::Status::Failed)
+        return Step::Failed;
+    platform::Renderer::instance().present();
+    return platform::Device::instance().quitRequested() ? Step::Quit : Step::Continue;
+}
+
+App::Step App::scriptBeforeFrame() {
+    if (!scripted_)
+        return Step::Continue;
+    switch (script_.beforeFrame()) {
+        case Automation::Status::Running:
+            return Step::Continue;
+        case Automation::Status::Failed:
+            return Step::Failed;
+        case Automation::Status::Quit:
+            return Step::Quit;
+        case Automation::Status::Finished:
+            // A window stays open for the person watching; a headless run is done.
+            if (cl_.headless)
+                return Step::Quit;
+            scripted_ = false;
+            return Step::Continue;
+    }
+    return Step::Continue;
+}
+
+double App::nextDelta() {
+    if (Time::simulated())
+        return kSimulatedFrame;
+    auto now = std::chrono::steady_clock::now();
+    double dt = std::chrono::duration<double>(now - lastFrame_).count();
+    lastFrame_ = now;
+    return std::min(kLongestRealFrame, dt);
+}
+
+// --- shutdown ---
+
+void App::shutdown() {
     platform::FrameLoop::reset();
     platform::SceneManager::instance().setPreloader({});
     platform::Audio::close();
-    renderer.close();
+    platform::Renderer::instance().close();
     SDL_Quit();
-    return status;
 }
 
 }  // namespace pomtik

@@ -1,5 +1,7 @@
 #include "platform/core/Time.h"
 
+#include <thread>
+
 namespace platform {
 namespace {
 
@@ -50,6 +52,21 @@ void Time::setFixedTime(double t) {
 }
 void Time::reset() {
     clock() = Clock{};
+}
+
+FramePacer::FramePacer(double framesPerSecond)
+    : period_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(1 / framesPerSecond))),
+      frameEnd_(std::chrono::steady_clock::now() + period_) {}
+
+void FramePacer::endFrame() {
+    auto now = std::chrono::steady_clock::now();
+    if (now < frameEnd_) {
+        std::this_thread::sleep_until(frameEnd_);
+        frameEnd_ += period_;
+    } else {
+        frameEnd_ = now + period_;
+    }
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 
 namespace platform {
@@ -29,6 +30,20 @@ class Time {
     static void beginFrame(double dt);
     static void setFixedTime(double t);
     static void reset();
+};
+
+// Holds a loop that nothing else paces (a headless run on the real clock has
+// no display to wait for) to a frame rate: endFrame() sleeps out what is left
+// of the frame. A frame that ran late is not made up for with a rush of
+// short ones; the next frame simply starts then.
+class FramePacer {
+  public:
+    explicit FramePacer(double framesPerSecond);
+    void endFrame();
+
+  private:
+    std::chrono::steady_clock::duration period_;
+    std::chrono::steady_clock::time_point frameEnd_;
 };
 
 }  // namespace platform
