@@ -1,7 +1,10 @@
 #pragma once
+#include <chrono>
 #include <string>
 
+#include "Automation.h"
 #include "CommandLine.h"
+#include "platform/render/WindowEvents.h"
 
 namespace pomtik {
 
@@ -13,8 +16,35 @@ class App {
     // platform cannot start, 2 when the automation script fails.
     int run(const CommandLine& cl);
 
+    // The phases of run(), in order. boot() returns 0 when the platform is
+    // up, else the exit status (and leaves nothing to shut down); loop()
+    // returns the exit status; shutdown() follows a boot that returned 0.
+    int boot(const CommandLine& cl);
+    void loadFirstScene();
+    int loop();
+    void shutdown();
+
     // Where the packaged resources are: assets/ next to the executable.
     static std::string assetsFolder();
+
+  private:
+    enum class Step { Continue, Quit, Failed };
+
+    bool loadScript();
+    bool openData();
+    void configureDevice();
+    void findResources();
+    bool openPlatform();
+
+    Step frame();
+    Step scriptBeforeFrame();
+    double nextDelta();
+
+    CommandLine cl_;
+    Automation script_;
+    bool scripted_ = false;
+    platform::WindowEvents windowEvents_;
+    std::chrono::steady_clock::time_point lastFrame_;
 };
 
 }  // namespace pomtik

@@ -22,9 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Frame times in steps of 10 microseconds up to 100 ms, and the longest: a
-// run makes millions of frames once idle frames cost next to nothing, and
-// keeping every time would itself stall frames as the list grows.
+// Frame times in steps of 10 microseconds up to 100 ms, and the longest, so
+// counting them never grows a list that would itself stall a frame. Frames
+// are paced at the display rate: the median is one frame's period, and the
+// long frames are what a child would notice.
 struct FrameTimes {
     static constexpr double kStepMs = 0.01;
     std::vector<uint64_t> buckets = std::vector<uint64_t>(10001);

@@ -40,6 +40,7 @@
 
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Object.h"
+#include "platform/core/Time.h"
 #include "platform/media/Audio.h"
 #include "platform/media/VideoSurface.h"
 #include "platform/render/Renderer.h"
@@ -218,6 +219,7 @@ void openRenderer() {
 // simulated clock of a headless run, as fast as decoding allows.
 Playback play(bool realTime) {
     platform::FrameLoop::reset();
+    platform::Time::setSimulated(!realTime);
     platform::Audio::open(!realTime);
     auto* surface = platform::Object::create("screen")->addComponent<platform::VideoSurface>();
     surface->playOnAwake = false;

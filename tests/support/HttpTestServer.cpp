@@ -13,8 +13,9 @@
 namespace pomtik::test {
 
 struct HttpTestServer::Route {
-    enum class Kind { File, Text, Status, Redirect, CutShort, Stall } kind = Kind::Text;
-    std::string body;  // text, or the file's path, or the redirect's location
+    enum class Kind { File, Text, Status, Redirect, CutShort, Stall, EchoHeader } kind = Kind::Text;
+    // text, or the file's path, or the redirect's location, or the header's name
+    std::string body;
     std::string contentType = "application/octet-stream";
     int status = 200;
     std::size_t announcedBytes = 0;
@@ -55,6 +56,9 @@ HttpTestServer::HttpTestServer() : server_(std::make_unique<httplib::Server>()) 
                 break;
             case Route::Kind::Redirect:
                 response.set_redirect(route->body, 302);
+                break;
+            case Route::Kind::EchoHeader:
+                response.set_content(request.get_header_value(route->body), "text/plain");
                 break;
             case Route::Kind::File: {
                 auto file = std::make_shared<std::ifstream>(route->body, std::ios::binary);
@@ -141,6 +145,13 @@ void HttpTestServer::serveText(const std::string& path, std::string body, std::s
     route.kind = Route::Kind::Text;
     route.body = std::move(body);
     route.contentType = std::move(contentType);
+    setRoute(path, std::move(route));
+}
+
+void HttpTestServer::echoHeader(const std::string& path, std::string header) {
+    Route route;
+    route.kind = Route::Kind::EchoHeader;
+    route.body = std::move(header);
     setRoute(path, std::move(route));
 }
 

@@ -39,6 +39,8 @@ class HttpTestServer {
     void answerStatus(const std::string& path, int status, std::string body = {});
     // 302 to `location` (a path on this server or a full address).
     void redirect(const std::string& path, const std::string& location);
+    // Answers with the value of the request's `header`, empty when it has none.
+    void echoHeader(const std::string& path, std::string header);
     // Announces `body`'s length, sends its first `sentBytes` and closes the connection.
     void cutShort(const std::string& path, std::string body, std::size_t sentBytes);
     // Announces a body of `announcedBytes`, sends `sentBytes` of it, then

@@ -31,6 +31,8 @@ std::string besideProgram(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The app's own data folder unless told otherwise.
+    platform::setDataFolderName(POMTIK_DATA_FOLDER_NAME);
     std::string assets = besideProgram("assets"), language;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];

@@ -1,5 +1,7 @@
 #include "platform/core/Time.h"
 
+#include <thread>
+
 namespace platform {
 namespace {
 
@@ -8,6 +10,7 @@ struct Clock {
     double delta = 0;
     double fixedTime = 0;
     uint64_t frames = 0;
+    bool simulated = true;
 };
 
 Clock& clock() {
@@ -30,6 +33,13 @@ uint64_t Time::frameCount() {
     return clock().frames;
 }
 
+bool Time::simulated() {
+    return clock().simulated;
+}
+void Time::setSimulated(bool simulated) {
+    clock().simulated = simulated;
+}
+
 void Time::beginFrame(double dt) {
     auto& c = clock();
     c.delta = dt;
@@ -42,6 +52,21 @@ void Time::setFixedTime(double t) {
 }
 void Time::reset() {
     clock() = Clock{};
+}
+
+FramePacer::FramePacer(double framesPerSecond)
+    : period_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(1 / framesPerSecond))),
+      frameEnd_(std::chrono::steady_clock::now() + period_) {}
+
+void FramePacer::endFrame() {
+    auto now = std::chrono::steady_clock::now();
+    if (now < frameEnd_) {
+        std::this_thread::sleep_until(frameEnd_);
+        frameEnd_ += period_;
+    } else {
+        frameEnd_ = now + period_;
+    }
 }
 
 }  // namespace platform

@@ -18,7 +18,8 @@ namespace {
 
 struct DataFolderSetting {
     std::mutex mutex;
-    std::string folder;
+    std::string folder;  // given explicitly
+    std::string name;    // of the app's folder in the user's data folder
 };
 
 DataFolderSetting& dataFolderSetting() {
@@ -26,12 +27,19 @@ DataFolderSetting& dataFolderSetting() {
     return setting;
 }
 
-std::string defaultDataFolder() {
+std::string defaultDataFolder(const std::string& name) {
+    if (name.empty()) {
+        // Never the user's data folder itself, which every program shares.
+        std::error_code ec;
+        auto folder = (fs::temp_directory_path(ec) / "unnamed-app-data").string();
+        logLine("The app named no data folder; using " + folder);
+        return folder;
+    }
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
-        return pathJoin(xdg, "pomtik");
+        return pathJoin(xdg, name);
     }
     const char* home = std::getenv("HOME");
-    return pathJoin(pathJoin(home && *home ? home : ".", ".local/share"), "pomtik");
+    return pathJoin(pathJoin(home && *home ? home : ".", ".local/share"), name);
 }
 
 bool report(const std::error_code& ec, std::error_code* error) {
@@ -63,9 +71,7 @@ std::string dataFolder() {
     std::string folder;
     {
         std::lock_guard lock(setting.mutex);
-        if (setting.folder.empty())
-            setting.folder = defaultDataFolder();
-        folder = setting.folder;
+        folder = setting.folder.empty() ? defaultDataFolder(setting.name) : setting.folder;
     }
     std::error_code ec;
     if (!createDirectory(folder, &ec)) {
@@ -78,6 +84,12 @@ void setDataFolder(const std::string& folder) {
     auto& setting = dataFolderSetting();
     std::lock_guard lock(setting.mutex);
     setting.folder = folder;
+}
+
+void setDataFolderName(const std::string& name) {
+    auto& setting = dataFolderSetting();
+    std::lock_guard lock(setting.mutex);
+    setting.name = name;
 }
 
 bool fileExists(const std::string& path) {

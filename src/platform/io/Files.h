@@ -11,10 +11,12 @@
 namespace platform {
 
 // Where downloaded episodes and books live: the folder given to
-// setDataFolder() (the --data-dir option), else $XDG_DATA_HOME/pomtik, else
-// ~/.local/share/pomtik. Created on first use.
+// setDataFolder() (the --data-dir option; empty for none), else the folder the
+// app named with setDataFolderName() in $XDG_DATA_HOME, else in
+// ~/.local/share. Created on use.
 std::string dataFolder();
 void setDataFolder(const std::string& folder);
+void setDataFolderName(const std::string& name);
 
 bool fileExists(const std::string& path);
 bool directoryExists(const std::string& path);

@@ -58,7 +58,8 @@ std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, const std::
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stallLimitSeconds_);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, stallLimitSeconds_);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Pomtik");
+    if (!userAgent_.empty())
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent_.c_str());
 
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
         request->fail("cannot start a transfer");

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/io/HttpRequest.h"
 
@@ -29,9 +30,12 @@ class HttpClient {
     // that have nothing else to do (tests, tools), never for the frame loop.
     void waitForActivity(int milliseconds);
 
-    // Applies to requests started afterwards.
+    // Both apply to requests started afterwards.
     void setStallLimitSeconds(long seconds);
     long stallLimitSeconds() const { return stallLimitSeconds_; }
+    // What requests call themselves to servers; none is sent while empty.
+    void setUserAgent(std::string userAgent) { userAgent_ = std::move(userAgent); }
+    const std::string& userAgent() const { return userAgent_; }
 
     int runningCount() const { return running_; }
 
@@ -43,6 +47,7 @@ class HttpClient {
 
     void* multi_ = nullptr;  // CURLM*
     long stallLimitSeconds_ = 30;
+    std::string userAgent_;
     int running_ = 0;
 };
 

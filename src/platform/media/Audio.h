@@ -20,9 +20,10 @@ namespace platform {
 // mixer calls on its own thread.
 class Audio {
   public:
-    // Headless: the dummy driver, and every clock in media follows the app's
-    // simulated clock. Otherwise the system's device (SDL_AUDIODRIVER may pick
-    // one), falling back to the dummy driver when none opens.
+    // Headless: the dummy driver, nothing is heard. Otherwise the system's
+    // device (SDL_AUDIODRIVER may pick one), falling back to the dummy driver
+    // when none opens. Whether media wait for the clock or the clock for them
+    // is the clock's own fact (Time::simulated), not the device's.
     static bool open(bool headless);
     // Opens with the windowed rules when nothing has opened the device yet.
     static bool ensureOpen();

@@ -20,8 +20,8 @@ extern "C" {
 namespace platform {
 namespace {
 
-// A headless run waits this long at most for the decoder before it gives up
-// on a picture, so a stuck file cannot hang a scripted run.
+// On the simulated clock a frame waits this long at most for the decoder
+// before it gives up on a picture, so a stuck file cannot hang a scripted run.
 constexpr auto kHeadlessPatience = std::chrono::seconds(5);
 constexpr double kEpsilon = 1e-6;
 
@@ -96,7 +96,8 @@ void VideoSurface::Prepare() {
         return;
     failed_ = false;
     error_.clear();
-    bool withSound = Audio::isOpen() && !Audio::headless();
+    // The mixer plays sound in real time, which a simulated clock does not keep.
+    bool withSound = Audio::isOpen() && !Time::simulated();
     pipeline_ = std::make_unique<VideoPipeline>(path_, withSound);
     serial_ = pipeline_->serial();
 }
@@ -232,7 +233,7 @@ void VideoSurface::attachSound(bool on) {
 // --- each frame ---
 
 bool VideoSurface::pollPrepared() {
-    auto wait = Audio::headless()
+    auto wait = Time::simulated()
                     ? std::chrono::duration_cast<std::chrono::milliseconds>(kHeadlessPatience)
                     : std::chrono::milliseconds(0);
     switch (pipeline_->state(wait)) {
@@ -275,7 +276,7 @@ void VideoSurface::Update() {
 }
 
 void VideoSurface::present() {
-    const bool waitForDecoder = Audio::headless();
+    const bool waitForDecoder = Time::simulated();
     const auto giveUpAt = std::chrono::steady_clock::now() + kHeadlessPatience;
     const double now = clockNow();
     FrameQueue& queue = pipeline_->frames();

@@ -22,10 +22,9 @@ class VideoPipeline;
 // updated in place, so holders of texture() always see the current picture).
 //
 // The clock is the sound heard by the listener when a device plays the
-// video's sound track, and otherwise the app's clock. A headless run decodes
-// on the simulated clock: Update then waits for the decoder, so every frame
-// of the app shows exactly the picture due at its time, however slow the
-// machine.
+// video's sound track, and otherwise the app's clock. On a simulated clock
+// (Time::simulated) Update waits for the decoder, so every frame of the app
+// shows exactly the picture due at its time, however slow the machine.
 //
 // Seeks are asynchronous: frame() and time() report the landing point at
 // once, and the picture there is shown as soon as it is decoded, also while

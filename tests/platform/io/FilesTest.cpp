@@ -106,18 +106,21 @@ TEST_F(FilesTest, RenameMovesFilesAndFoldersIntoPlace) {
     EXPECT_TRUE(directoryExists(dir.file("book/inner")));
 }
 
-// The data folder follows XDG_DATA_HOME, then HOME, unless set explicitly.
+// The data folder is the one the app names in XDG_DATA_HOME, then in HOME,
+// unless set explicitly.
 class DataFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         saveEnv("XDG_DATA_HOME", savedXdg);
         saveEnv("HOME", savedHome);
         setDataFolder("");
+        setDataFolderName("storybox");
     }
     void TearDown() override {
         restoreEnv("XDG_DATA_HOME", savedXdg);
         restoreEnv("HOME", savedHome);
         setDataFolder("");
+        setDataFolderName("");
     }
     static void saveEnv(const char* name, std::optional<std::string>& into) {
         if (const char* v = std::getenv(name))
@@ -136,14 +139,23 @@ class DataFolderTest : public ::testing::Test {
 
 TEST_F(DataFolderTest, ComesFromTheEnvironmentAndIsCreatedOnFirstUse) {
     ::setenv("XDG_DATA_HOME", dir.file("xdg").c_str(), 1);
-    EXPECT_EQ(dataFolder(), dir.file("xdg/pomtik"));
-    EXPECT_TRUE(directoryExists(dir.file("xdg/pomtik")));
+    EXPECT_EQ(dataFolder(), dir.file("xdg/storybox"));
+    EXPECT_TRUE(directoryExists(dir.file("xdg/storybox")));
 
     setDataFolder("");
     ::unsetenv("XDG_DATA_HOME");
     ::setenv("HOME", dir.file("home").c_str(), 1);
-    EXPECT_EQ(dataFolder(), dir.file("home/.local/share/pomtik"));
-    EXPECT_TRUE(directoryExists(dir.file("home/.local/share/pomtik")));
+    EXPECT_EQ(dataFolder(), dir.file("home/.local/share/storybox"));
+    EXPECT_TRUE(directoryExists(dir.file("home/.local/share/storybox")));
+}
+
+TEST_F(DataFolderTest, AnAppThatNamesNoFolderStaysOutOfTheSharedDataFolder) {
+    ::setenv("XDG_DATA_HOME", dir.file("xdg").c_str(), 1);
+    setDataFolderName("");
+    const std::string folder = dataFolder();
+    EXPECT_NE(folder, dir.file("xdg"));
+    EXPECT_FALSE(folder.starts_with(dir.file("xdg"))) << folder;
+    EXPECT_TRUE(directoryExists(folder));
 }
 
 TEST_F(DataFolderTest, AnExplicitFolderWins) {

@@ -34,7 +34,10 @@ std::string randomBytes(std::size_t size, unsigned seed) {
 class HttpClientTest : public ::testing::Test {
   protected:
     void SetUp() override { client.setStallLimitSeconds(30); }
-    void TearDown() override { client.setStallLimitSeconds(30); }
+    void TearDown() override {
+        client.setStallLimitSeconds(30);
+        client.setUserAgent("");
+    }
 
     // The frame loop: one poll per frame until the request is done, with an
     // optional look at the request after every frame.
@@ -158,6 +161,18 @@ TEST_F(HttpClientTest, RedirectsAreFollowedAndOnlyTheFinalBodyIsKept) {
     EXPECT_EQ(readFile(target), "the bundle");
     EXPECT_EQ(server.hits("/old"), 1);
     EXPECT_EQ(server.hits("/new"), 1);
+}
+
+TEST_F(HttpClientTest, RequestsCallThemselvesWhatTheAppSays) {
+    server.echoHeader("/agent", "User-Agent");
+    for (const char* agent : {"Storybox/2", ""}) {
+        SCOPED_TRACE(agent);
+        client.setUserAgent(agent);
+        auto request = client.get(server.url("/agent"), target);
+        runFrames(request);
+        ASSERT_TRUE(request->succeeded()) << request->error();
+        EXPECT_EQ(readFile(target), agent);
+    }
 }
 
 TEST_F(HttpClientTest, AnExistingFileIsReplacedWhole) {
