@@ -71,11 +71,12 @@ int App::boot(const CommandLine& cl) {
         platform::Random::seed(*cl_.seed);
     if (!loadScript())
         return 2;
+    if (!findResources())
+        return 1;
     // Data folder and preferences first: scenes read them while they build.
     if (!openData())
         return 1;
     configureDevice();
-    findResources();
     return openPlatform() ? 0 : 1;
 }
 
@@ -117,11 +118,28 @@ void App::configureDevice() {
     platform::Device::instance().configure(device);
 }
 
-void App::findResources() {
+bool App::findResources() {
     std::string assets = cl_.assetsDir.empty() ? assetsFolder() : cl_.assetsDir;
+    // Without these the app would open on an empty sky with invisible
+    // buttons; better to say which folder is wrong.
+    const char* required[] = {"art/panel.svg", "fonts", "Audio",
+                              "ExternalAssets/ondrix_inapps_android.json",
+                              "ExternalAssets/ondrix_config.json"};
+    std::string missing;
+    for (const char* part : required) {
+        std::error_code ec;
+        if (!fs::exists(fs::path(assets) / part, ec))
+            missing += std::string(missing.empty() ? "" : ", ") + part;
+    }
+    if (!missing.empty()) {
+        std::fprintf(stderr, "pomtik: %s does not hold the packaged resources (missing %s)\n",
+                     assets.c_str(), missing.c_str());
+        return false;
+    }
     platform::Resources::setRoot(assets);
     platform::ArtCache::setArtFolder((fs::path(assets) / "art").string());
     platform::Fonts::setFontFolder((fs::path(assets) / "fonts").string());
+    return true;
 }
 
 bool App::openPlatform() {
@@ -183,7 +201,9 @@ int App::loop() {
 
 App::Step App::frame() {
     Input::beginFrame();
-    if (!cl_.headless && !windowEvents_.pump())
+    // Without a window nothing else reads SDL's queue, where a SIGTERM or a
+    // Ctrl-C arrives as a quit event.
+    if (cl_.headless ? platform::WindowEvents::quitAsked() : !windowEvents_.pump())
         return Step::Quit;
     if (Step s = scriptBeforeFrame(); s != Step::Continue)
         return s;

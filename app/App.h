@@ -33,7 +33,7 @@ class App {
     bool loadScript();
     bool openData();
     void configureDevice();
-    void findResources();
+    bool findResources();
     bool openPlatform();
 
     Step frame();

@@ -62,6 +62,12 @@ bool WindowEvents::pump() {
     return true;
 }
 
+bool WindowEvents::quitAsked() {
+    SDL_PumpEvents();
+    SDL_Event e;
+    return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0;
+}
+
 bool WindowEvents::handle(const SDL_Event& e) {
     auto& r = Renderer::instance();
     switch (e.type) {

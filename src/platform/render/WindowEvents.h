@@ -34,6 +34,9 @@ class WindowEvents {
   public:
     // Takes every event waiting; false once the window was asked to close.
     bool pump();
+    // For a run without a window: whether the system asked the program to
+    // end (SIGTERM, Ctrl-C), leaving every other event where it is.
+    static bool quitAsked();
     // One event; false when it asks the window to close.
     bool handle(const SDL_Event& e);
 
