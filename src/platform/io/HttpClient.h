@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Singleton.h"
 #include "platform/io/HttpRequest.h"
 
 namespace platform {
@@ -36,6 +37,7 @@ class HttpClient {
     int runningCount() const { return running_; }
 
   private:
+    friend HttpClient& singleton<HttpClient>();
     friend class HttpRequest;
     HttpClient();
     ~HttpClient() = delete;  // lives as long as the process
