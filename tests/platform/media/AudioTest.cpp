@@ -93,6 +93,25 @@ TEST_F(AudioSourceTest, AHeadlessClipEndsAfterItsOwnDuration) {
     EXPECT_EQ(source->time(), 0);
 }
 
+TEST_F(AudioSourceTest, ACopyTakesTheSettingsNotThePlayback) {
+    source->loop = true;
+    source->setVolume(0.25f);
+    source->Play();
+    frames(10);
+    Object* copy = Object::Instantiate(source->object());
+    auto* copied = copy->getComponent<AudioSource>();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->clip, clip);
+    EXPECT_TRUE(copied->loop);
+    EXPECT_FLOAT_EQ(copied->volume(), 0.25f);
+    EXPECT_FALSE(copied->isPlaying());
+    EXPECT_EQ(copied->time(), 0);
+    copied->Play();
+    frames(6);
+    EXPECT_NEAR(copied->time(), 0.1, 0.02);
+    EXPECT_NEAR(source->time(), 16 / 60.0, 0.02);
+}
+
 TEST_F(AudioSourceTest, PausedTimeDoesNotCount) {
     source->Play();
     frames(30);

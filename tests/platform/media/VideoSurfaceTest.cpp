@@ -175,6 +175,26 @@ TEST_F(VideoSurfaceTest, PlayingAfterTheEndStartsOver) {
     EXPECT_EQ(ends, 2);
 }
 
+TEST_F(VideoSurfaceTest, ACopyTakesTheSourceAndSettingsNotThePlayback) {
+    surface->skipOnDrop = true;
+    surface->Play();
+    frames(10);
+    Object* copy = Object::Instantiate(surface->object());
+    auto* copied = copy->getComponent<VideoSurface>();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->url(), mediaFixture("counting.mp4"));
+    EXPECT_FALSE(copied->playOnAwake);
+    EXPECT_TRUE(copied->skipOnDrop);
+    EXPECT_FALSE(copied->isPlaying());
+    EXPECT_FALSE(copied->isPrepared());
+    EXPECT_NE(copied->texture(), surface->texture());
+    copied->Play();
+    frames(3);
+    EXPECT_TRUE(copied->isPlaying());
+    EXPECT_LE(copied->frame(), 1);
+    EXPECT_GE(surface->frame(), 3);
+}
+
 TEST_F(VideoSurfaceTest, AMissingFileFailsWithoutPlaying) {
     surface->setUrl(mediaFixture("no_such_clip.mp4"));
     surface->Play();
