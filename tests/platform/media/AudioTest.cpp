@@ -21,7 +21,7 @@ using pomtik::test::mediaFixture;
 
 namespace {
 
-class AudioTest : public pomtik::test::HeadlessMediaTest {};
+class AudioTest : public pomtik::test::HeadlessEngineTest {};
 
 TEST_F(AudioTest, DecodedClipsKnowTheirLength) {
     struct Case {
@@ -61,10 +61,10 @@ TEST_F(AudioTest, AFileThatIsNotSoundFailsWithAReason) {
 
 // --- sources on the simulated clock ---
 
-class AudioSourceTest : public pomtik::test::HeadlessMediaTest {
+class AudioSourceTest : public pomtik::test::HeadlessEngineTest {
   protected:
     void SetUp() override {
-        HeadlessMediaTest::SetUp();
+        HeadlessEngineTest::SetUp();
         clip = AudioClip::loadFile(mediaFixture("tone.mp3"));
         ASSERT_TRUE(clip);
         source = Object::create("narration")->addComponent<AudioSource>();
@@ -167,7 +167,7 @@ TEST_F(AudioSourceTest, NoClipMeansNothingPlays) {
 
 // --- file:// requests ---
 
-class AudioClipRequestTest : public pomtik::test::HeadlessMediaTest {
+class AudioClipRequestTest : public pomtik::test::HeadlessEngineTest {
   protected:
     // Frames (with a little real time for the worker) until done.
     static int framesUntilDone(AudioClipRequest& r) {

@@ -20,10 +20,10 @@ namespace {
 constexpr int kFrames = 50;
 constexpr double kRate = 25;
 
-class VideoSurfaceTest : public pomtik::test::HeadlessMediaTest {
+class VideoSurfaceTest : public pomtik::test::HeadlessEngineTest {
   protected:
     void SetUp() override {
-        HeadlessMediaTest::SetUp();
+        HeadlessEngineTest::SetUp();
         surface = Object::create("screen")->addComponent<VideoSurface>();
         surface->playOnAwake = false;
         surface->setUrl(mediaFixture("counting.mp4"));
