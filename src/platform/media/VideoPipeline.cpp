@@ -54,7 +54,8 @@ PictureTimes scanPictureTimes(const std::string& path, int stream, double startS
         AVFormatContext*& format;
         ~Closer() { avformat_close_input(&format); }
     } closer{format};
-    if (stream >= static_cast<int>(format->nb_streams))
+    if (stream >= static_cast<int>(format->nb_streams) ||
+        format->streams[stream]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
         return {};
     for (unsigned i = 0; i < format->nb_streams; ++i)
         if (static_cast<int>(i) != stream)
