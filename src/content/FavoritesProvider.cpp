@@ -1,14 +1,11 @@
 #include "content/FavoritesProvider.h"
 
-#include <mutex>
+#include "platform/core/Singleton.h"
 
 namespace pomtik {
 
 FavoritesProvider& FavoritesProvider::instance() {
-    static std::mutex padlock;
-    std::lock_guard lock(padlock);
-    static FavoritesProvider* provider = new FavoritesProvider();
-    return *provider;
+    return platform::singleton<FavoritesProvider>();
 }
 
 void FavoritesProvider::RegisterVideos(std::shared_ptr<VideoList> videos) {

@@ -1,21 +1,17 @@
 #include "content/LocalInAppsProvider.h"
 
-#include <mutex>
-
 #include "content/InAppParser.h"
 #include "content/InAppsFactory.h"
 #include "content/VideoProvider.h"
 #include "content/VideoValidatorFactory.h"
 #include "platform/core/Log.h"
+#include "platform/core/Singleton.h"
 #include "platform/io/Resources.h"
 
 namespace pomtik {
 
 LocalInAppsProvider& LocalInAppsProvider::instance() {
-    static std::mutex padlock;
-    std::lock_guard lock(padlock);
-    static LocalInAppsProvider* provider = new LocalInAppsProvider();
-    return *provider;
+    return platform::singleton<LocalInAppsProvider>();
 }
 
 IInAppsProvider& InAppsFactory::GetInappsProvider() {

@@ -1,10 +1,10 @@
 #include "content/LocalOndrixConfigProvider.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "content/OndrixConfigFactory.h"
+#include "platform/core/Singleton.h"
 #include "platform/io/Files.h"
 #include "platform/io/Resources.h"
 
@@ -35,10 +35,7 @@ std::string settingsFilePath() {
 }  // namespace
 
 LocalOndrixConfigProvider& LocalOndrixConfigProvider::instance() {
-    static std::mutex padlock;
-    std::lock_guard lock(padlock);
-    static LocalOndrixConfigProvider* provider = new LocalOndrixConfigProvider();
-    return *provider;
+    return platform::singleton<LocalOndrixConfigProvider>();
 }
 
 IOndrixConfigProvider& OndrixConfigFactory::GetConfigProvider() {

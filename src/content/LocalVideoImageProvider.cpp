@@ -1,17 +1,13 @@
 #include "content/LocalVideoImageProvider.h"
 
-#include <mutex>
-
 #include "content/VideoFactory.h"
+#include "platform/core/Singleton.h"
 #include "platform/io/Resources.h"
 
 namespace pomtik {
 
 LocalVideoImageProvider& LocalVideoImageProvider::instance() {
-    static std::mutex padlock;
-    std::lock_guard lock(padlock);
-    static LocalVideoImageProvider* provider = new LocalVideoImageProvider();
-    return *provider;
+    return platform::singleton<LocalVideoImageProvider>();
 }
 
 IVideoImageProvider& VideoFactory::GetImageProvider() {

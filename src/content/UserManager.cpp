@@ -1,7 +1,5 @@
 #include "content/UserManager.h"
 
-#include <mutex>
-
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/io/PreferenceStore.h"
@@ -31,8 +29,6 @@ void keepAside() {
 platform::Ref<UserManager> UserManager::_instance;
 
 UserManager& UserManager::instance() {
-    static std::mutex padlock;
-    std::lock_guard lock(padlock);
     if (!_instance) {
         platform::Object* host = platform::Object::create("UserManager");
         platform::Object::DontDestroyOnLoad(host);

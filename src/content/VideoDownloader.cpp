@@ -1,7 +1,5 @@
 #include "content/VideoDownloader.h"
 
-#include <mutex>
-
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/io/BackgroundWork.h"
@@ -20,8 +18,6 @@ constexpr double kProgressPollSeconds = 0.01;
 platform::Ref<VideoDownloader> VideoDownloader::_instance;
 
 VideoDownloader& VideoDownloader::instance() {
-    static std::mutex padlock;
-    std::lock_guard lock(padlock);
     if (!_instance) {
         platform::Object* host = platform::Object::create("VideoDownloader");
         platform::Object::DontDestroyOnLoad(host);

@@ -1,16 +1,12 @@
 #include "content/VideoProvider.h"
 
-#include <mutex>
-
+#include "platform/core/Singleton.h"
 #include "shell/ProjectManager.h"
 
 namespace pomtik {
 
 VideoProvider& VideoProvider::instance() {
-    static std::mutex padlock;
-    std::lock_guard lock(padlock);
-    static VideoProvider* provider = new VideoProvider();
-    return *provider;
+    return platform::singleton<VideoProvider>();
 }
 
 void VideoProvider::RegisterVideos(std::shared_ptr<CollectionList> collections) {

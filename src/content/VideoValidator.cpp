@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <unordered_set>
 #include <vector>
 
 #include "content/VideoValidatorFactory.h"
+#include "platform/core/Singleton.h"
 #include "platform/io/Files.h"
 #include "platform/io/Resources.h"
 
@@ -100,10 +100,7 @@ class VideoValidator::DeviceSnapshot {
 };
 
 VideoValidator& VideoValidator::instance() {
-    static std::mutex padlock;
-    std::lock_guard lock(padlock);
-    static VideoValidator* validator = new VideoValidator();
-    return *validator;
+    return platform::singleton<VideoValidator>();
 }
 
 IVideoValidator& VideoValidatorFactory::GetVideoValidator() {

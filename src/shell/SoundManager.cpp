@@ -1,7 +1,5 @@
 #include "shell/SoundManager.h"
 
-#include <mutex>
-
 #include "platform/core/Object.h"
 #include "platform/media/AudioSource.h"
 #include "shell/LocalStorageManager.h"
@@ -11,8 +9,6 @@ namespace pomtik {
 platform::Ref<SoundManager> SoundManager::_instance;
 
 SoundManager& SoundManager::instance() {
-    static std::mutex padlock;
-    std::lock_guard lock(padlock);
     if (!_instance) {
         platform::Object* host = platform::Object::create("SoundManager");
         _instance = host->addComponent<SoundManager>();

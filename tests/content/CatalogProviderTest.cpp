@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "content/InAppsFactory.h"
 #include "content/LocalInAppsProvider.h"
 #include "content/VideoProvider.h"
@@ -10,6 +8,7 @@
 #include "platform/io/Resources.h"
 #include "shell/ProjectManager.h"
 #include "support/Harness.h"
+#include "support/LogLines.h"
 #include "support/TempDir.h"
 
 namespace pomtik {
@@ -129,7 +128,7 @@ TEST_F(CatalogProviderTest, AMissingOrUnreadableCatalogIsAnEmptyOneWithOneLogLin
         platform::stopLogCapture();
         EXPECT_NE(log.find("ExternalAssets/test_catalog"), std::string::npos) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_EQ(test::logLineCount(log), 1) << log;
     }
 }
 

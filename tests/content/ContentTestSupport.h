@@ -1,6 +1,4 @@
 #pragma once
-#include <zip.h>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -15,25 +13,9 @@
 #include "platform/io/Files.h"
 #include "platform/io/HttpClient.h"
 #include "support/Harness.h"
+#include "support/ZipWriter.h"
 
 namespace pomtik::test {
-
-// Writes a zip archive with libzip; names ending in '/' become folder entries.
-inline void makeZip(const std::string& path,
-                    const std::vector<std::pair<std::string, std::string>>& entries) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr) << error;
-    for (const auto& [name, content] : entries) {
-        if (!name.empty() && name.back() == '/') {
-            ASSERT_GE(zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8), 0) << name;
-            continue;
-        }
-        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
-    }
-    ASSERT_EQ(zip_close(archive), 0);
-}
 
 // A collection of episodes whose bundles are the given names, in the language.
 inline std::shared_ptr<Collection> makeCollection(const std::string& id,

@@ -22,6 +22,7 @@
 #include "platform/media/Picture.h"
 #include "platform/media/VideoSurface.h"
 #include "platform/render/Renderer.h"
+#include "support/EngineTest.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -119,17 +120,14 @@ ArchiveListing listArchive(ZipArchive& archive) {
     return listing;
 }
 
-class ContentTreeTest : public ::testing::Test {
+class ContentTreeTest : public pomtik::test::HeadlessEngineTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(fs::is_directory(kContent))
             << "no demo content at " << kContent
             << ": run `make content` (or `make test`, which makes it first)";
-        FrameLoop::reset();
-        ASSERT_TRUE(Renderer::instance().openHeadless(64, 64));
-        ASSERT_TRUE(Audio::open(true));
+        HeadlessEngineTest::SetUp();
     }
-    void TearDown() override { FrameLoop::reset(); }
 
     // What the player needs from an episode: the platform opens it and reads
     // 30 pictures a second for 20 to 40 seconds; ffmpeg decodes every

@@ -19,7 +19,9 @@
 
 namespace pomtik::test {
 
-std::string buildAssetsFolder() { return std::string(POMTIK_BINARY_DIR) + "/assets"; }
+std::string buildAssetsFolder() {
+    return std::string(POMTIK_BINARY_DIR) + "/assets";
+}
 
 Harness::Harness() : Harness(Options{}) {}
 
@@ -56,10 +58,13 @@ void Harness::step() {
 }
 
 void Harness::frames(int n) {
-    for (int i = 0; i < n; ++i) step();
+    for (int i = 0; i < n; ++i)
+        step();
 }
 
-void Harness::seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
+void Harness::seconds(double s) {
+    frames(static_cast<int>(s * 60 + 0.5));
+}
 
 void Harness::tap(float x, float y) {
     platform::Input::pointerDown(0, {x, y});
@@ -70,9 +75,11 @@ void Harness::tap(float x, float y) {
 
 bool Harness::tap(const std::string& objectName) {
     platform::Object* o = Automation::findObject(objectName);
-    if (!o) return false;
+    if (!o)
+        return false;
     auto r = platform::screenRectOf(*o);
-    if (!r) return false;
+    if (!r)
+        return false;
     auto c = r->center();
     tap(c.x, c.y);
     return true;

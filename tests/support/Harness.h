@@ -10,7 +10,7 @@ namespace pomtik::test {
 // device facts pinned (language, free space, network), packaged resources
 // from the build tree. Everything is torn down with the harness.
 class Harness {
-public:
+  public:
     struct Options {
         int width = 1280;
         int height = 800;
@@ -34,7 +34,7 @@ public:
     const TempDir& dataDir() const { return data_; }
     std::string prefsPath() const { return data_.file("prefs.sqlite"); }
 
-private:
+  private:
     void step();
     TempDir data_;
 };

@@ -1,10 +1,11 @@
 #include "platform/core/Handle.h"
 
+#include "platform/core/Singleton.h"
+
 namespace platform {
 
 HandleTable& HandleTable::instance() {
-    static HandleTable table;
-    return table;
+    return singleton<HandleTable>();
 }
 
 HandleId HandleTable::add(Handleable* thing) {

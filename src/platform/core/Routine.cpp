@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/Time.h"
 
 namespace platform {
@@ -98,8 +99,7 @@ bool RoutineHandle::running() const {
 }
 
 RoutineScheduler& RoutineScheduler::instance() {
-    static RoutineScheduler s;
-    return s;
+    return singleton<RoutineScheduler>();
 }
 
 RoutineHandle RoutineScheduler::start(Object& owner, Routine routine) {

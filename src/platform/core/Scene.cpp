@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/Singleton.h"
 
 namespace platform {
 
@@ -12,8 +13,7 @@ SceneManager::SceneManager()
       persistentRoot_(std::make_unique<Object>("<persistent>")) {}
 
 SceneManager& SceneManager::instance() {
-    static SceneManager m;
-    return m;
+    return singleton<SceneManager>();
 }
 
 void SceneManager::registerScene(const std::string& name, Builder build) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Singleton.h"
+
 namespace platform {
 
 class Object;
@@ -65,6 +67,7 @@ class SceneManager {
     void reset();
 
   private:
+    friend SceneManager& singleton<SceneManager>();
     SceneManager();
     void flushDestroyed();
     std::unique_ptr<Object> build(const std::string& name);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/core/Log.h"
+#include "platform/core/Singleton.h"
 
 namespace platform {
 namespace {
@@ -84,8 +85,7 @@ bool isWebAddress(std::string_view address) {
 Device::Device(DeviceSettings settings) : settings_(std::move(settings)) {}
 
 Device& Device::instance() {
-    static Device device;
-    return device;
+    return singleton<Device>();
 }
 
 void Device::configure(DeviceSettings settings) {

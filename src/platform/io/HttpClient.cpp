@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/Singleton.h"
+
 namespace platform {
 namespace {
 
@@ -16,14 +18,13 @@ constexpr std::size_t kFileBufferSize = 1 << 20;
 }  // namespace
 
 HttpClient& HttpClient::instance() {
-    static HttpClient* client = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return new HttpClient();
-    }();
-    return *client;
+    return singleton<HttpClient>();
 }
 
-HttpClient::HttpClient() : multi_(curl_multi_init()) {}
+HttpClient::HttpClient() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+}
 
 std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, const std::string& filePath) {
     std::shared_ptr<HttpRequest> request(new HttpRequest(url, filePath));

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/Singleton.h"
 #include "platform/io/HttpRequest.h"
 
 namespace platform {
@@ -40,6 +41,7 @@ class HttpClient {
     int runningCount() const { return running_; }
 
   private:
+    friend HttpClient& singleton<HttpClient>();
     friend class HttpRequest;
     HttpClient();
     ~HttpClient() = delete;  // lives as long as the process

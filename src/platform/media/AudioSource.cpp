@@ -11,7 +11,7 @@
 namespace platform {
 
 AudioSource::AudioSource(const AudioSource& other)
-    : ComponentOf<AudioSource>(other), clip(other.clip), loop(other.loop), volume_(other.volume_) {}
+    : ComponentOf<AudioSource>(other), AudioSourceSettings(other) {}
 
 AudioSource::~AudioSource() {
     OnDestroy();

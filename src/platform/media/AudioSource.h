@@ -6,22 +6,29 @@
 
 namespace platform {
 
+// What a copy of an audio source takes with it: its settings, never the
+// playback or the channel.
+struct AudioSourceSettings {
+    // Read by Play(): changing them affects the next play.
+    AudioClipPtr clip;
+    bool loop = false;
+
+  protected:
+    float volume_ = 1;
+};
+
 // Plays one clip at a time on a mixer channel of its own (taken on the first
 // Play). Whether it is playing is kept here on the app's clock and, when a
 // real device listens, confirmed by the mixer's end-of-channel report; so a
 // headless run sees a clip end after exactly its duration of simulated time.
 // A source whose object is deactivated stops.
-class AudioSource : public ComponentOf<AudioSource> {
+class AudioSource : public ComponentOf<AudioSource>, public AudioSourceSettings {
   public:
     AudioSource() = default;
     // A copy takes the settings, not the playback or the channel.
     AudioSource(const AudioSource& other);
     AudioSource& operator=(const AudioSource&) = delete;
     ~AudioSource() override;
-
-    // Read by Play(): changing them affects the next play.
-    AudioClipPtr clip;
-    bool loop = false;
 
     // 0..1; applies at once, also to a clip that is playing.
     float volume() const { return volume_; }
@@ -48,7 +55,6 @@ class AudioSource : public ComponentOf<AudioSource> {
     bool hasRunOut() const;
     double elapsed() const;
 
-    float volume_ = 1;
     int channel_ = -1;
     std::int64_t serial_ = -1;
     State state_ = State::Stopped;

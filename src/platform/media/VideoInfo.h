@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include "platform/media/PictureTimes.h"
 
 namespace platform {
 
@@ -7,10 +7,14 @@ namespace platform {
 struct VideoInfo {
     int width = 0;  // pixels, from the file
     int height = 0;
+    // The rate the stream declares; with a variable rate only a guide, the
+    // pictures' own times are in `pictures`.
     double frameRate = 0;
-    std::int64_t frameCount = 0;
-    double length = 0;  // seconds
+    PictureTimes pictures;
     bool hasSound = false;
+
+    std::int64_t frameCount() const { return pictures.count(); }
+    double length() const { return pictures.end(); }  // seconds
 };
 
 }  // namespace platform

@@ -1,46 +1,31 @@
 #include "platform/media/VideoPipeline.h"
 
-#include <SDL.h>
 #include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/media/StreamDecoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
-#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 namespace platform {
 namespace {
 
-// Never more than a bounded amount of memory read ahead.
-constexpr std::int64_t kMaxQueuedBytes = 15 * 1024 * 1024;
 constexpr int kOneThreadPixels = 1280 * 720;
-// Sound decoded ahead of the mixer: a quarter of a second.
-constexpr double kSoundAheadSeconds = 0.25;
 
 std::string describe(int averror) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(averror, text, sizeof text);
     return text;
-}
-
-AVSampleFormat sampleFormatFor(std::uint16_t sdlFormat) {
-    switch (sdlFormat) {
-        case AUDIO_U8:
-            return AV_SAMPLE_FMT_U8;
-        case AUDIO_S32SYS:
-            return AV_SAMPLE_FMT_S32;
-        case AUDIO_F32SYS:
-            return AV_SAMPLE_FMT_FLT;
-        default:
-            return AV_SAMPLE_FMT_S16;
-    }
 }
 
 // The mixer and the screen take planar 4:2:0 and NV12 as they come; anything
@@ -50,72 +35,65 @@ bool uploadable(int format) {
            format == AV_PIX_FMT_NV12;
 }
 
+// Where the pictures of `stream` in `path` are shown, read from the packets'
+// presentation timestamps (no decoding: a few milliseconds for a long
+// episode). `length` is what the file says about how long it plays; the last
+// picture lasts until then when every picture the stream announces is there
+// (a truncated file ends with its last readable picture). Empty when the
+// timestamps cannot be read ahead, so the caller falls back to the rate.
+PictureTimes scanPictureTimes(const std::string& path, int stream, double startSeconds,
+                              double length, const std::atomic<bool>& aborted) {
+    AVFormatContext* format = avformat_alloc_context();
+    format->interrupt_callback.callback = [](void* flag) -> int {
+        return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+    };
+    format->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(&aborted);
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return {};
+    struct Closer {
+        AVFormatContext*& format;
+        ~Closer() { avformat_close_input(&format); }
+    } closer{format};
+    if (stream >= static_cast<int>(format->nb_streams) ||
+        format->streams[stream]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+        return {};
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (static_cast<int>(i) != stream)
+            format->streams[i]->discard = AVDISCARD_ALL;
+    AVStream* st = format->streams[stream];
+    const double tb = av_q2d(st->time_base);
+    const AVRational rate = av_guess_frame_rate(format, st, nullptr);
+    const double fallbackDuration = rate.num > 0 ? av_q2d(av_inv_q(rate)) : 0.04;
+    std::vector<double> starts;
+    double lastEnd = 0;
+    PacketPtr packet(av_packet_alloc());
+    int ret;
+    while ((ret = av_read_frame(format, packet.get())) >= 0) {
+        const bool ours = packet->stream_index == stream;
+        const bool shown = !(packet->flags & AV_PKT_FLAG_DISCARD);
+        const std::int64_t pts = packet->pts;
+        const std::int64_t duration = packet->duration;
+        av_packet_unref(packet.get());
+        if (!ours || !shown)
+            continue;
+        if (pts == AV_NOPTS_VALUE)
+            return {};
+        const double start = pts * tb - startSeconds;
+        starts.push_back(start);
+        lastEnd = std::max(lastEnd, start + (duration > 0 ? duration * tb : fallbackDuration));
+    }
+    if (starts.empty() || aborted)
+        return {};
+    std::sort(starts.begin(), starts.end());
+    const bool whole = st->nb_frames > 0 ? static_cast<std::int64_t>(starts.size()) >= st->nb_frames
+                                         : ret == AVERROR_EOF;
+    return PictureTimes(std::move(starts), whole ? std::max(lastEnd, length) : lastEnd);
+}
+
 }  // namespace
 
-// --- VideoSound ---
-
-VideoSound::VideoSound(Audio::Format f)
-    : samples(static_cast<size_t>(std::max(1, f.bytesPerSecond()) * kSoundAheadSeconds)),
-      format(f) {}
-
-bool VideoSound::clock(int wanted, double& seconds) const {
-    std::lock_guard lock(clockMutex_);
-    if (clockSerial_ != wanted)
-        return false;
-    double since = static_cast<double>(SDL_GetPerformanceCounter() - clockAt_) /
-                   static_cast<double>(SDL_GetPerformanceFrequency());
-    // A mixer that has gone quiet (the sound track ended) no longer leads.
-    if (since > 0.5)
-        return false;
-    seconds = clockPts_ + since;
-    return true;
-}
-
-void VideoSound::resetClock() {
-    std::lock_guard lock(clockMutex_);
-    clockSerial_ = -1;
-}
-
-void VideoSound::feed(void* self, std::uint8_t* stream, int len) {
-    auto* s = static_cast<VideoSound*>(self);
-    if (s->paused.load() || len <= 0)
-        return;
-    const int serial = s->serial.load();
-    const int frameBytes =
-        s->format.channels * static_cast<int>(SDL_AUDIO_BITSIZE(s->format.sdlFormat) / 8);
-    const double bytesPerSecond = s->format.bytesPerSecond();
-    const int volume =
-        static_cast<int>(std::clamp(s->volume.load(), 0.0f, 1.0f) * SDL_MIX_MAXVOLUME);
-    int written = 0;
-    double startPts = -1;
-    s->samples.consume(serial, [&](SampleQueue::Chunk& c) {
-        size_t n = std::min(static_cast<size_t>(len - written), c.data.size() - c.offset);
-        n -= n % static_cast<size_t>(frameBytes);
-        if (n == 0) {
-            c.offset = c.data.size();  // a torn sample: skip it
-            return written < len;
-        }
-        if (startPts < 0)
-            startPts = c.pts + c.offset / bytesPerSecond - written / bytesPerSecond;
-        SDL_MixAudioFormat(stream + written, c.data.data() + c.offset, s->format.sdlFormat,
-                           static_cast<Uint32>(n), volume);
-        c.offset += n;
-        written += static_cast<int>(n);
-        return written < len;
-    });
-    if (startPts < 0)
-        return;
-    // What is mixed now is heard after the device's buffer has played out.
-    std::lock_guard lock(s->clockMutex_);
-    s->clockPts_ = startPts - Audio::outputLatency();
-    s->clockSerial_ = serial;
-    s->clockAt_ = SDL_GetPerformanceCounter();
-}
-
-// --- VideoPipeline ---
-
-VideoPipeline::VideoPipeline(std::string path, bool withSound)
-    : path_(std::move(path)), withSound_(withSound) {
+VideoPipeline::VideoPipeline(std::string path, bool withSound, std::int64_t readAheadBytes)
+    : path_(std::move(path)), withSound_(withSound), readAheadBytes_(readAheadBytes) {
     if (withSound_)
         sound_ = std::make_unique<VideoSound>(Audio::format());
     reader_ = std::thread([this] { readLoop(); });
@@ -176,6 +154,8 @@ double VideoPipeline::seekTargetFor(int serial) const {
     return serial == targetSerial_ ? targetSeconds_ : -1;
 }
 
+// --- opening ---
+
 bool VideoPipeline::openDecoder(int stream, AVCodecContext*& context) {
     AVStream* st = format_->streams[stream];
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
@@ -230,31 +210,45 @@ bool VideoPipeline::openInput() {
     for (unsigned i = 0; i < format_->nb_streams; ++i)
         if (static_cast<int>(i) != videoStream_ && static_cast<int>(i) != audioStream_)
             format_->streams[i]->discard = AVDISCARD_ALL;
+    readFacts();
+    return true;
+}
 
+void VideoPipeline::readFacts() {
     AVStream* vs = format_->streams[videoStream_];
-    double tb = av_q2d(vs->time_base);
+    const double tb = av_q2d(vs->time_base);
     startSeconds_ = vs->start_time != AV_NOPTS_VALUE ? vs->start_time * tb : 0;
     info_.width = vs->codecpar->width;
     info_.height = vs->codecpar->height;
     info_.frameRate = av_q2d(av_guess_frame_rate(format_, vs, nullptr));
-    if (vs->duration != AV_NOPTS_VALUE && vs->duration > 0)
-        info_.length = vs->duration * tb;
-    else if (format_->duration != AV_NOPTS_VALUE)
-        info_.length = static_cast<double>(format_->duration) / AV_TIME_BASE;
-    if (vs->nb_frames > 0)
-        info_.frameCount = vs->nb_frames;
-    else
-        info_.frameCount = std::llround(info_.length * info_.frameRate);
-    if (info_.length <= 0 && info_.frameRate > 0)
-        info_.length = info_.frameCount / info_.frameRate;
     info_.hasSound = audioStream_ >= 0;
-    return true;
+
+    // How long the file plays: the container knows it for all its streams
+    // together; the video stream's own figure can fall short of its last
+    // picture.
+    double length = 0;
+    if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) {
+        const double from =
+            format_->start_time != AV_NOPTS_VALUE ? format_->start_time / double(AV_TIME_BASE) : 0;
+        length = from + format_->duration / double(AV_TIME_BASE) - startSeconds_;
+    } else if (vs->duration != AV_NOPTS_VALUE && vs->duration > 0) {
+        length = vs->duration * tb;
+    }
+    info_.pictures = scanPictureTimes(path_, videoStream_, startSeconds_, length, aborted_);
+    if (!info_.pictures.empty())
+        return;
+    const double rate = info_.frameRate > 0 ? info_.frameRate : 25;
+    const std::int64_t count = vs->nb_frames > 0 ? vs->nb_frames : std::llround(length * rate);
+    info_.pictures = PictureTimes::evenlySpaced(count, rate);
 }
 
+// --- reading ---
+
 bool VideoPipeline::queuesFull(size_t enough) const {
-    if (videoPackets_.bytes() + audioPackets_.bytes() > kMaxQueuedBytes)
+    const bool sound = soundReadable();
+    if (videoPackets_.bytes() + (sound ? audioPackets_.bytes() : 0) > readAheadBytes_)
         return true;
-    return videoPackets_.count() > enough && (audioStream_ < 0 || audioPackets_.count() > enough);
+    return videoPackets_.count() > enough && (!sound || audioPackets_.count() > enough);
 }
 
 void VideoPipeline::tookPacket(const PacketQueue& queue) {
@@ -267,12 +261,47 @@ void VideoPipeline::tookPacket(const PacketQueue& queue) {
 
 void VideoPipeline::applySeek(int serial, double seconds) {
     AVStream* vs = format_->streams[videoStream_];
-    auto ts =
-        static_cast<std::int64_t>(std::llround((seconds + startSeconds_) / av_q2d(vs->time_base)));
-    // The keyframe at or before the target; the decoders discard up to it.
-    av_seek_frame(format_, videoStream_, ts, AVSEEK_FLAG_BACKWARD);
-    videoPackets_.flush(serial);
-    audioPackets_.flush(serial);
+    const double tb = av_q2d(vs->time_base);
+    const std::int64_t first = vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
+    // The demuxer finds the keyframe at or before a timestamp by its own
+    // reckoning, which in files with B-frames and uneven spacing can be a
+    // keyframe shown after the target (its decoding time is earlier than its
+    // showing time by more than the demuxer allows for). So: seek, and step
+    // further back while the first picture read comes after the target. The
+    // decoders discard what comes before the target.
+    constexpr double kStepsBack[] = {0, 1, 3, 10};
+    for (size_t attempt = 0; attempt <= std::size(kStepsBack) && !aborted_; ++attempt) {
+        const bool last = attempt == std::size(kStepsBack);
+        const std::int64_t ts =
+            last ? first
+                 : std::max(first, static_cast<std::int64_t>(std::llround(
+                                       (seconds - kStepsBack[attempt] + startSeconds_) / tb)));
+        videoPackets_.flush(serial);
+        audioPackets_.flush(serial);
+        if (av_seek_frame(format_, videoStream_, ts, AVSEEK_FLAG_BACKWARD) < 0 && !last)
+            continue;
+        PacketPtr picture = firstPicturePacket();
+        if (!picture)
+            return;  // nothing more to read: the read loop meets the end next
+        const bool after =
+            picture->pts != AV_NOPTS_VALUE && picture->pts * tb - startSeconds_ > seconds + 1e-6;
+        if (!after || last || ts == first) {
+            videoPackets_.put(std::move(picture));
+            return;
+        }
+    }
+}
+
+PacketPtr VideoPipeline::firstPicturePacket() {
+    for (;;) {
+        PacketPtr packet(av_packet_alloc());
+        if (av_read_frame(format_, packet.get()) < 0)
+            return nullptr;
+        if (packet->stream_index == videoStream_)
+            return packet;
+        if (packet->stream_index == audioStream_ && soundReadable())
+            audioPackets_.put(std::move(packet));
+    }
 }
 
 void VideoPipeline::readLoop() {
@@ -293,7 +322,12 @@ void VideoPipeline::readLoop() {
         audioDecoder_ = std::thread([this] { audioLoop(); });
 
     bool ended = false;
+    bool soundDiscarded = false;
     while (!aborted_) {
+        if (soundLeftOut_ && !soundDiscarded) {
+            format_->streams[audioStream_]->discard = AVDISCARD_ALL;
+            soundDiscarded = true;
+        }
         {
             std::unique_lock lock(mutex_);
             if (seekPending_) {
@@ -324,146 +358,98 @@ void VideoPipeline::readLoop() {
             // End of file, or a read error that playback cannot get past:
             // either way the decoders drain what they have and stop there.
             videoPackets_.put(nullptr);
-            if (audioStream_ >= 0)
+            if (soundReadable())
                 audioPackets_.put(nullptr);
             ended = true;
             continue;
         }
         if (packet->stream_index == videoStream_)
             videoPackets_.put(std::move(packet));
-        else if (packet->stream_index == audioStream_)
+        else if (packet->stream_index == audioStream_ && soundReadable())
             audioPackets_.put(std::move(packet));
     }
 }
 
+// --- decoding ---
+
 void VideoPipeline::videoLoop() {
     pthread_setname_np(pthread_self(), "video-decode");
-    AVStream* vs = format_->streams[videoStream_];
-    const double tb = av_q2d(vs->time_base);
-    const double frameDuration = info_.frameRate > 0 ? 1.0 / info_.frameRate : 0.04;
     SwsContext* scaler = nullptr;
-    FramePtr frame(av_frame_alloc());
-    int serial = -1;
-    double target = -1;
-    double nextPts = 0;
-    PacketQueue::Item item;
-    while (videoPackets_.get(item)) {
-        tookPacket(videoPackets_);
-        if (item.serial != serial) {
-            avcodec_flush_buffers(video_);
-            serial = item.serial;
-            target = seekTargetFor(serial);
-        }
-        avcodec_send_packet(video_, item.packet.get());
-        int ret;
-        while ((ret = avcodec_receive_frame(video_, frame.get())) >= 0) {
-            std::int64_t ts = frame->best_effort_timestamp;
-            double pts = ts != AV_NOPTS_VALUE ? ts * tb - startSeconds_ : nextPts;
-            nextPts = pts + frameDuration;
-            // Land on the picture whose display interval holds the target.
-            if (target >= 0 && pts + frameDuration * 0.5 <= target) {
-                av_frame_unref(frame.get());
-                continue;
-            }
-            target = -1;
-            FramePtr out = std::move(frame);
-            frame.reset(av_frame_alloc());
-            if (!uploadable(out->format)) {
-                FramePtr converted(av_frame_alloc());
-                converted->format = AV_PIX_FMT_YUV420P;
-                converted->width = out->width;
-                converted->height = out->height;
-                av_frame_get_buffer(converted.get(), 0);
-                scaler = sws_getCachedContext(scaler, out->width, out->height,
-                                              static_cast<AVPixelFormat>(out->format), out->width,
-                                              out->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                                              nullptr, nullptr, nullptr);
-                if (!scaler)
-                    continue;
-                sws_scale(scaler, out->data, out->linesize, 0, out->height, converted->data,
-                          converted->linesize);
-                out = std::move(converted);
-            }
-            frames_.push({std::move(out), pts, frameDuration, serial}, serial_);
-        }
-        if (ret == AVERROR_EOF) {
-            frames_.push({nullptr, nextPts, 0, serial}, serial_);
-            avcodec_flush_buffers(video_);
-        }
-    }
+    StreamDecoder decoder(video_, *format_->streams[videoStream_], startSeconds_, videoPackets_);
+    decoder.run({
+        .tookPacket = [this] { tookPacket(videoPackets_); },
+        .landingOf = [this](int serial) { return seekTargetFor(serial); },
+        .frame =
+            [&](StreamDecoder::Decoded& d) {
+                return takePicture(d.frame, d.pts, d.serial, d.landing, scaler);
+            },
+        .ended =
+            [this](int serial, double end) {
+                frames_.push({nullptr, end, 0, serial}, serial_);
+            },
+    });
     sws_freeContext(scaler);
+}
+
+double VideoPipeline::takePicture(FramePtr& picture, double pts, int serial, double& landing,
+                                  SwsContext*& scaler) {
+    const PictureTimes& pictures = info_.pictures;
+    const double end = pictures.endOf(pictures.at(pts));
+    const double duration =
+        end > pts ? end - pts : (info_.frameRate > 0 ? 1.0 / info_.frameRate : 0.04);
+    // Land on the picture whose display interval holds the landing point.
+    if (landing >= 0 && pts + duration <= landing)
+        return duration;
+    landing = -1;
+    FramePtr out = std::move(picture);
+    if (!uploadable(out->format)) {
+        FramePtr converted(av_frame_alloc());
+        converted->format = AV_PIX_FMT_YUV420P;
+        converted->width = out->width;
+        converted->height = out->height;
+        av_frame_get_buffer(converted.get(), 0);
+        scaler = sws_getCachedContext(
+            scaler, out->width, out->height, static_cast<AVPixelFormat>(out->format), out->width,
+            out->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!scaler)
+            return duration;
+        sws_scale(scaler, out->data, out->linesize, 0, out->height, converted->data,
+                  converted->linesize);
+        out = std::move(converted);
+    }
+    frames_.push({std::move(out), pts, duration, serial}, serial_);
+    return duration;
 }
 
 void VideoPipeline::audioLoop() {
     pthread_setname_np(pthread_self(), "video-sound");
-    AVStream* as = format_->streams[audioStream_];
-    const double tb = av_q2d(as->time_base);
-    const Audio::Format out = sound_->format;
-    const AVSampleFormat outFormat = sampleFormatFor(out.sdlFormat);
-    const int frameBytes = out.channels * av_get_bytes_per_sample(outFormat);
-    AVChannelLayout outLayout;
-    av_channel_layout_default(&outLayout, out.channels);
-    SwrContext* resampler = nullptr;
-    FramePtr frame(av_frame_alloc());
-    int serial = -1;
-    double target = -1;
-    double nextPts = 0;
-    PacketQueue::Item item;
-    while (audioPackets_.get(item)) {
-        tookPacket(audioPackets_);
-        if (item.serial != serial) {
-            avcodec_flush_buffers(audio_);
-            serial = item.serial;
-            target = seekTargetFor(serial);
-        }
-        avcodec_send_packet(audio_, item.packet.get());
-        int ret;
-        while ((ret = avcodec_receive_frame(audio_, frame.get())) >= 0) {
-            std::int64_t ts = frame->best_effort_timestamp;
-            double pts = ts != AV_NOPTS_VALUE ? ts * tb - startSeconds_ : nextPts;
-            nextPts = pts + static_cast<double>(frame->nb_samples) / frame->sample_rate;
-            if (!resampler) {
-                AVChannelLayout inLayout;
-                if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-                    av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
-                else
-                    av_channel_layout_copy(&inLayout, &frame->ch_layout);
-                swr_alloc_set_opts2(&resampler, &outLayout, outFormat, out.frequency, &inLayout,
-                                    static_cast<AVSampleFormat>(frame->format), frame->sample_rate,
-                                    0, nullptr);
-                av_channel_layout_uninit(&inLayout);
-                if (!resampler || swr_init(resampler) < 0) {
-                    swr_free(&resampler);
-                    return;  // sound that cannot be converted is left out
-                }
-            }
-            int room = swr_get_out_samples(resampler, frame->nb_samples);
-            SampleQueue::Chunk chunk;
-            chunk.data.resize(static_cast<size_t>(std::max(room, 0) * frameBytes));
-            std::uint8_t* dst = chunk.data.data();
-            int made = swr_convert(resampler, &dst, room,
-                                   const_cast<const std::uint8_t**>(frame->extended_data),
-                                   frame->nb_samples);
-            av_frame_unref(frame.get());
-            if (made <= 0)
-                continue;
-            chunk.data.resize(static_cast<size_t>(made * frameBytes));
-            chunk.pts = pts;
-            chunk.serial = serial;
-            if (target >= 0) {
-                auto skip = static_cast<size_t>(std::max(0.0, (target - pts) * out.frequency)) *
-                            static_cast<size_t>(frameBytes);
-                if (skip >= chunk.data.size())
-                    continue;
-                chunk.offset = skip;
-                chunk.pts = pts;  // offsets count from data[0]
-                target = -1;
-            }
-            sound_->samples.push(std::move(chunk), serial_);
-        }
+    StreamDecoder decoder(audio_, *format_->streams[audioStream_], startSeconds_, audioPackets_);
+    decoder.run({
+        .tookPacket = [this] { tookPacket(audioPackets_); },
+        .landingOf = [this](int serial) { return seekTargetFor(serial); },
+        .frame =
+            [this](StreamDecoder::Decoded& d) {
+                if (!soundLeftOut_ &&
+                    !sound_->convert(*d.frame, d.pts, d.serial, d.landing, serial_))
+                    leaveOutSound();
+                const int rate = std::max(d.frame->sample_rate, 1);
+                return static_cast<double>(d.frame->nb_samples) / rate;
+            },
+        .ended = nullptr,
+    });
+}
+
+void VideoPipeline::leaveOutSound() {
+    logLine("video sound left out, it cannot be converted for the mixer: " + path_);
+    {
+        std::lock_guard lock(mutex_);
+        soundLeftOut_ = true;
     }
-    swr_free(&resampler);
-    av_channel_layout_uninit(&outLayout);
+    // Nothing takes sound packets any more: let go of them and of the reader,
+    // who may be resting on a byte limit they filled.
+    audioPackets_.abort();
+    audioPackets_.flush(serial_.load());
+    changed_.notify_all();
 }
 
 }  // namespace platform

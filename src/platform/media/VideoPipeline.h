@@ -8,54 +8,31 @@
 #include <string>
 #include <thread>
 
-#include "platform/media/Audio.h"
 #include "platform/media/MediaQueues.h"
 #include "platform/media/VideoInfo.h"
+#include "platform/media/VideoSound.h"
 
 struct AVFormatContext;
 struct AVCodecContext;
+struct SwsContext;
 
 namespace platform {
-
-// The sound of a playing video between its decoder and the mixer. The mixer
-// pulls from it on its own thread (feed); the audio clock it leaves behind
-// tells the main thread how far the listener has heard, which is the clock
-// pictures follow when there is a listener.
-class VideoSound {
-  public:
-    explicit VideoSound(Audio::Format format);
-
-    SampleQueue samples;
-    Audio::Format format;
-    std::atomic<int> serial{0};
-    std::atomic<bool> paused{true};
-    std::atomic<float> volume{1};
-
-    // Seconds of clip heard by now, when the mixer has recently played sound
-    // of `serial`.
-    bool clock(int serial, double& seconds) const;
-    // Forgets the clock (pausing and resuming would otherwise make it jump).
-    void resetClock();
-
-    // Audio::StreamFeed: mixes queued sound of the current serial into `stream`.
-    static void feed(void* self, std::uint8_t* stream, int len);
-
-  private:
-    mutable std::mutex clockMutex_;
-    double clockPts_ = 0;
-    int clockSerial_ = -1;
-    std::uint64_t clockAt_ = 0;  // SDL performance counter
-};
 
 // One clip being played, after ffplay's design: a read thread demuxes into a
 // packet queue per stream; a video decoder thread fills a short picture queue
 // for the main thread; an audio decoder thread, when there is sound to play,
 // converts to the mixer's format for VideoSound. Nothing here touches the
 // renderer: pictures leave as decoded frames and the main thread uploads them.
+//
+// Sound that cannot be converted for the mixer is left out: its packets are
+// no longer read, and the pictures play on by themselves.
 class VideoPipeline {
   public:
+    // Never more than this much compressed data read ahead.
+    static constexpr std::int64_t kReadAheadBytes = 15 * 1024 * 1024;
+
     // `withSound`: decode the sound track too (there is a device to feed).
-    VideoPipeline(std::string path, bool withSound);
+    VideoPipeline(std::string path, bool withSound, std::int64_t readAheadBytes = kReadAheadBytes);
     ~VideoPipeline();
     VideoPipeline(const VideoPipeline&) = delete;
     VideoPipeline& operator=(const VideoPipeline&) = delete;
@@ -82,21 +59,33 @@ class VideoPipeline {
 
     bool openInput();
     bool openDecoder(int stream, AVCodecContext*& context);
+    void readFacts();
     void readLoop();
     void videoLoop();
     void audioLoop();
+    // Hands a decoded picture to the main thread unless it comes before the
+    // landing point; returns how long it is shown.
+    double takePicture(FramePtr& picture, double pts, int serial, double& landing,
+                       SwsContext*& scaler);
+    // The sound track cannot be played: stop reading and queueing it.
+    void leaveOutSound();
+    bool soundReadable() const { return audioStream_ >= 0 && !soundLeftOut_; }
     // Every stream has more than `enough` packets queued, or the queues
     // hold as many bytes as they may.
     bool queuesFull(size_t enough = kEnoughPackets) const;
     // A decoder took a packet from `queue`; wakes the reader when it runs low.
     void tookPacket(const PacketQueue& queue);
     void applySeek(int serial, double seconds);
+    // Reads on to the next packet of the pictures, queueing sound on the way.
+    PacketPtr firstPicturePacket();
     double seekTargetFor(int serial) const;
 
     std::string path_;
     bool withSound_;
+    std::int64_t readAheadBytes_;
     std::atomic<bool> aborted_{false};
     std::atomic<int> serial_{0};
+    std::atomic<bool> soundLeftOut_{false};
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

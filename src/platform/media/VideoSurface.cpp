@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -41,15 +42,39 @@ VideoSurface::VideoSurface() : texture_(std::make_shared<Texture>(nullptr, 0, 0)
 
 VideoSurface::VideoSurface(const VideoSurface& other)
     : ComponentOf<VideoSurface>(other),
-      playOnAwake(other.playOnAwake),
-      skipOnDrop(other.skipOnDrop),
-      clip_(other.clip_),
-      url_(other.url_),
-      path_(other.path_),
+      VideoSurfaceSettings(other),
       texture_(std::make_shared<Texture>(nullptr, 0, 0)) {}
 
 VideoSurface::~VideoSurface() {
     Stop();
+}
+
+// The sound stream is attached exactly while playing, so every way into and
+// out of Playing goes through here.
+void VideoSurface::setState(State next) {
+    const bool wasPlaying = state_ == State::Playing;
+    const bool playing = next == State::Playing;
+    if (playing && !wasPlaying) {
+        clockBase_ = clock_;
+        clockSince_ = Time::time();
+    }
+    if (!playing && wasPlaying)
+        clock_ = clockNow();
+    state_ = next;
+    if (playing != wasPlaying)
+        attachSound(playing);
+}
+
+bool VideoSurface::isPrepared() const {
+    switch (state_) {
+        case State::Ready:
+        case State::Playing:
+        case State::Paused:
+        case State::Ended:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // --- source ---
@@ -71,7 +96,6 @@ void VideoSurface::setSource(VideoClipPtr clip, std::string path) {
         Stop();
         path_ = std::move(path);
         info_ = {};
-        failed_ = false;
         error_.clear();
         shown_ = dropped_ = 0;
     }
@@ -94,45 +118,60 @@ void VideoSurface::Start() {
 void VideoSurface::Prepare() {
     if (pipeline_ || !hasSource())
         return;
-    failed_ = false;
     error_.clear();
     // The mixer plays sound in real time, which a simulated clock does not keep.
     bool withSound = Audio::isOpen() && !Time::simulated();
     pipeline_ = std::make_unique<VideoPipeline>(path_, withSound);
     serial_ = pipeline_->serial();
+    state_ = State::Opening;
 }
 
 void VideoSurface::Play() {
     if (!hasSource())
         return;
     Prepare();
-    if (ended_) {
-        ended_ = false;
-        seekToFrame(0, 0);
+    switch (state_) {
+        case State::Opening:
+        case State::OpeningToPause:
+            state_ = State::OpeningToPlay;
+            break;
+        case State::Ended:
+            seekTo(0, 0, 0);
+            setState(State::Playing);
+            break;
+        case State::Ready:
+        case State::Paused:
+            setState(State::Playing);
+            break;
+        default:
+            break;
     }
-    wantPlay_ = true;
-    paused_ = false;
-    if (prepared_)
-        startClock();
 }
 
 void VideoSurface::Pause() {
     if (!hasSource())
         return;
     Prepare();
-    if (running_)
-        holdClock();
-    wantPlay_ = false;
-    paused_ = true;
+    switch (state_) {
+        case State::Opening:
+        case State::OpeningToPlay:
+            state_ = State::OpeningToPause;
+            break;
+        case State::Ready:
+        case State::Playing:
+            setState(State::Paused);
+            break;
+        default:
+            break;
+    }
 }
 
 void VideoSurface::Stop() {
-    attachSound(false);
+    setState(State::Stopped);
     pipeline_.reset();
-    prepared_ = false;
-    wantPlay_ = paused_ = running_ = ended_ = false;
-    seeking_ = seekBeforePrepared_ = false;
-    seekFrame_ = shownFrame_ = -1;
+    seekingTo_.reset();
+    pendingSeek_.reset();
+    shownFrame_ = -1;
     clock_ = 0;
     shownEnd_ = 0;
 }
@@ -140,70 +179,55 @@ void VideoSurface::Stop() {
 // --- position ---
 
 std::int64_t VideoSurface::frame() const {
-    return seeking_ || seekBeforePrepared_ ? seekFrame_ : shownFrame_;
+    if (pendingSeek_)
+        return pendingSeek_->byFrame ? static_cast<std::int64_t>(pendingSeek_->to) : -1;
+    return seekingTo_ ? *seekingTo_ : shownFrame_;
 }
 
 double VideoSurface::time() const {
-    return info_.length > 0 ? std::clamp(clock_, 0.0, info_.length) : std::max(clock_, 0.0);
+    return info_.length() > 0 ? std::clamp(clock_, 0.0, info_.length()) : std::max(clock_, 0.0);
 }
 
 void VideoSurface::setFrame(std::int64_t frame) {
-    if (!prepared_) {
-        seekBeforePrepared_ = true;
-        seekByFrame_ = true;
-        seekValue_ = static_cast<double>(frame);
-        seekFrame_ = frame;
+    if (!isPrepared()) {
+        pendingSeek_ = PendingSeek{true, static_cast<double>(frame)};
         return;
     }
-    frame = std::clamp<std::int64_t>(frame, 0, std::max<std::int64_t>(info_.frameCount - 1, 0));
-    seekToFrame(frame, info_.frameRate > 0 ? frame / info_.frameRate : 0);
+    frame = std::clamp<std::int64_t>(frame, 0, std::max<std::int64_t>(info_.frameCount() - 1, 0));
+    const double start = info_.pictures.startOf(frame);
+    seekTo(frame, start, start);
 }
 
 void VideoSurface::setTime(double seconds) {
-    if (!prepared_) {
-        seekBeforePrepared_ = true;
-        seekByFrame_ = false;
-        seekValue_ = seconds;
-        seekFrame_ = -1;
+    if (!isPrepared()) {
+        pendingSeek_ = PendingSeek{false, seconds};
         return;
     }
-    seconds = std::clamp(seconds, 0.0, std::max(info_.length, 0.0));
-    auto frame = static_cast<std::int64_t>(std::floor(seconds * info_.frameRate + kEpsilon));
-    frame = std::clamp<std::int64_t>(frame, 0, std::max<std::int64_t>(info_.frameCount - 1, 0));
-    seekToFrame(frame, seconds);
+    seconds = std::clamp(seconds, 0.0, std::max(info_.length(), 0.0));
+    const std::int64_t frame = info_.pictures.at(seconds);
+    // A time a hair before a picture's start counts as that picture: land
+    // on its start, so the decoder agrees on which picture it is.
+    seekTo(frame, seconds, std::max(seconds, info_.pictures.startOf(frame)));
 }
 
-void VideoSurface::seekToFrame(std::int64_t frame, double clockSeconds) {
-    ended_ = false;
+void VideoSurface::seekTo(std::int64_t frame, double clockSeconds, double landing) {
+    if (state_ == State::Ended)
+        state_ = State::Ready;
     clock_ = clockSeconds;
     clockBase_ = clock_;
     clockSince_ = Time::time();
-    if (frame == (seeking_ ? seekFrame_ : shownFrame_))
+    if (frame == (seekingTo_ ? *seekingTo_ : shownFrame_))
         return;  // already there, or on the way
-    serial_ = pipeline_->seek(info_.frameRate > 0 ? frame / info_.frameRate : 0);
-    seeking_ = true;
-    seekFrame_ = frame;
+    serial_ = pipeline_->seek(landing);
+    seekingTo_ = frame;
     if (VideoSound* sound = pipeline_->sound())
         sound->resetClock();
 }
 
 // --- the clock ---
 
-void VideoSurface::startClock() {
-    running_ = true;
-    clockBase_ = clock_;
-    clockSince_ = Time::time();
-    attachSound(true);
-}
-
-void VideoSurface::holdClock() {
-    clock_ = clockNow();
-    running_ = false;
-    attachSound(false);
-}
-
 double VideoSurface::clockNow() {
-    if (!running_ || seeking_)
+    if (state_ != State::Playing || seekingTo_)
         return clock_;
     VideoSound* sound = pipeline_ ? pipeline_->sound() : nullptr;
     double heard = 0;
@@ -223,11 +247,10 @@ void VideoSurface::attachSound(bool on) {
         return;
     sound->resetClock();
     sound->paused = !on;
-    if (on && !soundAttached_)
+    if (on)
         Audio::setStream(&VideoSound::feed, sound);
-    if (!on && soundAttached_)
+    else
         Audio::clearStream(sound);
-    soundAttached_ = on;
 }
 
 // --- each frame ---
@@ -243,35 +266,38 @@ bool VideoSurface::pollPrepared() {
             error_ = pipeline_->error();
             logLine("cannot play video: " + error_);
             Stop();
-            failed_ = true;
+            state_ = State::Failed;
             return false;
         case VideoPipeline::State::Ready:
             break;
     }
-    prepared_ = true;
     info_ = pipeline_->info();
-    if (seekBeforePrepared_) {
-        seekBeforePrepared_ = false;
-        if (seekByFrame_)
-            setFrame(static_cast<std::int64_t>(seekValue_));
+    const State asked = state_;
+    state_ = State::Ready;
+    if (auto seek = std::exchange(pendingSeek_, std::nullopt)) {
+        if (seek->byFrame)
+            setFrame(static_cast<std::int64_t>(seek->to));
         else
-            setTime(seekValue_);
+            setTime(seek->to);
     }
-    if (wantPlay_)
-        startClock();
+    if (asked == State::OpeningToPlay)
+        setState(State::Playing);
+    else if (asked == State::OpeningToPause)
+        setState(State::Paused);
     return true;
 }
 
 void VideoSurface::Update() {
     if (!pipeline_)
         return;
-    if (!prepared_ && !pollPrepared())
+    if (!isPrepared() && !pollPrepared())
         return;
     if (VideoSound* sound = pipeline_->sound())
         sound->volume = Audio::volume();
-    if (running_ || seeking_)
+    const bool playing = state_ == State::Playing;
+    if (playing || seekingTo_)
         present();
-    if (running_)
+    if (state_ == State::Playing)
         clock_ = clockNow();
 }
 
@@ -292,10 +318,10 @@ void VideoSurface::present() {
             queue.waitForItem(std::chrono::milliseconds(20));
             continue;
         }
-        if (seeking_) {
+        if (seekingTo_) {
             // The landing picture shows whatever the clock says, paused or
             // not, and the clock carries on from the point sought.
-            seeking_ = false;
+            seekingTo_.reset();
             clockBase_ = clock_;
             clockSince_ = Time::time();
             if (!next->isEnd()) {
@@ -318,7 +344,7 @@ void VideoSurface::present() {
     }
     if (!havePicture)
         return;
-    shownFrame_ = std::llround(picked.pts * info_.frameRate);
+    shownFrame_ = info_.pictures.at(picked.pts);
     shownEnd_ = picked.pts + picked.duration;
     ++shown_;
     upload(*picked.frame);
@@ -356,11 +382,8 @@ void VideoSurface::upload(const AVFrame& picture) {
 }
 
 void VideoSurface::reachEnd() {
-    holdClock();
+    setState(State::Ended);
     clock_ = std::max(clock_, shownEnd_);
-    wantPlay_ = false;
-    paused_ = false;
-    ended_ = true;
     loopPointReached.raise();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -15,6 +16,20 @@ namespace platform {
 
 class VideoPipeline;
 
+// What a copy of a video surface takes with it: its source and settings,
+// never the playback.
+struct VideoSurfaceSettings {
+    // Starts playing when a source is set (or the component starts with one).
+    bool playOnAwake = true;
+    // Skip pictures that are late instead of showing each one late.
+    bool skipOnDrop = false;
+
+  protected:
+    VideoClipPtr clip_;
+    std::string url_;
+    std::string path_;
+};
+
 // Plays a video onto a texture that a raw image (or anything else) draws.
 // Decoding runs on threads of a VideoPipeline; this component is its main-
 // thread half: once per frame, in Update, it reads the playback clock, takes
@@ -28,8 +43,10 @@ class VideoPipeline;
 //
 // Seeks are asynchronous: frame() and time() report the landing point at
 // once, and the picture there is shown as soon as it is decoded, also while
-// paused. Asking again for the point already sought costs nothing.
-class VideoSurface : public ComponentOf<VideoSurface> {
+// paused. Asking again for the point already sought costs nothing. Pictures
+// are found by their presentation times, so files whose frame rate varies
+// seek and end where their pictures are.
+class VideoSurface : public ComponentOf<VideoSurface>, public VideoSurfaceSettings {
   public:
     VideoSurface();
     // A copy takes the source and settings, not the playback.
@@ -43,16 +60,11 @@ class VideoSurface : public ComponentOf<VideoSurface> {
     const VideoClipPtr& clip() const { return clip_; }
     const std::string& url() const { return url_; }
 
-    // Starts playing when a source is set (or the component starts with one).
-    bool playOnAwake = true;
-    // Skip pictures that are late instead of showing each one late.
-    bool skipOnDrop = false;
-
     // Opens the source in the background; isPrepared() once its facts are known.
     void Prepare();
-    bool isPrepared() const { return prepared_; }
+    bool isPrepared() const;
     // The source could not be opened or decoded; why is in error().
-    bool hasFailed() const { return failed_; }
+    bool hasFailed() const { return state_ == State::Failed; }
     const std::string& error() const { return error_; }
 
     // Prepares first if needed; after the end, plays again from the start.
@@ -60,8 +72,8 @@ class VideoSurface : public ComponentOf<VideoSurface> {
     void Pause();
     // Stops and closes the source; the next Play() opens it again.
     void Stop();
-    bool isPlaying() const { return wantPlay_; }
-    bool isPaused() const { return paused_; }
+    bool isPlaying() const { return state_ == State::Playing || state_ == State::OpeningToPlay; }
+    bool isPaused() const { return state_ == State::Paused || state_ == State::OpeningToPause; }
 
     // The picture shown (or being sought), counting from 0; -1 before the first.
     std::int64_t frame() const;
@@ -71,9 +83,12 @@ class VideoSurface : public ComponentOf<VideoSurface> {
     void setTime(double seconds);
 
     // Facts of the clip, 0 until prepared.
-    std::int64_t frameCount() const { return info_.frameCount; }
+    std::int64_t frameCount() const { return info_.frameCount(); }
+    // The rate the file declares; pictures of a variable-rate file keep
+    // their own times whatever it says.
     double frameRate() const { return info_.frameRate; }
-    double length() const { return info_.length; }
+    // Until the last picture has been shown for its whole duration.
+    double length() const { return info_.length(); }
     int width() const { return info_.width; }
     int height() const { return info_.height; }
 
@@ -96,40 +111,43 @@ class VideoSurface : public ComponentOf<VideoSurface> {
     void OnDestroy() override { Stop(); }
 
   private:
+    enum class State {
+        Stopped,         // no source open
+        Failed,          // the source could not be opened or decoded
+        Opening,         // being opened, nothing asked of it yet
+        OpeningToPlay,   // being opened, to play once open
+        OpeningToPause,  // being opened, to stay paused once open
+        Ready,           // open, neither playing nor paused
+        Playing,         // open, the clock advances
+        Paused,
+        Ended,  // played to its end
+    };
+    // A seek asked for before the source was open.
+    struct PendingSeek {
+        bool byFrame = false;
+        double to = 0;
+    };
+
+    void setState(State next);
     void setSource(VideoClipPtr clip, std::string url);
     bool hasSource() const { return !path_.empty(); }
     bool pollPrepared();
-    void startClock();
-    void holdClock();
     double clockNow();
-    void seekToFrame(std::int64_t frame, double clockSeconds);
+    void seekTo(std::int64_t frame, double clockSeconds, double landing);
     void present();
     void upload(const AVFrame& picture);
     void reachEnd();
     void attachSound(bool on);
 
-    VideoClipPtr clip_;
-    std::string url_;
-    std::string path_;
     std::unique_ptr<VideoPipeline> pipeline_;
     TexturePtr texture_;
     VideoInfo info_;
-
-    bool prepared_ = false;
-    bool failed_ = false;
     std::string error_;
-    bool wantPlay_ = false;
-    bool paused_ = false;
-    bool running_ = false;  // the clock advances
-    bool ended_ = false;
-    bool soundAttached_ = false;
+    State state_ = State::Stopped;
 
     int serial_ = 0;
-    bool seeking_ = false;
-    std::int64_t seekFrame_ = -1;
-    bool seekBeforePrepared_ = false;
-    bool seekByFrame_ = false;
-    double seekValue_ = 0;
+    std::optional<std::int64_t> seekingTo_;  // the picture a seek in flight lands on
+    std::optional<PendingSeek> pendingSeek_;
 
     double clock_ = 0;       // seconds into the clip when last read
     double clockBase_ = 0;   // the app-clock fallback: clip seconds at...

@@ -10,8 +10,7 @@ Collider2D::Collider2D() {
 }
 
 // A copy shares nothing with Box2D: it gets fixtures of its own at the next sync.
-Collider2D::Collider2D(const Collider2D& other)
-    : Component(other), isTrigger(other.isTrigger), offset(other.offset) {
+Collider2D::Collider2D(const Collider2D& other) : Component(other), Collider2DSettings(other) {
     PhysicsWorld::instance().add(*this);
 }
 

@@ -22,20 +22,25 @@ struct ColliderShape {
     std::vector<Vec2> points;  // convex polygons, at most 8
 };
 
+// What a copy of a collider takes with it: its settings, never what physics
+// built from them. Each kind of collider adds its own shape settings, which
+// its copy takes as well.
+struct Collider2DSettings {
+    // Touches nothing and is touched by nothing; queries still find it.
+    bool isTrigger = false;
+    Vec2 offset;
+};
+
 // The shape of an object for physics and queries. Sizes and offsets are in
 // the object's local space and follow its world scale. It belongs to the
 // nearest Rigidbody2D on its object or above; without one it is a fixed
 // collider that still follows its object when that is moved. Its collision
 // layer is its object's `layer`, its tag the object's `tag`. Switching
 // `enabled` off takes it out of contacts and queries.
-class Collider2D : public Component {
+class Collider2D : public Component, public Collider2DSettings {
   public:
     ~Collider2D() override;
     Collider2D& operator=(const Collider2D&) = delete;
-
-    // Touches nothing and is touched by nothing; queries still find it.
-    bool isTrigger = false;
-    Vec2 offset;
 
     const std::string& tag() const;
     int layer() const;

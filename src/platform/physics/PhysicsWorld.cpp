@@ -6,6 +6,7 @@
 
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Object.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Box2DConvert.h"
 #include "platform/physics/Collider2D.h"
@@ -90,8 +91,7 @@ class PhysicsWorld::LayerFilter : public b2ContactFilter {
 };
 
 PhysicsWorld& PhysicsWorld::existing() {
-    static PhysicsWorld* world = new PhysicsWorld;
-    return *world;
+    return singleton<PhysicsWorld>();
 }
 
 PhysicsWorld& PhysicsWorld::instance() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Singleton.h"
 
 namespace platform {
 
@@ -57,6 +58,7 @@ class PhysicsWorld {
     static Rigidbody2D* rigidbodyFor(const Object& object);
 
   private:
+    friend PhysicsWorld& singleton<PhysicsWorld>();
     class LayerFilter;
     PhysicsWorld();
     void ensureHooked();

@@ -23,13 +23,7 @@ Rigidbody2D::Rigidbody2D() {
 }
 
 Rigidbody2D::Rigidbody2D(const Rigidbody2D& other)
-    : ComponentOf<Rigidbody2D>(other),
-      type_(other.type_),
-      gravityScale_(other.gravityScale_),
-      freezeRotation_(other.freezeRotation_),
-      drag_(other.drag_),
-      angularDrag_(other.angularDrag_),
-      mass_(other.mass_) {
+    : ComponentOf<Rigidbody2D>(other), Rigidbody2DSettings(other) {
     PhysicsWorld::instance().add(*this);
 }
 

@@ -12,13 +12,24 @@ enum class RigidbodyType2D { Dynamic, Kinematic, Static };
 // Force acts over the next step (scaled by it); Impulse changes the velocity at once.
 enum class ForceMode2D { Force, Impulse };
 
+// What a copy of a body takes with it: its settings, never its simulation.
+struct Rigidbody2DSettings {
+  protected:
+    RigidbodyType2D type_ = RigidbodyType2D::Dynamic;
+    float gravityScale_ = 1;
+    bool freezeRotation_ = false;
+    float drag_ = 0;
+    float angularDrag_ = 0.05f;
+    float mass_ = 1;
+};
+
 // A 2D physics body moving its object. Colliders on the object and below it
 // (down to another body) are its shape. The body and the object's transform
 // follow each other: after each step the body places its object; setting the
 // object's position or rotation, or `setPosition`, moves the body there at
 // once (a teleport, not a motion physics resolves). MovePosition is the move
 // physics sees. The body is simulated while its object is active.
-class Rigidbody2D final : public ComponentOf<Rigidbody2D> {
+class Rigidbody2D final : public ComponentOf<Rigidbody2D>, public Rigidbody2DSettings {
   public:
     Rigidbody2D();
     Rigidbody2D(const Rigidbody2D& other);
@@ -72,12 +83,6 @@ class Rigidbody2D final : public ComponentOf<Rigidbody2D> {
   private:
     friend class PhysicsWorld;
     b2Body* body_ = nullptr;
-    RigidbodyType2D type_ = RigidbodyType2D::Dynamic;
-    float gravityScale_ = 1;
-    bool freezeRotation_ = false;
-    float drag_ = 0;
-    float angularDrag_ = 0.05f;
-    float mass_ = 1;
     std::optional<Vec2> moveTarget_;
     // The object's world pose when the body last matched it; a difference
     // means someone moved the object.

@@ -7,14 +7,14 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
+#include "platform/core/Singleton.h"
 #include "platform/render/Drawable.h"
 #include "platform/render/Texture.h"
 
 namespace platform {
 
 Renderer& Renderer::instance() {
-    static Renderer r;
-    return r;
+    return singleton<Renderer>();
 }
 
 namespace {

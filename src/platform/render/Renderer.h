@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/core/Math.h"
+#include "platform/core/Singleton.h"
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -37,6 +38,7 @@ class Renderer {
     bool saveScreenshot(const std::string& path);
 
   private:
+    friend Renderer& singleton<Renderer>();
     Renderer() = default;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Screen.h"
+#include "platform/core/Singleton.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
@@ -66,8 +67,7 @@ bool contains(const std::vector<Ref<Object>>& chain, const Ref<Object>& o) {
 }  // namespace
 
 EventSystem& EventSystem::instance() {
-    static EventSystem system;
-    return system;
+    return singleton<EventSystem>();
 }
 
 void EventSystem::reset() {

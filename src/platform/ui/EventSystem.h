@@ -6,6 +6,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Singleton.h"
 #include "platform/ui/PointerEvents.h"
 
 namespace platform {
@@ -49,6 +50,7 @@ class EventSystem {
     void reset();
 
   private:
+    friend EventSystem& singleton<EventSystem>();
     EventSystem() = default;
 
     struct Pointer {

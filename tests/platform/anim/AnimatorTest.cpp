@@ -7,23 +7,14 @@
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
+#include "support/EngineTest.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
-
-class AnimatorTest : public ::testing::Test {
+class AnimatorTest : public pomtik::test::EngineTest {
   protected:
-    void SetUp() override { FrameLoop::reset(); }
-    void TearDown() override { FrameLoop::reset(); }
-
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            FrameLoop::frame(kFrame);
-    }
-
     // Counts the calls of each named handler.
     void countEvents(Animator& a, std::initializer_list<const char*> names) {
         for (const char* n : names)

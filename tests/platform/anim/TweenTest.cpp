@@ -5,22 +5,13 @@
 #include "platform/anim/Easing.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Object.h"
+#include "support/EngineTest.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
-
-class TweenTest : public ::testing::Test {
-  protected:
-    void SetUp() override { FrameLoop::reset(); }
-    void TearDown() override { FrameLoop::reset(); }
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            FrameLoop::frame(kFrame);
-    }
-};
+class TweenTest : public pomtik::test::EngineTest {};
 
 TEST(EasingTest, CurvesFollowTheirFormulas) {
     struct Case {

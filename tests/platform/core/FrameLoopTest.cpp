@@ -5,6 +5,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "support/EngineTest.h"
 
 using namespace platform;
 
@@ -15,11 +16,7 @@ struct FixedCounter : ComponentOf<FixedCounter> {
     void FixedUpdate() override { ++*steps; }
 };
 
-class FrameLoopTest : public ::testing::Test {
-  protected:
-    void SetUp() override { FrameLoop::reset(); }
-    void TearDown() override { FrameLoop::reset(); }
-};
+class FrameLoopTest : public pomtik::test::EngineTest {};
 
 TEST_F(FrameLoopTest, FiftyFixedStepsPerSimulatedSecond) {
     int steps = 0;

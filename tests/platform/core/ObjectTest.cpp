@@ -8,6 +8,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
+#include "support/EngineTest.h"
 
 using namespace platform;
 
@@ -31,11 +32,7 @@ struct SelfDestroyer : ComponentOf<SelfDestroyer> {
     }
 };
 
-class ObjectTest : public ::testing::Test {
-  protected:
-    void SetUp() override { FrameLoop::reset(); }
-    void TearDown() override { FrameLoop::reset(); }
-};
+class ObjectTest : public pomtik::test::EngineTest {};
 
 TEST_F(ObjectTest, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesWeakHandles) {
     Object* parent = Object::create("parent");

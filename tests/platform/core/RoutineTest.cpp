@@ -6,22 +6,13 @@
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Time.h"
+#include "support/EngineTest.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
-
-class RoutineTest : public ::testing::Test {
-  protected:
-    void SetUp() override { FrameLoop::reset(); }
-    void TearDown() override { FrameLoop::reset(); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            FrameLoop::frame(kFrame);
-    }
-};
+class RoutineTest : public pomtik::test::EngineTest {};
 
 Routine waitThenMark(double seconds, std::vector<uint64_t>* frames) {
     co_await Wait(seconds);

@@ -9,25 +9,13 @@
 #include "platform/device/AndroidBridgeRuntime.h"
 #include "platform/device/AndroidJavaClass.h"
 #include "platform/device/AndroidJavaObject.h"
+#include "support/LogLines.h"
 
 namespace platform {
 namespace {
 
-int logLineCount(const std::string& log) {
-    int lines = 0;
-    for (char c : log)
-        lines += c == '\n';
-    return lines;
-}
-
-// What one bridge operation wrote to the log.
-std::string logOf(const std::function<void()>& operation) {
-    startLogCapture();
-    operation();
-    std::string log = capturedLog();
-    stopLogCapture();
-    return log;
-}
+using pomtik::test::logLineCount;
+using pomtik::test::logOf;
 
 // One JVM for the whole test process, with the plugin stand-ins on its class
 // path. -Xcheck:jni makes the VM abort on JNI misuse, such as a call made while

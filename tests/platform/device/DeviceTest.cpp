@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "support/LogLines.h"
 
 namespace platform {
 namespace {
 
-int logLineCount(const std::string& log) {
-    int lines = 0;
-    for (char c : log)
-        lines += c == '\n';
-    return lines;
-}
+using pomtik::test::logLineCount;
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {

@@ -1,7 +1,6 @@
 #include "platform/io/ZipArchive.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <thread>
@@ -12,32 +11,13 @@
 #include "platform/io/BackgroundWork.h"
 #include "platform/io/Files.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 namespace platform {
 namespace {
 
+using pomtik::test::makeZip;
 using pomtik::test::TempDir;
-
-// Writes an archive with libzip: names ending in '/' become folder entries.
-void makeArchive(const std::string& path,
-                 const std::vector<std::pair<std::string, std::string>>& entries,
-                 bool compress = true) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr) << error;
-    for (const auto& [name, content] : entries) {
-        if (!name.empty() && name.back() == '/') {
-            ASSERT_GE(zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8), 0) << name;
-            continue;
-        }
-        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-        ASSERT_GE(index, 0) << name << ": " << zip_strerror(archive);
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                 compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
-}
 
 std::string patterned(std::size_t size) {
     std::string text;
@@ -51,13 +31,13 @@ std::string patterned(std::size_t size) {
 class ZipArchiveTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        makeArchive(archivePath, {
-                                     {"ep07/", ""},
-                                     {"ep07/ep07_video.m4v", video},
-                                     {"ep07/notes/", ""},
-                                     {"ep07/notes/credits.txt", "made by us"},
-                                     {"empty.txt", ""},
-                                 });
+        makeZip(archivePath, {
+                                 {"ep07/", ""},
+                                 {"ep07/ep07_video.m4v", video},
+                                 {"ep07/notes/", ""},
+                                 {"ep07/notes/credits.txt", "made by us"},
+                                 {"empty.txt", ""},
+                             });
     }
 
     TempDir dir;
@@ -121,13 +101,13 @@ TEST_F(ZipArchiveTest, ExtractsEverythingUnderAFolder) {
 
 TEST_F(ZipArchiveTest, EntriesThatWouldLeaveTheFolderAreRefused) {
     const auto evil = dir.file("evil.zip");
-    makeArchive(evil, {
-                          {"book/page_00.jpg", "jpeg"},
-                          {"../escape", "outside"},
-                          {"book/../../escape2", "outside"},
-                          {"/tmp/absolute-escape-pomtik", "outside"},
-                          {"book/page_01.jpg", "jpeg 2"},
-                      });
+    makeZip(evil, {
+                      {"book/page_00.jpg", "jpeg"},
+                      {"../escape", "outside"},
+                      {"book/../../escape2", "outside"},
+                      {"/tmp/absolute-escape-pomtik", "outside"},
+                      {"book/page_01.jpg", "jpeg 2"},
+                  });
     ZipArchive zip;
     ASSERT_TRUE(zip.open(evil));
     const auto result = zip.extractAll(dir.file("data/inner"));
@@ -171,7 +151,7 @@ TEST_F(ZipArchiveTest, FilesThatAreNotZipArchivesFailAtOpen) {
 TEST_F(ZipArchiveTest, DamagedEntryDataLeavesNoFileBehind) {
     const std::string content = patterned(200000);
     const auto damaged = dir.file("damaged.zip");
-    makeArchive(damaged, {{"ep/ep_video.m4v", content}}, /*compress=*/false);
+    makeZip(damaged, {{"ep/ep_video.m4v", content}}, /*compress=*/false);
     auto bytes = *readFile(damaged);
     const auto at = bytes.find(content.substr(0, 64));
     ASSERT_NE(at, std::string::npos);

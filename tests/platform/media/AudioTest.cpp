@@ -21,7 +21,7 @@ using pomtik::test::mediaFixture;
 
 namespace {
 
-class AudioTest : public pomtik::test::HeadlessMediaTest {};
+class AudioTest : public pomtik::test::HeadlessEngineTest {};
 
 TEST_F(AudioTest, DecodedClipsKnowTheirLength) {
     struct Case {
@@ -61,10 +61,10 @@ TEST_F(AudioTest, AFileThatIsNotSoundFailsWithAReason) {
 
 // --- sources on the simulated clock ---
 
-class AudioSourceTest : public pomtik::test::HeadlessMediaTest {
+class AudioSourceTest : public pomtik::test::HeadlessEngineTest {
   protected:
     void SetUp() override {
-        HeadlessMediaTest::SetUp();
+        HeadlessEngineTest::SetUp();
         clip = AudioClip::loadFile(mediaFixture("tone.mp3"));
         ASSERT_TRUE(clip);
         source = Object::create("narration")->addComponent<AudioSource>();
@@ -91,6 +91,25 @@ TEST_F(AudioSourceTest, AHeadlessClipEndsAfterItsOwnDuration) {
     EXPECT_NEAR(n, expected, 1);
     EXPECT_FALSE(source->isPlaying());
     EXPECT_EQ(source->time(), 0);
+}
+
+TEST_F(AudioSourceTest, ACopyTakesTheSettingsNotThePlayback) {
+    source->loop = true;
+    source->setVolume(0.25f);
+    source->Play();
+    frames(10);
+    Object* copy = Object::Instantiate(source->object());
+    auto* copied = copy->getComponent<AudioSource>();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->clip, clip);
+    EXPECT_TRUE(copied->loop);
+    EXPECT_FLOAT_EQ(copied->volume(), 0.25f);
+    EXPECT_FALSE(copied->isPlaying());
+    EXPECT_EQ(copied->time(), 0);
+    copied->Play();
+    frames(6);
+    EXPECT_NEAR(copied->time(), 0.1, 0.02);
+    EXPECT_NEAR(source->time(), 16 / 60.0, 0.02);
 }
 
 TEST_F(AudioSourceTest, PausedTimeDoesNotCount) {
@@ -148,7 +167,7 @@ TEST_F(AudioSourceTest, NoClipMeansNothingPlays) {
 
 // --- file:// requests ---
 
-class AudioClipRequestTest : public pomtik::test::HeadlessMediaTest {
+class AudioClipRequestTest : public pomtik::test::HeadlessEngineTest {
   protected:
     // Frames (with a little real time for the worker) until done.
     static int framesUntilDone(AudioClipRequest& r) {

@@ -15,7 +15,7 @@ using pomtik::test::mediaFixture;
 
 namespace {
 
-class PictureTest : public pomtik::test::HeadlessMediaTest {};
+class PictureTest : public pomtik::test::HeadlessEngineTest {};
 
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

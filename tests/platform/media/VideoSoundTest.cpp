@@ -8,6 +8,7 @@
 
 #include "MediaTestSupport.h"
 #include "platform/core/FrameLoop.h"
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/media/Audio.h"
 #include "platform/media/VideoPipeline.h"
@@ -83,29 +84,69 @@ TEST_F(VideoSoundTest, TheSoundTrackReachesTheMixerFromTheSoughtPoint) {
 }
 
 // The way a windowed app plays: wall-clock frames, the sound track handed to
-// the mixer's own thread while the pictures follow.
+// the mixer's own thread while the pictures follow. Sound the mixer cannot
+// take leaves the pictures playing on the app's clock.
 TEST_F(VideoSoundTest, AWindowedSurfacePlaysWithItsSoundToTheEnd) {
+    struct Case {
+        const char* clip;
+        double seconds;
+        std::int64_t pictures;
+    };
     ASSERT_TRUE(Renderer::instance().openHeadless(64, 64));
-    auto* surface = Object::create("screen")->addComponent<VideoSurface>();
-    surface->playOnAwake = false;
-    surface->setUrl(mediaFixture("counting.mp4"));
-    int ends = 0;
-    surface->loopPointReached.add([&] { ++ends; });
-    surface->Play();
-    const auto start = std::chrono::steady_clock::now();
-    auto last = start;
-    while (ends == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        const auto now = std::chrono::steady_clock::now();
-        FrameLoop::frame(std::chrono::duration<double>(now - last).count());
-        last = now;
+    for (auto c : {Case{"counting.mp4", 2, 50}, Case{"many_channels.mkv", 1, 10}}) {
+        SCOPED_TRACE(c.clip);
+        auto* surface = Object::create("screen")->addComponent<VideoSurface>();
+        surface->playOnAwake = false;
+        surface->setUrl(mediaFixture(c.clip));
+        int ends = 0;
+        surface->loopPointReached.add([&] { ++ends; });
+        surface->Play();
+        const auto start = std::chrono::steady_clock::now();
+        auto last = start;
+        while (ends == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            const auto now = std::chrono::steady_clock::now();
+            FrameLoop::frame(std::chrono::duration<double>(now - last).count());
+            last = now;
+        }
+        const double took = std::chrono::duration<double>(last - start).count();
+        EXPECT_EQ(ends, 1);
+        EXPECT_GT(took, c.seconds - 0.1);  // the clip's length, not faster
+        EXPECT_EQ(surface->shownFrames(), c.pictures);
+        EXPECT_EQ(surface->frame(), c.pictures - 1);
+        EXPECT_FALSE(surface->isPlaying());
+        Object::Destroy(&surface->object());
     }
-    const double took = std::chrono::duration<double>(last - start).count();
-    EXPECT_EQ(ends, 1);
-    EXPECT_GT(took, 1.9);  // the clip's two seconds, not faster
-    EXPECT_EQ(surface->shownFrames(), 50);
-    EXPECT_EQ(surface->frame(), 49);
-    EXPECT_FALSE(surface->isPlaying());
+}
+
+// 65 channels are more than the resampler converts. The sound is left out
+// and every picture still comes, even with room to read ahead for only a
+// few packets: sound packets that nobody takes must not fill that room.
+TEST_F(VideoSoundTest, PicturesKeepComingWhenTheSoundCannotBeConverted) {
+    startLogCapture();
+    VideoPipeline pipeline(mediaFixture("many_channels.mkv"), true, 64 * 1024);
+    ASSERT_EQ(pipeline.state(std::chrono::seconds(5)), VideoPipeline::State::Ready)
+        << pipeline.error();
+    ASSERT_TRUE(pipeline.info().hasSound);
+    FrameQueue& frames = pipeline.frames();
+    std::vector<double> times;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        frames.waitForItem(std::chrono::milliseconds(20));
+        while (VideoFrame* next = frames.front(pipeline.serial())) {
+            ended = next->isEnd();
+            if (ended)
+                break;
+            times.push_back(frames.pop().pts);
+        }
+    }
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(times.size(), 10u);
+    EXPECT_NEAR(times.back(), 0.9, 1e-6);
+    const std::string log = capturedLog();
+    stopLogCapture();
+    EXPECT_NE(log.find("video sound left out"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ namespace {
 constexpr int kFrames = 50;
 constexpr double kRate = 25;
 
-class VideoSurfaceTest : public pomtik::test::HeadlessMediaTest {
+class VideoSurfaceTest : public pomtik::test::HeadlessEngineTest {
   protected:
     void SetUp() override {
-        HeadlessMediaTest::SetUp();
+        HeadlessEngineTest::SetUp();
         surface = Object::create("screen")->addComponent<VideoSurface>();
         surface->playOnAwake = false;
         surface->setUrl(mediaFixture("counting.mp4"));
@@ -175,6 +175,26 @@ TEST_F(VideoSurfaceTest, PlayingAfterTheEndStartsOver) {
     EXPECT_EQ(ends, 2);
 }
 
+TEST_F(VideoSurfaceTest, ACopyTakesTheSourceAndSettingsNotThePlayback) {
+    surface->skipOnDrop = true;
+    surface->Play();
+    frames(10);
+    Object* copy = Object::Instantiate(surface->object());
+    auto* copied = copy->getComponent<VideoSurface>();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->url(), mediaFixture("counting.mp4"));
+    EXPECT_FALSE(copied->playOnAwake);
+    EXPECT_TRUE(copied->skipOnDrop);
+    EXPECT_FALSE(copied->isPlaying());
+    EXPECT_FALSE(copied->isPrepared());
+    EXPECT_NE(copied->texture(), surface->texture());
+    copied->Play();
+    frames(3);
+    EXPECT_TRUE(copied->isPlaying());
+    EXPECT_LE(copied->frame(), 1);
+    EXPECT_GE(surface->frame(), 3);
+}
+
 TEST_F(VideoSurfaceTest, AMissingFileFailsWithoutPlaying) {
     surface->setUrl(mediaFixture("no_such_clip.mp4"));
     surface->Play();
@@ -193,6 +213,80 @@ TEST_F(VideoSurfaceTest, ASurfaceThatPlaysOnAwakeStartsWithItsSource) {
     EXPECT_TRUE(other->isPlaying());
     EXPECT_GE(other->frame(), 0);
     EXPECT_EQ(other->texture()->width(), 160);
+}
+
+// variable_rate.mp4: 31 pictures, ten a second for 2 s, then two a second up
+// to the last at 7 s, which stays on screen until the sound ends at 8 s;
+// keyframes at pictures 0 and 25, picture n has luma 16 + 4n.
+constexpr std::int64_t kVariablePictures = 31;
+double variableStart(std::int64_t n) {
+    return n < 20 ? n * 0.1 : 2 + (n - 20) * 0.5;
+}
+
+class VariableRateTest : public VideoSurfaceTest {
+  protected:
+    void SetUp() override {
+        VideoSurfaceTest::SetUp();
+        surface->setUrl(mediaFixture("variable_rate.mp4"));
+    }
+};
+
+TEST_F(VariableRateTest, SeeksGoByThePicturesOwnTimes) {
+    struct Case {
+        bool byFrame;
+        double to;
+        std::int64_t lands;
+        double time;
+    };
+    const Case cases[] = {
+        {false, 6.35, 28, 6.35}, {false, 1.05, 10, 1.05}, {true, 25, 25, 4.5},
+        {false, 7.5, 30, 7.5},   {false, 2.2, 20, 2.2},   {true, 19, 19, 1.9},
+        {false, 4.49, 24, 4.49}, {true, 40, 30, 7.0},     {false, 0, 0, 0},
+    };
+    surface->Pause();
+    frames(1);
+    ASSERT_TRUE(surface->isPrepared()) << surface->error();
+    EXPECT_EQ(surface->frameCount(), kVariablePictures);
+    EXPECT_NEAR(surface->length(), 8.0, 1e-3);
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.byFrame ? "frame " : "time ") << c.to);
+        if (c.byFrame)
+            surface->setFrame(static_cast<std::int64_t>(c.to));
+        else
+            surface->setTime(c.to);
+        EXPECT_EQ(surface->frame(), c.lands);
+        frames(2);
+        EXPECT_EQ(surface->frame(), c.lands);
+        EXPECT_NEAR(pictureOnScreen(), static_cast<double>(c.lands), 0.6);
+        EXPECT_NEAR(surface->time(), c.time, 1e-9);
+    }
+}
+
+TEST_F(VariableRateTest, PlaysEachPictureForItsOwnDurationAndEndsWithTheLast) {
+    int ends = 0;
+    double endedAt = -1;
+    surface->loopPointReached.add([&] {
+        ++ends;
+        endedAt = Time::time();
+    });
+    surface->Play();
+    for (int i = 0; i < 600 && ends == 0; ++i) {
+        frames(1);
+        const double t = Time::time() - kFrame;  // the clock started a frame in
+        std::int64_t expected = 0;
+        while (expected + 1 < kVariablePictures && variableStart(expected + 1) <= t + 1e-4)
+            ++expected;
+        if (ends == 0) {
+            ASSERT_EQ(surface->frame(), expected) << "at " << t << " s";
+            ASSERT_NEAR(pictureOnScreen(), static_cast<double>(expected), 0.6) << "at " << t;
+            ASSERT_LE(surface->time(), surface->length());
+        }
+    }
+    EXPECT_EQ(ends, 1);
+    EXPECT_NEAR(endedAt - kFrame, 8.0, kFrame + 1e-3);
+    EXPECT_EQ(surface->frame(), kVariablePictures - 1);
+    EXPECT_EQ(surface->shownFrames(), kVariablePictures);
+    EXPECT_NEAR(surface->time(), 8.0, 1e-3);
 }
 
 }  // namespace

@@ -57,6 +57,46 @@ TEST_F(PhysicsTest, GravityPullsDynamicBodiesOnly) {
     EXPECT_FLOAT_EQ(weightless->position().y, 0);
 }
 
+// A copied piece: its body and collider settings come along, and it is
+// simulated on its own from where the copy is placed.
+TEST_F(PhysicsTest, ACopiedBodyTakesItsSettingsAndSimulatesOnItsOwn) {
+    Object* piece = boxAt("piece", {0, 0});
+    Rigidbody2D* body = bodyOn(piece, RigidbodyType2D::Kinematic);
+    body->setGravityScale(0.5f);
+    body->setFreezeRotation(true);
+    body->setDrag(2);
+    body->setAngularDrag(3);
+    body->setMass(4);
+    auto* box = piece->getComponent<BoxCollider2D>();
+    box->isTrigger = true;
+    box->offset = {0.25f, 0};
+    box->size = {2, 1};
+    steps(1);
+
+    Object* copy = Object::Instantiate(*piece);
+    copy->name = "copy";
+    copy->localPosition = {10, 0};
+    auto* copied = copy->getComponent<Rigidbody2D>();
+    auto* copiedBox = copy->getComponent<BoxCollider2D>();
+    ASSERT_TRUE(copied && copiedBox);
+    EXPECT_EQ(copied->bodyType(), RigidbodyType2D::Kinematic);
+    EXPECT_FLOAT_EQ(copied->gravityScale(), 0.5f);
+    EXPECT_TRUE(copied->freezeRotation());
+    EXPECT_FLOAT_EQ(copied->drag(), 2);
+    EXPECT_FLOAT_EQ(copied->angularDrag(), 3);
+    EXPECT_FLOAT_EQ(copied->mass(), 4);
+    EXPECT_TRUE(copiedBox->isTrigger);
+    EXPECT_EQ(copiedBox->size, (Vec2{2, 1}));
+
+    copied->setVelocity({1, 0});
+    steps(50);
+    EXPECT_NEAR(copied->position().x, 11, 0.05);
+    EXPECT_FLOAT_EQ(body->position().x, 0);
+    // Each collider where its own body is, offset to the right.
+    EXPECT_EQ(namesAt({12.1f, 0}), std::vector<std::string>{"copy"});
+    EXPECT_EQ(namesAt({1.1f, 0}), std::vector<std::string>{"piece"});
+}
+
 // Moves its body to `target` at every fixed step, as a dragged piece does.
 struct Follower : ComponentOf<Follower> {
     Vec2 target;

@@ -12,15 +12,13 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/PolygonCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "support/EngineTest.h"
 
 namespace platform::test {
 
 // A fresh world per test, stepped one fixed step per frame.
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public pomtik::test::EngineTest {
   protected:
-    void SetUp() override { FrameLoop::reset(); }
-    void TearDown() override { FrameLoop::reset(); }
-
     static void steps(int n) {
         for (int i = 0; i < n; ++i)
             FrameLoop::frame(Time::fixedDeltaTime);

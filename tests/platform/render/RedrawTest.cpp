@@ -26,6 +26,7 @@
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "support/EngineTest.h"
 
 namespace platform {
 namespace {
@@ -71,17 +72,17 @@ struct Box : ComponentOf<Box, Drawable> {
     void draw(const Camera&) override { Draw::fillRect(rect, color); }
 };
 
-class RedrawTest : public ::testing::Test {
+class RedrawTest : public pomtik::test::EngineTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(Renderer::instance().openHeadless(kW, kH));
         Fonts::setFontFolder(POMTIK_BINARY_DIR "/assets/fonts");
-        FrameLoop::reset();
+        EngineTest::SetUp();
         for (uint32_t i = 0; i < 4; ++i)
             pictures.push_back(picture(12 + 7 * i, 9 + 5 * i, i));
     }
     void TearDown() override {
-        FrameLoop::reset();
+        EngineTest::TearDown();
         Renderer::instance().close();
     }
 

@@ -18,6 +18,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerEvents.h"
 #include "platform/ui/RectTransform.h"
+#include "support/EngineTest.h"
 
 namespace platform::test {
 
@@ -42,17 +43,17 @@ struct PointerLog : ComponentOf<PointerLog>,
 
 // A headless screen with one canvas at the reference size (one canvas unit
 // is one pixel), and pointer input fed frame by frame as the runner does.
-class UiTest : public ::testing::Test {
+class UiTest : public pomtik::test::EngineTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(Renderer::instance().openHeadless(1280, 800));
-        FrameLoop::reset();
+        EngineTest::SetUp();
         EventSystem::instance().reset();
         canvasObject = Object::create("Canvas");
         canvas = canvasObject->addComponent<Canvas>();
     }
     void TearDown() override {
-        FrameLoop::reset();
+        EngineTest::TearDown();
         EventSystem::instance().reset();
     }
 
