@@ -25,9 +25,7 @@ LoopState& loop() {
 }
 
 void forEachRoot(void (Object::*pass)()) {
-    auto& scenes = SceneManager::instance();
-    (scenes.sceneRoot()->*pass)();
-    (scenes.persistentRoot()->*pass)();
+    SceneManager::instance().runPass(pass);
 }
 
 }  // namespace
