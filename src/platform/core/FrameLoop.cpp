@@ -49,9 +49,11 @@ void FrameLoop::frame(double dt) {
         }
         s.accumulator -= Time::fixedDeltaTime;
         Time::setFixedTime(Time::fixedTime() + Time::fixedDeltaTime);
+        Input::beginFixedStep();
         forEachRoot(&Object::runFixedUpdate);
         for (size_t i = 0; i < s.fixedHooks.size(); ++i)
             s.fixedHooks[i]();
+        Input::endFixedStep();
         ++s.stepsLastFrame;
     }
 
