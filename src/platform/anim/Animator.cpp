@@ -184,8 +184,29 @@ void Animator::report(Unresolved::Kind kind, const std::vector<std::string>& nam
         return;
     const std::string on = objectPtr() ? pathOf(object()) : std::string();
     const std::string where = "Animator on \"" + on + "\", state \"" + p.current->name + "\": ";
-    logLine(where + (kind == Unresolved::trackPath ? "no object at " : "no handler bound to event ") +
+    logLine(where +
+            (kind == Unresolved::trackPath ? "no object at " : "no handler bound to event ") +
             listed);
+}
+
+std::vector<Animator::Unresolved> Animator::unresolvedInAllStates() const {
+    std::vector<Unresolved> found;
+    auto add = [&found](Unresolved u) {
+        if (std::find(found.begin(), found.end(), u) == found.end())
+            found.push_back(std::move(u));
+    };
+    if (!objectPtr())
+        return found;
+    for (const auto& state : settings_.states) {
+        const auto targets = state.clip.targetsBelow(object());
+        for (size_t i = 0; i < targets.size(); ++i)
+            if (!targets[i])
+                add({Unresolved::trackPath, state.name, state.clip.tracks()[i].path});
+        for (const auto& e : state.clip.events())
+            if (!play_->handlers.count(e.handler))
+                add({Unresolved::event, state.name, e.handler});
+    }
+    return found;
 }
 
 void Animator::ensureEntered() {

@@ -121,6 +121,10 @@ class Animator : public ComponentOf<Animator> {
     // What the states played so far could not resolve, each once, in the
     // order found.
     const std::vector<Unresolved>& unresolved() const { return play_->unresolved; }
+    // What each state would leave unresolved if it were entered now, against
+    // the objects and bindings as they stand; logs nothing. For checks of a
+    // whole built scene, whose states are not all played.
+    std::vector<Unresolved> unresolvedInAllStates() const;
 
     void Start() override;
     void LateUpdate() override;

@@ -324,6 +324,7 @@ TEST_F(AnimatorTest, WhatAStateCannotResolveIsReportedOnce) {
     a->addTransition("Shown", "Hidden").whenBool("IsDisplayed", false);
     a->addTransition("Hidden", "Shown").whenBool("IsDisplayed", true);
     countEvents(*a, {"OnShow"});
+    EXPECT_EQ(a->unresolvedInAllStates().size(), 4u);  // known before either state plays
 
     LogLines log;
     for (int round = 0; round < 3; ++round) {
@@ -333,10 +334,12 @@ TEST_F(AnimatorTest, WhatAStateCannotResolveIsReportedOnce) {
         frames(40);
     }
     EXPECT_EQ(calls["OnShow"], 3);
-    EXPECT_EQ(a->unresolved(), (std::vector<U>{{U::trackPath, "Shown", "Pannel"},
-                                               {U::trackPath, "Shown", "Panel/Close"},
-                                               {U::event, "Shown", "OnShown"},
-                                               {U::event, "Hidden", "OnShown"}}));
+    const std::vector<U> misses{{U::trackPath, "Shown", "Pannel"},
+                                {U::trackPath, "Shown", "Panel/Close"},
+                                {U::event, "Shown", "OnShown"},
+                                {U::event, "Hidden", "OnShown"}};
+    EXPECT_EQ(a->unresolved(), misses);
+    EXPECT_EQ(a->unresolvedInAllStates(), misses);
     EXPECT_EQ(
         log.containing("Animator on \"Dialog\""),
         (std::vector<std::string>{
