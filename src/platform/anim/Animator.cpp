@@ -159,15 +159,10 @@ void Animator::resolveEvents() {
     auto& p = *play_;
     p.eventsStale = false;
     p.eventHandlers.clear();
-    std::vector<std::string> unbound;
     for (const auto& e : p.current->clip.events()) {
         auto it = p.handlers.find(e.handler);
         p.eventHandlers.push_back(it == p.handlers.end() ? nullptr : &it->second);
-        if (it == p.handlers.end() &&
-            std::find(unbound.begin(), unbound.end(), e.handler) == unbound.end())
-            unbound.push_back(e.handler);
     }
-    report(Unresolved::event, unbound);
 }
 
 void Animator::report(Unresolved::Kind kind, const std::vector<std::string>& names) {
@@ -248,8 +243,10 @@ bool Animator::fireEvents(double from, double to, bool includeFrom) {
             continue;
         if (p.eventsStale)
             resolveEvents();
-        if (i >= p.eventHandlers.size() || !p.eventHandlers[i])
+        if (i >= p.eventHandlers.size() || !p.eventHandlers[i]) {
+            report(Unresolved::event, {p.current->clip.events()[i].handler});
             continue;
+        }
         Handlers handlers = *p.eventHandlers[i];
         for (auto& h : handlers) {
             h();
@@ -262,8 +259,6 @@ bool Animator::fireEvents(double from, double to, bool includeFrom) {
 
 bool Animator::playOn(double seconds, bool& passEnded) {
     auto& p = *play_;
-    if (p.eventsStale)
-        resolveEvents();
     const AnimationClip& clip = p.current->clip;
     const double length = clip.length();
     if (!clip.loop || length <= 0) {

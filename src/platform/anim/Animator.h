@@ -57,10 +57,11 @@ struct AnimatorTransition {
 // at once. States change instantly; there is no blending.
 //
 // A state finds the objects its tracks drive when it is entered (or its clip
-// is replaced), and the handlers of its events when it first plays on after
-// that (or after a binding changes), not on every frame. A track path that
-// names no object, or an event nobody bound, is logged once for the state and
-// kept in unresolved().
+// is replaced), and the handlers of its events when it first passes one (or
+// after a binding changes), not by name on every frame. A track path that
+// names no object is logged once for the state when it is entered, an event
+// passed with nobody bound once for the state and event; both are kept in
+// unresolved().
 //
 // A copy made from a template object keeps the states, transitions, bools and
 // speed but starts afresh in the default state and has no event bindings:

@@ -349,9 +349,10 @@ TEST_F(AnimatorTest, WhatAStateCannotResolveIsReportedOnce) {
             "Animator on \"Dialog\", state \"Hidden\": no handler bound to event \"OnShown\""}));
 }
 
-// A controller beside the animator may bind in its own Start, after the
-// animator has entered its first state: that is not a miss.
-TEST_F(AnimatorTest, HandlersBoundBeforeTheFirstFramePlaysAreFound) {
+// A handler bound any time before its event is passed is found: in the Start
+// of a controller beside the animator, after the animator has entered its
+// state, or frames later.
+TEST_F(AnimatorTest, HandlersBoundBeforeTheirEventIsPassedAreFound) {
     struct Binder : ComponentOf<Binder> {
         int* calls = nullptr;
         void Start() override {
@@ -360,13 +361,17 @@ TEST_F(AnimatorTest, HandlersBoundBeforeTheFirstFramePlaysAreFound) {
     };
     Object* o = Object::create("Door");
     AnimationClip open;
-    open.event(0, "OnOpen").setLength(1);
-    o->addComponent<Animator>()->addState("Open", open);
+    open.event(0, "OnOpen").event(0.5f, "OnOpened").setLength(1);
+    auto* a = o->addComponent<Animator>();
+    a->addState("Open", open);
     int opened = 0;
     o->addComponent<Binder>()->calls = &opened;
-    frames(2);
+    frames(10);
+    countEvents(*a, {"OnOpened"});
+    frames(60);
     EXPECT_EQ(opened, 1);
-    EXPECT_TRUE(o->getComponent<Animator>()->unresolved().empty());
+    EXPECT_EQ(calls["OnOpened"], 1);
+    EXPECT_TRUE(a->unresolved().empty());
 }
 
 // Targets are found when a state is entered, not looked up by name on
