@@ -23,23 +23,27 @@ namespace {
 using platform::Animator;
 using platform::Object;
 
-// One look over the objects of a built scene (its own and the surviving
-// ones); each slip found goes to `slips` as one readable line.
-using SceneCheck = std::function<void(Object& root, std::vector<std::string>& slips)>;
+// One look over the running scene (its own objects and the surviving ones);
+// each slip found goes to `slips` as one readable line.
+using SceneCheck = std::function<void(std::vector<std::string>& slips)>;
 
-void checkAnimators(Object& root, std::vector<std::string>& slips) {
+void checkAnimators(std::vector<std::string>& slips) {
+    auto& scenes = platform::SceneManager::instance();
     std::vector<Animator*> animators;
-    root.getComponentsInChildren(animators);
+    scenes.sceneRoot()->getComponentsInChildren(animators);
+    scenes.persistentRoot()->getComponentsInChildren(animators);
     for (Animator* a : animators) {
         auto misses = a->unresolved();
         for (auto& u : a->unresolvedInAllStates())
             if (std::find(misses.begin(), misses.end(), u) == misses.end())
                 misses.push_back(u);
-        for (const auto& u : misses)
-            slips.push_back("animator on " + a->object().name + ", state " + u.state +
-                            (u.kind == Animator::Unresolved::trackPath ? ": no object at "
-                                                                       : ": unbound event ") +
+        for (const auto& u : misses) {
+            const char* what = u.kind == Animator::Unresolved::trackPath ? ": no object at "
+                               : u.kind == Animator::Unresolved::event   ? ": unbound event "
+                                                                         : ": no state ";
+            slips.push_back("animator on " + a->object().name + ", state " + u.state + what +
                             u.name);
+        }
     }
 }
 
@@ -47,7 +51,7 @@ void checkAnimators(Object& root, std::vector<std::string>& slips) {
 // prefab's view with an empty handle, say) join this table.
 const std::vector<std::pair<const char*, SceneCheck>>& sceneChecks() {
     static const std::vector<std::pair<const char*, SceneCheck>> checks{
-        {"animation paths and events resolve", checkAnimators},
+        {"animation paths, events and states resolve", checkAnimators},
     };
     return checks;
 }
@@ -92,8 +96,7 @@ TEST_P(AllScenes, BuildPlayAndPassEveryCheck) {
         std::vector<std::string> slips;
         for (const auto& [what, check] : sceneChecks()) {
             SCOPED_TRACE(what);
-            check(*scenes.sceneRoot(), slips);
-            check(*scenes.persistentRoot(), slips);
+            check(slips);
         }
         for (const auto& line : log.containing("Animator"))
             slips.push_back("log: " + line);

@@ -201,6 +201,12 @@ std::vector<Animator::Unresolved> Animator::unresolvedInAllStates() const {
             if (!play_->handlers.count(e.handler))
                 add({Unresolved::event, state.name, e.handler});
     }
+    for (const auto& t : settings_.transitions) {
+        if (!t.fromAnyState && !findState(t.from))
+            add({Unresolved::transitionState, t.from, t.from});
+        if (!findState(t.to))
+            add({Unresolved::transitionState, t.from, t.to});
+    }
     return found;
 }
 

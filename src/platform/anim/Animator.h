@@ -68,12 +68,12 @@ struct AnimatorTransition {
 // whoever owns the copy binds its own handlers.
 class Animator : public ComponentOf<Animator> {
   public:
-    // Something a state's clip names that is not there.
+    // Something a state's clip or transition names that is not there.
     struct Unresolved {
-        enum Kind { trackPath, event };
+        enum Kind { trackPath, event, transitionState };
         Kind kind = trackPath;
         std::string state;
-        std::string name;  // the track's path or the event's name
+        std::string name;  // the track's path, the event's name or the missing state's
         bool operator==(const Unresolved&) const = default;
     };
 
@@ -123,8 +123,9 @@ class Animator : public ComponentOf<Animator> {
     // order found.
     const std::vector<Unresolved>& unresolved() const { return play_->unresolved; }
     // What each state would leave unresolved if it were entered now, against
-    // the objects and bindings as they stand; logs nothing. For checks of a
-    // whole built scene, whose states are not all played.
+    // the objects and bindings as they stand, and the states transitions
+    // name that do not exist; logs nothing. For checks of a whole built
+    // scene, whose states are not all played.
     std::vector<Unresolved> unresolvedInAllStates() const;
 
     void Start() override;

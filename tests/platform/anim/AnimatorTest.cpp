@@ -340,6 +340,10 @@ TEST_F(AnimatorTest, WhatAStateCannotResolveIsReportedOnce) {
                                 {U::event, "Hidden", "OnShown"}};
     EXPECT_EQ(a->unresolved(), misses);
     EXPECT_EQ(a->unresolvedInAllStates(), misses);
+
+    // A transition to a misspelt state never fires; the check names it.
+    a->addTransition("Hidden", "Shwon").whenBool("IsDisplayed", true);
+    EXPECT_EQ(a->unresolvedInAllStates().back(), (U{U::transitionState, "Hidden", "Shwon"}));
     EXPECT_EQ(
         log.containing("Animator on \"Dialog\""),
         (std::vector<std::string>{
