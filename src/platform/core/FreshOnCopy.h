@@ -1,5 +1,4 @@
 #pragma once
-#include <utility>
 
 namespace platform {
 

@@ -92,7 +92,8 @@ void Object::setParent(Object* newParent) {
 }
 
 void Object::moveUnder(Object* newParent) {
-    if (newParent == parent_ || newParent == this)
+    // A root (a scene's or a detached one) is owned by no parent to move from.
+    if (!parent_ || newParent == parent_ || newParent == this)
         return;
     for (Object* p = newParent; p; p = p->parent_)
         if (p == this)
