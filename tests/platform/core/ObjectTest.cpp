@@ -288,6 +288,11 @@ TEST_F(ObjectTest, MovesOutsideAWalkApplyAtOnce) {
     EXPECT_EQ(c->parent(), b);
     Object::DontDestroyOnLoad(a);
     EXPECT_EQ(a->parent(), SceneManager::instance().persistentRoot());
+    // A scene's root belongs to no parent and stays where it is.
+    Object* sceneRoot = SceneManager::instance().sceneRoot();
+    sceneRoot->setParent(b);
+    EXPECT_EQ(sceneRoot->parent(), nullptr);
+    EXPECT_EQ(b->childCount(), 1u);
 }
 
 TEST_F(ObjectTest, WorldTransformFollowsParents) {
