@@ -1,17 +1,40 @@
 #include "support/LogLines.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "platform/core/Log.h"
 
 namespace pomtik::test {
 
-std::string logOf(const std::function<void()>& operation) {
+LogLines::LogLines() {
     platform::startLogCapture();
-    operation();
-    std::string log = platform::capturedLog();
+}
+
+LogLines::~LogLines() {
     platform::stopLogCapture();
-    return log;
+}
+
+std::vector<std::string> LogLines::lines() const {
+    std::vector<std::string> out;
+    std::istringstream in(platform::capturedLog());
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> LogLines::containing(std::string_view text) const {
+    std::vector<std::string> out;
+    for (auto& line : lines())
+        if (line.find(text) != std::string::npos)
+            out.push_back(line);
+    return out;
+}
+
+std::string logOf(const std::function<void()>& operation) {
+    LogLines capture;
+    operation();
+    return platform::capturedLog();
 }
 
 int logLineCount(const std::string& log) {

@@ -137,12 +137,18 @@ float AnimationClip::length() const {
     return end;
 }
 
-void AnimationClip::sample(Object& root, float time) const {
-    for (const auto& track : tracks_) {
-        Object* target = track.path.empty() ? &root : root.find(track.path);
-        if (target)
-            apply(*target, track.property, valueAt(track, time));
-    }
+std::vector<Object*> AnimationClip::targetsBelow(Object& root) const {
+    std::vector<Object*> targets;
+    targets.reserve(tracks_.size());
+    for (const auto& track : tracks_)
+        targets.push_back(track.path.empty() ? &root : root.find(track.path));
+    return targets;
+}
+
+void AnimationClip::sample(const std::vector<Ref<Object>>& targets, float time) const {
+    for (size_t i = 0; i < tracks_.size() && i < targets.size(); ++i)
+        if (Object* target = targets[i].get())
+            apply(*target, tracks_[i].property, valueAt(tracks_[i], time));
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 
@@ -73,9 +74,12 @@ class AnimationClip {
     // In time order.
     const std::vector<Event>& events() const { return events_; }
 
-    // Applies every track at `time` to the objects below `root`. Tracks whose
-    // target is missing are skipped.
-    void sample(Object& root, float time) const;
+    // The object each track drives below `root`, in track order: null where a
+    // path names nothing. Players find them once and sample many times.
+    std::vector<Object*> targetsBelow(Object& root) const;
+    // Applies every track at `time` to its target, one per track as
+    // targetsBelow gave them; tracks without a (living) target are skipped.
+    void sample(const std::vector<Ref<Object>>& targets, float time) const;
 
   private:
     void addTrack(Track track);

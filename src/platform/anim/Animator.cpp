@@ -17,29 +17,33 @@ constexpr double kTimeSlack = 1e-6;
 // many in one advance are skipped without their events.
 constexpr int kMaxPassesPerAdvance = 64;
 
-}  // namespace
+// "Overlay/Panel": where an animator sits, for its log lines.
+std::string pathOf(const Object& object) {
+    std::string path = object.name;
+    for (const Object* p = object.parent(); p && p->parent(); p = p->parent())
+        path = p->name + "/" + path;
+    return path;
+}
 
-Animator::Animator(const Animator& other)
-    : ComponentOf<Animator>(other),
-      speed(other.speed),
-      states_(other.states_),
-      transitions_(other.transitions_),
-      defaultState_(other.defaultState_),
-      bools_(other.bools_) {}
+}  // namespace
 
 Animator& Animator::addState(const std::string& name, AnimationClip clip) {
     if (State* existing = findState(name)) {
         existing->clip = std::move(clip);
+        if (existing == play_->current) {
+            resolveTargets();
+            play_->eventsStale = true;
+        }
         return *this;
     }
-    states_.push_back({name, std::move(clip)});
-    if (defaultState_.empty())
-        defaultState_ = name;
+    settings_.states.push_back({name, std::move(clip)});
+    if (settings_.defaultState.empty())
+        settings_.defaultState = name;
     return *this;
 }
 
 Animator& Animator::setDefaultState(const std::string& name) {
-    defaultState_ = name;
+    settings_.defaultState = name;
     return *this;
 }
 
@@ -47,8 +51,8 @@ AnimatorTransition& Animator::addTransition(const std::string& from, const std::
     AnimatorTransition t;
     t.from = from;
     t.to = to;
-    transitions_.push_back(std::move(t));
-    return transitions_.back();
+    settings_.transitions.push_back(std::move(t));
+    return settings_.transitions.back();
 }
 
 AnimatorTransition& Animator::addAnyStateTransition(const std::string& to) {
@@ -58,34 +62,37 @@ AnimatorTransition& Animator::addAnyStateTransition(const std::string& to) {
 }
 
 Animator& Animator::addBool(const std::string& name, bool initial) {
-    bools_[name] = initial;
+    settings_.bools[name] = initial;
     return *this;
 }
 
 void Animator::bindEvent(const std::string& name, std::function<void()> handler) {
-    if (handler)
-        handlers_[name].push_back(std::move(handler));
+    if (!handler)
+        return;
+    play_->handlers[name].push_back(std::move(handler));
+    play_->eventsStale = true;
 }
 
 void Animator::unbindEvent(const std::string& name) {
-    handlers_.erase(name);
+    play_->handlers.erase(name);
+    play_->eventsStale = true;
 }
 
 void Animator::SetBool(const std::string& name, bool value) {
-    bools_[name] = value;
+    settings_.bools[name] = value;
 }
 
 bool Animator::GetBool(const std::string& name) const {
-    auto it = bools_.find(name);
-    return it != bools_.end() && it->second;
+    auto it = settings_.bools.find(name);
+    return it != settings_.bools.end() && it->second;
 }
 
 void Animator::SetTrigger(const std::string& name) {
-    triggers_.insert(name);
+    play_->triggers.insert(name);
 }
 
 void Animator::ResetTrigger(const std::string& name) {
-    triggers_.erase(name);
+    play_->triggers.erase(name);
 }
 
 bool Animator::hasState(const std::string& name) const {
@@ -93,14 +100,14 @@ bool Animator::hasState(const std::string& name) const {
 }
 
 Animator::State* Animator::findState(const std::string& name) {
-    for (auto& s : states_)
+    for (auto& s : settings_.states)
         if (s.name == name)
             return &s;
     return nullptr;
 }
 
 const Animator::State* Animator::findState(const std::string& name) const {
-    for (auto& s : states_)
+    for (auto& s : settings_.states)
         if (s.name == name)
             return &s;
     return nullptr;
@@ -108,7 +115,7 @@ const Animator::State* Animator::findState(const std::string& name) const {
 
 const std::string& Animator::currentStateName() const {
     static const std::string none;
-    return current_ ? current_->name : none;
+    return play_->current ? play_->current->name : none;
 }
 
 void Animator::Play(const std::string& stateName) {
@@ -121,20 +128,93 @@ void Animator::Play(const std::string& stateName) {
 }
 
 void Animator::enter(State& state) {
-    current_ = &state;
-    time_ = 0;
-    clipDone_ = false;
-    startPending_ = true;
-    ++entries_;
-    if (objectPtr())
-        state.clip.sample(object(), 0);
+    auto& p = *play_;
+    p.current = &state;
+    p.time = 0;
+    p.clipDone = false;
+    p.startPending = true;
+    p.eventsStale = true;
+    ++p.entries;
+    resolveTargets();
+    p.current->clip.sample(p.targets, 0);
+}
+
+void Animator::resolveTargets() {
+    auto& p = *play_;
+    p.targets.clear();
+    if (!objectPtr() || !p.current)
+        return;
+    const auto& tracks = p.current->clip.tracks();
+    std::vector<std::string> missing;
+    auto found = p.current->clip.targetsBelow(object());
+    for (size_t i = 0; i < found.size(); ++i) {
+        p.targets.emplace_back(found[i]);
+        if (!found[i] && std::find(missing.begin(), missing.end(), tracks[i].path) == missing.end())
+            missing.push_back(tracks[i].path);
+    }
+    report(Unresolved::trackPath, missing);
+}
+
+void Animator::resolveEvents() {
+    auto& p = *play_;
+    p.eventsStale = false;
+    p.eventHandlers.clear();
+    for (const auto& e : p.current->clip.events()) {
+        auto it = p.handlers.find(e.handler);
+        p.eventHandlers.push_back(it == p.handlers.end() ? nullptr : &it->second);
+    }
+}
+
+void Animator::report(Unresolved::Kind kind, const std::vector<std::string>& names) {
+    auto& p = *play_;
+    std::string listed;
+    for (const auto& name : names) {
+        Unresolved u{kind, p.current->name, name};
+        if (std::find(p.unresolved.begin(), p.unresolved.end(), u) != p.unresolved.end())
+            continue;
+        p.unresolved.push_back(std::move(u));
+        listed += (listed.empty() ? "\"" : ", \"") + name + "\"";
+    }
+    if (listed.empty())
+        return;
+    const std::string on = objectPtr() ? pathOf(object()) : std::string();
+    const std::string where = "Animator on \"" + on + "\", state \"" + p.current->name + "\": ";
+    logLine(where +
+            (kind == Unresolved::trackPath ? "no object at " : "no handler bound to event ") +
+            listed);
+}
+
+std::vector<Animator::Unresolved> Animator::unresolvedInAllStates() const {
+    std::vector<Unresolved> found;
+    auto add = [&found](Unresolved u) {
+        if (std::find(found.begin(), found.end(), u) == found.end())
+            found.push_back(std::move(u));
+    };
+    if (!objectPtr())
+        return found;
+    for (const auto& state : settings_.states) {
+        const auto targets = state.clip.targetsBelow(object());
+        for (size_t i = 0; i < targets.size(); ++i)
+            if (!targets[i])
+                add({Unresolved::trackPath, state.name, state.clip.tracks()[i].path});
+        for (const auto& e : state.clip.events())
+            if (!play_->handlers.count(e.handler))
+                add({Unresolved::event, state.name, e.handler});
+    }
+    for (const auto& t : settings_.transitions) {
+        if (!t.fromAnyState && !findState(t.from))
+            add({Unresolved::transitionState, t.from, t.from});
+        if (!findState(t.to))
+            add({Unresolved::transitionState, t.from, t.to});
+    }
+    return found;
 }
 
 void Animator::ensureEntered() {
-    if (current_ || states_.empty())
+    if (play_->current || settings_.states.empty())
         return;
-    State* start = findState(defaultState_);
-    enter(start ? *start : states_.front());
+    State* start = findState(settings_.defaultState);
+    enter(start ? *start : settings_.states.front());
 }
 
 void Animator::Start() {
@@ -147,31 +227,36 @@ void Animator::LateUpdate() {
 
 void Animator::advance(double seconds) {
     ensureEntered();
-    if (!current_)
+    auto& p = *play_;
+    if (!p.current)
         return;
     bool passEnded = false;
     if (!playOn(seconds * std::max(speed, 0.0f), passEnded))
         return;  // a handler entered a state, which is applied already
-    current_->clip.sample(object(), static_cast<float>(time_));
-    takeTransitions(passEnded || clipDone_);
+    p.current->clip.sample(p.targets, static_cast<float>(p.time));
+    takeTransitions(passEnded || p.clipDone);
 }
 
 bool Animator::fireEvents(double from, double to, bool includeFrom) {
-    unsigned entry = entries_;
-    // By index, and the name copied before calling: a handler may give the
-    // state a new clip.
-    for (size_t i = 0; i < current_->clip.events().size(); ++i) {
-        const auto& e = current_->clip.events()[i];
-        bool afterFrom = includeFrom ? e.time >= from - kTimeSlack : e.time > from + kTimeSlack;
-        if (!afterFrom || e.time > to + kTimeSlack)
+    auto& p = *play_;
+    const unsigned entry = p.entries;
+    // By index, and each event read before its handlers run: a handler may
+    // give the state a new clip, or bind and unbind handlers.
+    for (size_t i = 0; i < p.current->clip.events().size(); ++i) {
+        const float at = p.current->clip.events()[i].time;
+        bool afterFrom = includeFrom ? at >= from - kTimeSlack : at > from + kTimeSlack;
+        if (!afterFrom || at > to + kTimeSlack)
             continue;
-        auto it = handlers_.find(e.handler);
-        if (it == handlers_.end())
+        if (p.eventsStale)
+            resolveEvents();
+        if (i >= p.eventHandlers.size() || !p.eventHandlers[i]) {
+            report(Unresolved::event, {p.current->clip.events()[i].handler});
             continue;
-        auto handlers = it->second;  // a handler may bind or unbind
+        }
+        Handlers handlers = *p.eventHandlers[i];
         for (auto& h : handlers) {
             h();
-            if (entries_ != entry)
+            if (p.entries != entry)
                 return false;
         }
     }
@@ -179,36 +264,37 @@ bool Animator::fireEvents(double from, double to, bool includeFrom) {
 }
 
 bool Animator::playOn(double seconds, bool& passEnded) {
-    const AnimationClip& clip = current_->clip;
+    auto& p = *play_;
+    const AnimationClip& clip = p.current->clip;
     const double length = clip.length();
     if (!clip.loop || length <= 0) {
-        double end = std::min(time_ + seconds, length);
+        double end = std::min(p.time + seconds, length);
         if (end >= length - kTimeSlack)
             end = length;
-        bool includeFrom = startPending_;
-        startPending_ = false;
-        double from = time_;
-        time_ = end;
-        if (time_ >= length)
-            clipDone_ = true;
+        bool includeFrom = p.startPending;
+        p.startPending = false;
+        double from = p.time;
+        p.time = end;
+        if (p.time >= length)
+            p.clipDone = true;
         return fireEvents(from, end, includeFrom);
     }
     double remaining = seconds;
     for (int passes = 0;; ++passes) {
-        double end = time_ + remaining;
-        bool includeFrom = startPending_;
-        startPending_ = false;
+        double end = p.time + remaining;
+        bool includeFrom = p.startPending;
+        p.startPending = false;
         if (end < length - kTimeSlack) {
-            double from = time_;
-            time_ = end;
+            double from = p.time;
+            p.time = end;
             return fireEvents(from, end, includeFrom);
         }
-        if (!fireEvents(time_, length, includeFrom))
+        if (!fireEvents(p.time, length, includeFrom))
             return false;
         passEnded = true;
         remaining = std::max(0.0, end - length);
-        time_ = 0;
-        startPending_ = true;
+        p.time = 0;
+        p.startPending = true;
         if (passes + 1 >= kMaxPassesPerAdvance)
             remaining = std::fmod(remaining, length);
         if (remaining <= 0)
@@ -228,19 +314,20 @@ bool Animator::conditionsHold(const AnimatorTransition& t, bool clipEnded) const
 }
 
 void Animator::takeTransitions(bool clipEnded) {
+    auto& p = *play_;
     for (bool anyStatePass : {true, false}) {
-        for (const auto& t : transitions_) {
+        for (const auto& t : settings_.transitions) {
             if (t.fromAnyState != anyStatePass)
                 continue;
-            if (!t.fromAnyState && t.from != current_->name)
+            if (!t.fromAnyState && t.from != p.current->name)
                 continue;
-            if (t.fromAnyState && t.to == current_->name && t.triggers.empty())
+            if (t.fromAnyState && t.to == p.current->name && t.triggers.empty())
                 continue;
             State* target = findState(t.to);
             if (!target || !conditionsHold(t, clipEnded))
                 continue;
             for (const auto& name : t.triggers)
-                triggers_.erase(name);
+                p.triggers.erase(name);
             enter(*target);
             return;
         }

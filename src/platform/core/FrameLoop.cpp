@@ -25,9 +25,7 @@ LoopState& loop() {
 }
 
 void forEachRoot(void (Object::*pass)()) {
-    auto& scenes = SceneManager::instance();
-    (scenes.sceneRoot()->*pass)();
-    (scenes.persistentRoot()->*pass)();
+    SceneManager::instance().runPass(pass);
 }
 
 }  // namespace
@@ -51,9 +49,11 @@ void FrameLoop::frame(double dt) {
         }
         s.accumulator -= Time::fixedDeltaTime;
         Time::setFixedTime(Time::fixedTime() + Time::fixedDeltaTime);
+        Input::beginFixedStep();
         forEachRoot(&Object::runFixedUpdate);
         for (size_t i = 0; i < s.fixedHooks.size(); ++i)
             s.fixedHooks[i]();
+        Input::endFixedStep();
         ++s.stepsLastFrame;
     }
 

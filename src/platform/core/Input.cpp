@@ -10,6 +10,10 @@ struct State {
     bool backDown = false;
     std::vector<PointerEvent> events;
     Vec2 pointer{-1, -1};
+    // What the fixed step sees, and the changes it has not seen yet.
+    std::vector<Touch> stepTouches;
+    std::vector<PointerEvent> unlatched;
+    bool inFixedStep = false;
 };
 
 State& state() {
@@ -17,17 +21,73 @@ State& state() {
     return s;
 }
 
-Touch* findTouch(int id) {
-    for (auto& t : state().touches)
+Touch* findIn(std::vector<Touch>& touches, int id) {
+    for (auto& t : touches)
         if (t.fingerId == id)
             return &t;
     return nullptr;
 }
 
+Touch* findTouch(int id) {
+    return findIn(state().touches, id);
+}
+
+void record(PointerEvent e) {
+    auto& s = state();
+    s.events.push_back(e);
+    // Only where a touch stands at a step matters, so a run of moves (the
+    // mouse hovering between steps) keeps just its last.
+    if (e.type == PointerEvent::Move && !s.unlatched.empty() &&
+        s.unlatched.back().type == PointerEvent::Move &&
+        s.unlatched.back().fingerId == e.fingerId) {
+        s.unlatched.back().position = e.position;
+        return;
+    }
+    s.unlatched.push_back(e);
+}
+
+// Applies one change to the step's touches; false when the touch has begun
+// or ended in this step already, so the change must wait for the next.
+bool latch(std::vector<Touch>& touches, const PointerEvent& e) {
+    Touch* t = findIn(touches, e.fingerId);
+    const bool changedThisStep =
+        t && (t->phase == TouchPhase::Began || t->phase == TouchPhase::Ended);
+    switch (e.type) {
+        case PointerEvent::Down:
+            if (changedThisStep)
+                return false;
+            if (t) {
+                t->position = e.position;
+                t->phase = TouchPhase::Began;
+            } else {
+                touches.push_back({e.fingerId, e.position, TouchPhase::Began});
+            }
+            return true;
+        case PointerEvent::Move:
+            if (!t)
+                return true;  // a hovering mouse
+            if (t->phase == TouchPhase::Ended)
+                return false;
+            t->position = e.position;
+            if (t->phase == TouchPhase::Stationary)
+                t->phase = TouchPhase::Moved;
+            return true;
+        case PointerEvent::Up:
+            if (!t)
+                return true;
+            if (changedThisStep)
+                return false;
+            t->position = e.position;
+            t->phase = TouchPhase::Ended;
+            return true;
+    }
+    return true;
+}
+
 }  // namespace
 
 const std::vector<Touch>& Input::touches() {
-    return state().touches;
+    return state().inFixedStep ? state().stepTouches : state().touches;
 }
 bool Input::backKeyDown() {
     return state().backDown;
@@ -51,7 +111,7 @@ void Input::beginFrame() {
 }
 
 void Input::pointerDown(int fingerId, Vec2 p) {
-    state().events.push_back({PointerEvent::Down, fingerId, p});
+    record({PointerEvent::Down, fingerId, p});
     if (fingerId == 0)
         state().pointer = p;
     if (Touch* t = findTouch(fingerId)) {
@@ -63,7 +123,7 @@ void Input::pointerDown(int fingerId, Vec2 p) {
 }
 
 void Input::pointerMove(int fingerId, Vec2 p) {
-    state().events.push_back({PointerEvent::Move, fingerId, p});
+    record({PointerEvent::Move, fingerId, p});
     if (fingerId == 0)
         state().pointer = p;
     if (Touch* t = findTouch(fingerId)) {
@@ -74,7 +134,7 @@ void Input::pointerMove(int fingerId, Vec2 p) {
 }
 
 void Input::pointerUp(int fingerId, Vec2 p) {
-    state().events.push_back({PointerEvent::Up, fingerId, p});
+    record({PointerEvent::Up, fingerId, p});
     if (fingerId == 0)
         state().pointer = p;
     if (Touch* t = findTouch(fingerId)) {
@@ -88,6 +148,33 @@ void Input::pressBack() {
 }
 void Input::reset() {
     state() = State{};
+}
+
+void Input::beginFixedStep() {
+    auto& s = state();
+    std::erase_if(s.stepTouches, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
+    for (auto& t : s.stepTouches)
+        t.phase = TouchPhase::Stationary;
+    // A finger whose change waits keeps all its later changes waiting too,
+    // so they reach the steps in the order they happened.
+    std::vector<int> waiting;
+    std::vector<PointerEvent> rest;
+    for (const auto& e : s.unlatched) {
+        const bool held = std::find(waiting.begin(), waiting.end(), e.fingerId) != waiting.end();
+        if (!held && latch(s.stepTouches, e))
+            continue;
+        if (!held)
+            waiting.push_back(e.fingerId);
+        rest.push_back(e);
+    }
+    s.unlatched = std::move(rest);
+    s.inFixedStep = true;
+}
+
+void Input::endFixedStep() {
+    state().inFixedStep = false;
 }
 
 }  // namespace platform

@@ -23,6 +23,12 @@ struct PointerEvent {
 
 // Input gathered for the current frame. The backend (window or automation
 // script) feeds it before the frame runs.
+//
+// Code running at the fixed rate (FixedUpdate, fixed-step hooks) reads the
+// touches of its own step instead: changes since the previous step are held
+// for the next one, so a fixed-step reader sees every touch begin and end
+// exactly once, however frames and steps fall. A touch that began and ended
+// between two steps shows as begun at the first of them and ended at the next.
 class Input {
   public:
     static const std::vector<Touch>& touches();
@@ -41,6 +47,10 @@ class Input {
     static void pointerUp(int fingerId, Vec2 p);
     static void pressBack();
     static void reset();
+
+    // Frame loop side: around each fixed step.
+    static void beginFixedStep();
+    static void endFixedStep();
 };
 
 }  // namespace platform

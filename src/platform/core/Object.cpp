@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Scene.h"
 
@@ -77,9 +78,22 @@ std::unique_ptr<Object> Object::detachChild(Object* child) {
 }
 
 void Object::setParent(Object* newParent) {
+    auto& scenes = SceneManager::instance();
     if (!newParent)
-        newParent = SceneManager::instance().currentRoot();
-    if (newParent == parent_ || newParent == this)
+        newParent = scenes.currentRoot();
+    if (scenes.inPass()) {
+        scenes.afterPass([self = Ref<Object>(this), to = Ref<Object>(newParent)] {
+            if (self && to)
+                self->moveUnder(to.get());
+        });
+        return;
+    }
+    moveUnder(newParent);
+}
+
+void Object::moveUnder(Object* newParent) {
+    // A root (a scene's or a detached one) is owned by no parent to move from.
+    if (!parent_ || newParent == parent_ || newParent == this)
         return;
     for (Object* p = newParent; p; p = p->parent_)
         if (p == this)
@@ -100,6 +114,18 @@ size_t Object::siblingIndex() const {
 }
 
 void Object::setSiblingIndex(size_t index) {
+    auto& scenes = SceneManager::instance();
+    if (scenes.inPass()) {
+        scenes.afterPass([self = Ref<Object>(this), index] {
+            if (self)
+                self->moveToIndex(index);
+        });
+        return;
+    }
+    moveToIndex(index);
+}
+
+void Object::moveToIndex(size_t index) {
     if (!parent_)
         return;
     auto& v = parent_->children_;

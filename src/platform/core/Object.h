@@ -27,6 +27,7 @@ class Object : public Handleable {
     // Marks for destruction at the end of the frame (children go with it).
     static void Destroy(Object* object);
     // Keeps the object (a root object) when the active scene is replaced.
+    // Asked for during an update walk, the move waits for the walk's end.
     static void DontDestroyOnLoad(Object* object);
 
     std::string name;
@@ -44,6 +45,10 @@ class Object : public Handleable {
 
     // --- hierarchy ---
     Object* parent() const { return parent_; }
+    // Moves the object to the end of `newParent`'s children (the active
+    // scene's root when null). During an update walk the move, like a new
+    // sibling index, waits for the walk's end: until then the object keeps
+    // its place, so the walk neither skips a sibling nor visits it twice.
     void setParent(Object* newParent);
     const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
     size_t childCount() const { return children_.size(); }
@@ -132,6 +137,8 @@ class Object : public Handleable {
     };
     void attach(std::unique_ptr<Component> c, std::type_index type);
     std::unique_ptr<Object> detachChild(Object* child);
+    void moveUnder(Object* newParent);
+    void moveToIndex(size_t index);
     void propagateActive(bool nowActive);
     void markSubtreeTraits(unsigned t);
     void startPending();

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Singleton.h"
+#include "platform/core/Ref.h"
 
 namespace platform {
 
@@ -60,6 +61,13 @@ void SceneManager::destroyLater(Object* object) {
 }
 
 void SceneManager::dontDestroyOnLoad(Object* object) {
+    if (inPass()) {
+        afterPass([ref = Ref<Object>(object), this] {
+            if (Object* o = ref.get())
+                dontDestroyOnLoad(o);
+        });
+        return;
+    }
     // Only whole root objects move; a child goes with its root.
     Object* root = object;
     while (root->parent_ && root->parent_ != sceneRoot_.get() &&
@@ -68,6 +76,29 @@ void SceneManager::dontDestroyOnLoad(Object* object) {
     if (root->parent_ == persistentRoot_.get())
         return;
     root->setParent(persistentRoot_.get());
+}
+
+void SceneManager::runPass(void (Object::*pass)()) {
+    Object* scene = sceneRoot_.get();
+    Object* persistent = persistentRoot_.get();
+    ++passDepth_;
+    (scene->*pass)();
+    (persistent->*pass)();
+    if (--passDepth_ > 0)
+        return;
+    // In the order asked for; by then a change runs at once, so one that asks
+    // for another is applied too.
+    auto changes = std::move(afterPass_);
+    afterPass_.clear();
+    for (auto& change : changes)
+        change();
+}
+
+void SceneManager::afterPass(std::function<void()> change) {
+    if (inPass())
+        afterPass_.push_back(std::move(change));
+    else
+        change();
 }
 
 void SceneManager::flushDestroyed() {
@@ -172,6 +203,7 @@ void SceneManager::endOfFrame() {
 
 void SceneManager::reset() {
     toDestroy_.clear();
+    afterPass_.clear();
     asyncLoads_.clear();
     pendingLoad_.clear();
     if (sceneRoot_)

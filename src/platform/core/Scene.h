@@ -61,6 +61,15 @@ class SceneManager {
     void destroyLater(Object* object);
     void dontDestroyOnLoad(Object* object);
 
+    // Runs one of the update walks (Update, FixedUpdate, LateUpdate) over the
+    // active scene, then over the surviving objects. Moves in the hierarchy
+    // asked for during the walk wait for its end, so the walk neither skips
+    // an object nor visits one twice.
+    void runPass(void (Object::*pass)());
+    bool inPass() const { return passDepth_ > 0; }
+    // Runs `change` at the end of the running walk, or at once outside one.
+    void afterPass(std::function<void()> change);
+
     // End of frame: destroys what was marked, then applies a pending scene change.
     void endOfFrame();
     // Drops every object and registration (tests and shutdown).
@@ -89,6 +98,8 @@ class SceneManager {
     };
     Preloader preloader_;
     std::vector<PendingAsync> asyncLoads_;
+    int passDepth_ = 0;
+    std::vector<std::function<void()>> afterPass_;
 };
 
 }  // namespace platform

@@ -8,8 +8,10 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "support/EngineTest.h"
+#include "support/LogLines.h"
 
 using namespace platform;
+using pomtik::test::LogLines;
 
 namespace {
 
@@ -268,10 +270,12 @@ TEST_F(AnimatorTest, SpeedScalesPlaybackAndZeroPauses) {
 
 TEST_F(AnimatorTest, ACopyStartsInTheDefaultStateWithoutTheTemplatesBindings) {
     Object* tmpl = Object::create("Template");
+    Object* tmplBody = Object::create("Body", tmpl);
     auto* a = tmpl->addComponent<Animator>();
     AnimationClip clip;
-    clip.event(0.1f, "OnEnd").setLength(0.1f);
+    clip.position("Body", {{0, {0, 0}}, {1, {4, 0}}}).event(0.1f, "OnEnd").setLength(1);
     a->addState("Idle", clip).addState("Other").addBool("Flag", true);
+    a->speed = 0.5f;
     countEvents(*a, {"OnEnd"});
     a->Play("Other");
 
@@ -280,8 +284,111 @@ TEST_F(AnimatorTest, ACopyStartsInTheDefaultStateWithoutTheTemplatesBindings) {
     frames(30);
     EXPECT_EQ(b->currentStateName(), "Idle");
     EXPECT_TRUE(b->GetBool("Flag"));
+    EXPECT_FLOAT_EQ(b->speed, 0.5f);
     EXPECT_EQ(calls["OnEnd"], 0);
     EXPECT_EQ(a->currentStateName(), "Other");
+    // The copy drives its own parts, a quarter of the way at half speed.
+    EXPECT_NEAR(copy->find("Body")->localPosition.x, 1, 1e-4);
+    EXPECT_FLOAT_EQ(tmplBody->localPosition.x, 0);
+    EXPECT_EQ(b->unresolved(),
+              (std::vector<Animator::Unresolved>{{Animator::Unresolved::event, "Idle", "OnEnd"}}));
+}
+
+// A misspelt path or an event nobody bound is one log line for its state,
+// however long the state plays and however often it is entered again.
+TEST_F(AnimatorTest, WhatAStateCannotResolveIsReportedOnce) {
+    using U = Animator::Unresolved;
+    Object* o = Object::create("Dialog");
+    Object::create("Panel", o);
+    AnimationClip show;
+    show.scale("Panel", {{0, {0, 0}}, {0.2f, {1, 1}}})
+        .alpha("Pannel", {{0, 0}, {0.2f, 1}})
+        .active("Panel/Close", {{0, true}})
+        .alpha("Pannel", {{0.2f, 1}})
+        .event(0, "OnShow")
+        .event(0.5f, "OnShown")
+        .setLength(0.5f);
+    AnimationClip hide;
+    hide.scale("Panel", {{0, {0, 0}}}).event(0, "OnShown").setLength(0.5f);
+    auto* a = o->addComponent<Animator>();
+    a->addState("Shown", show).addState("Hidden", hide).addBool("IsDisplayed", true);
+    a->addTransition("Shown", "Hidden").whenBool("IsDisplayed", false);
+    a->addTransition("Hidden", "Shown").whenBool("IsDisplayed", true);
+    countEvents(*a, {"OnShow"});
+    EXPECT_EQ(a->unresolvedInAllStates().size(), 4u);  // known before either state plays
+
+    LogLines log;
+    for (int round = 0; round < 3; ++round) {
+        a->SetBool("IsDisplayed", true);
+        frames(40);
+        a->SetBool("IsDisplayed", false);
+        frames(40);
+    }
+    EXPECT_EQ(calls["OnShow"], 3);
+    const std::vector<U> misses{{U::trackPath, "Shown", "Pannel"},
+                                {U::trackPath, "Shown", "Panel/Close"},
+                                {U::event, "Shown", "OnShown"},
+                                {U::event, "Hidden", "OnShown"}};
+    EXPECT_EQ(a->unresolved(), misses);
+    EXPECT_EQ(a->unresolvedInAllStates(), misses);
+
+    // A transition to a misspelt state never fires; the check names it.
+    a->addTransition("Hidden", "Shwon").whenBool("IsDisplayed", true);
+    EXPECT_EQ(a->unresolvedInAllStates().back(), (U{U::transitionState, "Hidden", "Shwon"}));
+    EXPECT_EQ(
+        log.containing("Animator on \"Dialog\""),
+        (std::vector<std::string>{
+            "Animator on \"Dialog\", state \"Shown\": no object at \"Pannel\", "
+            "\"Panel/Close\"",
+            "Animator on \"Dialog\", state \"Shown\": no handler bound to event \"OnShown\"",
+            "Animator on \"Dialog\", state \"Hidden\": no handler bound to event \"OnShown\""}));
+}
+
+// A handler bound any time before its event is passed is found: in the Start
+// of a controller beside the animator, after the animator has entered its
+// state, or frames later.
+TEST_F(AnimatorTest, HandlersBoundBeforeTheirEventIsPassedAreFound) {
+    struct Binder : ComponentOf<Binder> {
+        int* calls = nullptr;
+        void Start() override {
+            object().getComponent<Animator>()->bindEvent("OnOpen", [c = calls] { ++*c; });
+        }
+    };
+    Object* o = Object::create("Door");
+    AnimationClip open;
+    open.event(0, "OnOpen").event(0.5f, "OnOpened").setLength(1);
+    auto* a = o->addComponent<Animator>();
+    a->addState("Open", open);
+    int opened = 0;
+    o->addComponent<Binder>()->calls = &opened;
+    frames(10);
+    countEvents(*a, {"OnOpened"});
+    frames(60);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(calls["OnOpened"], 1);
+    EXPECT_TRUE(a->unresolved().empty());
+}
+
+// Targets are found when a state is entered, not looked up by name on
+// every frame: a renamed target stays driven until the state starts again.
+TEST_F(AnimatorTest, TargetsAreFoundWhenTheStateIsEntered) {
+    Object* o = Object::create("o");
+    Object* first = Object::create("Target", o);
+    auto* a = o->addComponent<Animator>();
+    AnimationClip slide;
+    slide.position("Target", {{0, {0, 0}}, {1, {1, 0}}}).setLength(1);
+    a->addState("Slide", slide);
+    frames(1);
+    first->name = "Old";
+    Object* second = Object::create("Target", o);
+    frames(29);
+    EXPECT_NEAR(first->localPosition.x, 0.5, 1e-4);
+    EXPECT_FLOAT_EQ(second->localPosition.x, 0);
+    a->Play("Slide");
+    a->advance(0.25);
+    EXPECT_NEAR(second->localPosition.x, 0.25, 1e-4);
+    EXPECT_NEAR(first->localPosition.x, 0.5, 1e-4);
+    EXPECT_TRUE(a->unresolved().empty());
 }
 
 }  // namespace

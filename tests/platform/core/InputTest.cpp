@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <variant>
 #include <vector>
 
+#include "platform/core/FrameLoop.h"
 #include "platform/core/Input.h"
+#include "platform/core/Object.h"
 
 using namespace platform;
 
@@ -81,6 +85,81 @@ TEST_F(InputTest, FingersAreTrackedOnTheirOwnAndOnlyTheMouseMovesThePointer) {
     Input::beginFrame();
     EXPECT_EQ(phases(), (P{{2, TouchPhase::Stationary}}));
     EXPECT_EQ(Input::GetTouch(0).position, (Vec2{210, 200}));
+}
+
+// Writes down the phase of touch 0 at every fixed step and every frame.
+struct PhaseReader : ComponentOf<PhaseReader> {
+    std::vector<TouchPhase> atSteps, atFrames;
+    static void read(std::vector<TouchPhase>& into) {
+        for (const Touch& t : Input::touches())
+            if (t.fingerId == 0)
+                into.push_back(t.phase);
+    }
+    void FixedUpdate() override { read(atSteps); }
+    void Update() override { read(atFrames); }
+};
+
+// However frames and fixed steps (0.02 s) fall, a fixed-step reader sees a
+// touch begin once and end once; a per-frame reader sees what it always saw.
+TEST_F(InputTest, FixedStepsSeeEveryTouchBeginAndEndOnce) {
+    using T = TouchPhase;
+    struct Case {
+        const char* name;
+        // The backend's input and frames; each number is a frame of that length.
+        std::vector<std::variant<char, double>> script;
+        std::vector<T> atSteps, atFrames;
+    };
+    const Case cases[] = {
+        {"down and up within one frame",
+         {'d', 'u', 0.02, 0.02, 0.02},
+         {T::Began, T::Ended},
+         {T::Ended}},
+        {"down and up in frames with no fixed step between",
+         {'d', 0.005, 'u', 0.005, 0.01, 0.02},
+         {T::Began, T::Ended},
+         {T::Began, T::Ended}},
+        {"several fixed steps in one frame",
+         {'d', 0.06, 'u', 0.04},
+         {T::Began, T::Stationary, T::Stationary, T::Ended},
+         {T::Began, T::Ended}},
+        {"a drag, a step a frame",
+         {'d', 0.02, 'm', 0.02, 'u', 0.02, 0.02},
+         {T::Began, T::Moved, T::Ended},
+         {T::Began, T::Moved, T::Ended}},
+        {"a second tap while the first is still held for the steps",
+         {'d', 'u', 'd', 'u', 0.02, 0.02, 0.02, 0.02, 0.02},
+         {T::Began, T::Ended, T::Began, T::Ended},
+         {T::Ended}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameLoop::reset();
+        auto* reader = Object::create("reader")->addComponent<PhaseReader>();
+        Vec2 at{100, 100};
+        for (const auto& step : c.script) {
+            if (const double* dt = std::get_if<double>(&step)) {
+                FrameLoop::frame(*dt);
+                Input::beginFrame();
+                continue;
+            }
+            switch (std::get<char>(step)) {
+                case 'd':
+                    Input::pointerDown(0, at);
+                    break;
+                case 'm':
+                    at.x += 10;
+                    Input::pointerMove(0, at);
+                    break;
+                case 'u':
+                    Input::pointerUp(0, at);
+                    break;
+            }
+        }
+        EXPECT_EQ(reader->atSteps, c.atSteps);
+        EXPECT_EQ(reader->atFrames, c.atFrames);
+        EXPECT_EQ(Input::touchCount(), 0);
+    }
+    FrameLoop::reset();
 }
 
 TEST_F(InputTest, TheBackKeyIsDownOnlyInTheFrameItWasPressed) {

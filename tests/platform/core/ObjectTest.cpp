@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/FrameLoop.h"
@@ -9,6 +10,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
 #include "support/EngineTest.h"
+#include "platform/core/Time.h"
 
 using namespace platform;
 
@@ -32,12 +34,32 @@ struct SelfDestroyer : ComponentOf<SelfDestroyer> {
     }
 };
 
-class ObjectTest : public pomtik::test::EngineTest {};
+// Counts its visits in each walk and, once, runs `move` in the walk named by
+// `moveIn` before counting.
+struct PassRecorder : ComponentOf<PassRecorder> {
+    enum Pass { kUpdate, kFixedUpdate, kLateUpdate };
+    int visits[3] = {0, 0, 0};
+    Pass moveIn = kUpdate;
+    std::function<void()> move;
+    void visit(Pass pass) {
+        if (move && pass == moveIn)
+            std::exchange(move, nullptr)();
+        ++visits[pass];
+    }
+    void Update() override { visit(kUpdate); }
+    void FixedUpdate() override { visit(kFixedUpdate); }
+    void LateUpdate() override { visit(kLateUpdate); }
+};
+
+class ObjectTest : public pomtik::test::EngineTest {
+  protected:
+    // Counters outlive the objects left for TearDown to destroy.
+    int starts = 0, updates = 0, destroys = 0;
+};
 
 TEST_F(ObjectTest, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesWeakHandles) {
     Object* parent = Object::create("parent");
     Object* child = Object::create("child", parent);
-    int starts = 0, updates = 0, destroys = 0;
     auto* c = child->addComponent<Counter>();
     c->starts = &starts;
     c->updates = &updates;
@@ -92,7 +114,6 @@ TEST_F(ObjectTest, ChildrenKeepOrderAndAreFoundByNameOrPath) {
 TEST_F(ObjectTest, InactiveObjectsAndTheirChildrenGetNoUpdates) {
     Object* root = Object::create("root");
     Object* child = Object::create("child", root);
-    int starts = 0, updates = 0, destroys = 0;
     auto* c = child->addComponent<Counter>();
     c->starts = &starts;
     c->updates = &updates;
@@ -109,7 +130,6 @@ TEST_F(ObjectTest, InactiveObjectsAndTheirChildrenGetNoUpdates) {
 TEST_F(ObjectTest, InstantiateCopiesComponentsAndChildren) {
     Object* tmpl = Object::create("tile");
     Object::create("label", tmpl);
-    int starts = 0, updates = 0, destroys = 0;
     auto* c = tmpl->addComponent<Counter>();
     c->starts = &starts;
     c->updates = &updates;
@@ -209,6 +229,69 @@ TEST_F(ObjectTest, LoadsWaitForThePreloaderAndTheNewestImmediateLoadWins) {
     EXPECT_TRUE(op->isDone);
     EXPECT_EQ(scenes.activeSceneName(), "A");
     scenes.setPreloader({});
+}
+
+// Every object visited once per walk, whichever walk moves one, and the move
+// in place once the walk is over.
+TEST_F(ObjectTest, MovesAskedForDuringAWalkWaitForItsEnd) {
+    struct Case {
+        const char* name;
+        // Asked for by the second of three siblings from its own handler.
+        std::function<void(Object& mover, Object& later)> move;
+        std::function<void(Object& mover, Object& later)> check;
+    };
+    const Case cases[] = {
+        {"under a parent walked later",
+         [](Object& mover, Object& later) { mover.setParent(&later); },
+         [](Object& mover, Object& later) { EXPECT_EQ(mover.parent(), &later); }},
+        {"to the end of its siblings", [](Object& mover, Object&) { mover.setSiblingIndex(2); },
+         [](Object& mover, Object&) { EXPECT_EQ(mover.siblingIndex(), 2u); }},
+        {"to the surviving objects, with its root",
+         [](Object& mover, Object&) { Object::DontDestroyOnLoad(&mover); },
+         [](Object& mover, Object&) {
+             EXPECT_EQ(mover.parent()->parent(), SceneManager::instance().persistentRoot());
+         }},
+    };
+    for (const auto& c : cases) {
+        for (auto pass :
+             {PassRecorder::kUpdate, PassRecorder::kFixedUpdate, PassRecorder::kLateUpdate}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", walk " << pass);
+            FrameLoop::reset();
+            Object* row = Object::create("row");
+            std::vector<PassRecorder*> recorders;
+            for (const char* name : {"first", "mover", "next"})
+                recorders.push_back(Object::create(name, row)->addComponent<PassRecorder>());
+            Object* later = Object::create("later");
+            recorders.push_back(later->addComponent<PassRecorder>());
+            Object& mover = recorders[1]->object();
+            recorders[1]->moveIn = pass;
+            recorders[1]->move = [&] {
+                c.move(mover, *later);
+                EXPECT_EQ(mover.parent(), row);  // not yet
+            };
+
+            FrameLoop::frame(Time::fixedDeltaTime);  // one fixed step, one update
+            for (auto* r : recorders)
+                EXPECT_EQ(std::vector<int>(r->visits, r->visits + 3), (std::vector<int>{1, 1, 1}))
+                    << r->object().name;
+            c.check(mover, *later);
+        }
+    }
+}
+
+TEST_F(ObjectTest, MovesOutsideAWalkApplyAtOnce) {
+    Object* a = Object::create("a");
+    Object* b = Object::create("b");
+    Object* c = Object::create("c", a);
+    c->setParent(b);
+    EXPECT_EQ(c->parent(), b);
+    Object::DontDestroyOnLoad(a);
+    EXPECT_EQ(a->parent(), SceneManager::instance().persistentRoot());
+    // A scene's root belongs to no parent and stays where it is.
+    Object* sceneRoot = SceneManager::instance().sceneRoot();
+    sceneRoot->setParent(b);
+    EXPECT_EQ(sceneRoot->parent(), nullptr);
+    EXPECT_EQ(b->childCount(), 1u);
 }
 
 TEST_F(ObjectTest, WorldTransformFollowsParents) {

@@ -16,7 +16,7 @@ size_t openFiles() {
     return n;
 }
 
-class AudioClipFileTest : public pomtik::test::HeadlessMediaTest {};
+class AudioClipFileTest : public pomtik::test::HeadlessEngineTest {};
 
 // A narration a child's book keeps asking for, damaged on the disk, must not
 // cost a file handle each time until the app can open nothing more.

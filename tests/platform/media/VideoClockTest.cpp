@@ -51,10 +51,10 @@ class SilentPipe {
     bool done_ = false;
 };
 
-class VideoClockTest : public pomtik::test::HeadlessMediaTest {
+class VideoClockTest : public pomtik::test::HeadlessEngineTest {
   protected:
     void TearDown() override {
-        HeadlessMediaTest::TearDown();
+        HeadlessEngineTest::TearDown();
         Audio::close();
     }
 
