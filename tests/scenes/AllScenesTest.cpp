@@ -14,6 +14,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "scenes/Scenes.h"
+#include "scenes/prefabs/ViewLedger.h"
 #include "support/Harness.h"
 #include "support/LogLines.h"
 
@@ -52,6 +53,11 @@ void checkAnimators(std::vector<std::string>& slips) {
 const std::vector<std::pair<const char*, SceneCheck>>& sceneChecks() {
     static const std::vector<std::pair<const char*, SceneCheck>> checks{
         {"animation paths, events and states resolve", checkAnimators},
+        {"prefab views keep their parts",
+         [](std::vector<std::string>& slips) {
+             for (auto& missing : prefabs::missingViewParts())
+                 slips.push_back(missing);
+         }},
     };
     return checks;
 }
