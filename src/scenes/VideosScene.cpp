@@ -40,12 +40,13 @@ Object* contentTypeButtons(Object* canvas) {
     const Group groups[] = {{"songs", "SongsButton", "icon_music"},
                             {"adventures", "AdventuresButton", "icon_compass"},
                             {"favorites", "FavoritesButton", "icon_heart"}};
-    platform::LayoutGroup* row = prefabs::line(
-        canvas, "ContentTypeButtons",
-        {.place = {.anchor = prefabs::kTopRight, .offset = {-36, -86}, .size = {372, 112},
-                   .pivot = {1, 0.5f}},
-         .spacing = 18,
-         .align = platform::LayoutGroup::Align::Center});
+    platform::LayoutGroup* row = prefabs::line(canvas, "ContentTypeButtons",
+                                               {.place = {.anchor = prefabs::kTopRight,
+                                                          .offset = {-36, -86},
+                                                          .size = {372, 112},
+                                                          .pivot = {1, 0.5f}},
+                                                .spacing = 18,
+                                                .align = platform::LayoutGroup::Align::Center});
     row->childAlignment = platform::LayoutGroup::Align::Center;
     Object* adventures = nullptr;
     for (const Group& g : groups) {
@@ -73,14 +74,14 @@ Object* failurePanel(Object* canvas, const std::string& name, Strings::StringEnu
     };
     view.close.button->onClick.add(close);
     prefabs::image(view.body.get(), "Icon",
-                   {.art = icon, .place = {.anchor = prefabs::kLeft, .offset = {70, 0},
-                                           .size = {110, 110}},
+                   {.art = icon,
+                    .place = {.anchor = prefabs::kLeft, .offset = {70, 0}, .size = {110, 110}},
                     .catchesPointer = false});
-    prefabs::roundButton(view.body.get(), "OkButton",
-                         {.art = "button_check",
-                          .place = {.anchor = prefabs::kRight, .offset = {-70, 0},
-                                    .size = {112, 112}},
-                          .onClick = close});
+    prefabs::roundButton(
+        view.body.get(), "OkButton",
+        {.art = "button_check",
+         .place = {.anchor = prefabs::kRight, .offset = {-70, 0}, .size = {112, 112}},
+         .onClick = close});
     return view.root.get();
 }
 
@@ -104,19 +105,19 @@ ScrollArea scrollArea(Object* canvas, bool tablet) {
     scroll->vertical = tablet;
 
     platform::LayoutGroup* content =
-        tablet ? prefabs::line(area.view, "ShelvesHolder",
-                               {.place = {.anchor = prefabs::kTop, .size = {1160, 10},
-                                          .pivot = {0.5f, 1}},
-                                .axis = platform::LayoutGroup::Axis::Vertical,
-                                .spacing = 8,
-                                .padding = {.top = 8, .bottom = 24},
-                                .fitContent = true})
-               : prefabs::line(area.view, "ShelvesHolder",
-                               {.place = {.anchor = prefabs::kLeft, .size = {10, 330},
-                                          .pivot = {0, 0.5f}},
-                                .spacing = 30,
-                                .padding = {.left = 44, .right = 44},
-                                .fitContent = true});
+        tablet ? prefabs::line(
+                     area.view, "ShelvesHolder",
+                     {.place = {.anchor = prefabs::kTop, .size = {1160, 10}, .pivot = {0.5f, 1}},
+                      .axis = platform::LayoutGroup::Axis::Vertical,
+                      .spacing = 8,
+                      .padding = {.top = 8, .bottom = 24},
+                      .fitContent = true})
+               : prefabs::line(
+                     area.view, "ShelvesHolder",
+                     {.place = {.anchor = prefabs::kLeft, .size = {10, 330}, .pivot = {0, 0.5f}},
+                      .spacing = 30,
+                      .padding = {.left = 44, .right = 44},
+                      .fitContent = true});
     area.content = &content->object();
     scroll->setContent(platform::RectTransform::of(*area.content));
     return area;
@@ -127,9 +128,10 @@ ScrollArea scrollArea(Object* canvas, bool tablet) {
 void buildVideosScene(platform::Scene& scene) {
     const bool tablet = scene.name != Navigator::Scenes::VIDEOS_SCENE_SMART;
     prefabs::camera("Main Camera");
-    prefabs::background("videos_wall");
-    auto* manager =
-        Object::create("VideosSceneManager")->addComponent<VideosSceneManager>();
+    // Phones are up to 2.4 times as wide as they are tall.
+    prefabs::background("videos_wall",
+                        tablet ? platform::Vec2{18, 11.25f} : platform::Vec2{24, 15});
+    auto* manager = Object::create("VideosSceneManager")->addComponent<VideosSceneManager>();
 
     Object* canvas = &prefabs::canvas("Canvas")->object();
     ScrollArea area = scrollArea(canvas, tablet);
@@ -149,12 +151,12 @@ void buildVideosScene(platform::Scene& scene) {
     manager->collectionsAdapter = videos::collectionButtons(canvas, {-150, -86});
     manager->adventuresButton = contentTypeButtons(canvas);
 
-    manager->storageError = failurePanel(canvas, "StorageErrorPanel",
-                                         Strings::StringEnum::insufficient_storage_text,
-                                         "icon_download_cloud");
-    manager->connectionError = failurePanel(canvas, "ConnectionErrorPanel",
-                                            Strings::StringEnum::no_connection_text,
-                                            "icon_download_cloud");
+    manager->storageError =
+        failurePanel(canvas, "StorageErrorPanel", Strings::StringEnum::insufficient_storage_text,
+                     "icon_download_cloud");
+    manager->connectionError =
+        failurePanel(canvas, "ConnectionErrorPanel", Strings::StringEnum::no_connection_text,
+                     "icon_download_cloud");
     manager->serverError = failurePanel(canvas, "ServerErrorPanel",
                                         Strings::StringEnum::server_error, "icon_download_cloud");
 }

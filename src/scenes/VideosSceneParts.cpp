@@ -23,10 +23,11 @@ using platform::Object;
 using platform::Vec2;
 
 ListVideoView* episodeTile(Object* holder, Vec2 size) {
-    prefabs::TileView view = prefabs::tile(
-        holder, "EpisodeTile",
-        {.size = size, .titleSize = size.x > 300 ? 28.0f : 24.0f, .pictureShare = 0.6f,
-         .thumbnail = true});
+    prefabs::TileView view = prefabs::tile(holder, "EpisodeTile",
+                                           {.size = size,
+                                            .titleSize = size.x > 300 ? 28.0f : 24.0f,
+                                            .pictureShare = 0.6f,
+                                            .thumbnail = true});
     auto* tile = view.root->addComponent<ListVideoView>();
     tile->text = view.title;
     tile->image = view.thumbnail;
@@ -38,8 +39,8 @@ ListVideoView* episodeTile(Object* holder, Vec2 size) {
 }
 
 ShelfObjectAdapter* episodeShelf(Object* holder) {
-    prefabs::ShelfView view =
-        prefabs::shelf(holder, "EpisodeShelf", {.size = {1160, 296}, .spacing = 28, .plankHeight = 56});
+    prefabs::ShelfView view = prefabs::shelf(
+        holder, "EpisodeShelf", {.size = {1160, 296}, .spacing = 28, .plankHeight = 56});
     auto* shelf = view.root->addComponent<ShelfObjectAdapter>();
     shelf->videosHolder = &view.row->object();
     shelf->tileTemplate = [](Object* row) { return episodeTile(row, kShelfTileSize); };
@@ -76,11 +77,11 @@ Object* groupSign(Object* holder) {
 }
 
 CollectionsAdapter* collectionButtons(Object* canvas, Vec2 offset) {
-    platform::LayoutGroup* row = prefabs::line(
-        canvas, "CollectionButtons",
-        {.place = {.anchor = prefabs::kTop, .offset = offset, .size = {100, 112}},
-         .spacing = 20,
-         .fitContent = true});
+    platform::LayoutGroup* row =
+        prefabs::line(canvas, "CollectionButtons",
+                      {.place = {.anchor = prefabs::kTop, .offset = offset, .size = {100, 112}},
+                       .spacing = 20,
+                       .fitContent = true});
     auto* adapter = row->object().addComponent<CollectionsAdapter>();
     adapter->collectionsButtonsHolder = &row->object();
     adapter->buttonTemplate = [](Object* holder) -> ICollectionButton* {
@@ -89,7 +90,8 @@ CollectionsAdapter* collectionButtons(Object* canvas, Vec2 offset) {
         auto* button = view.root->addComponent<CollectionSelectionButtonAdapter>();
         button->activeSprite = "button_face_active";
         button->text = prefabs::label(view.root.get(), "Number",
-                                      {.text = "", .place = {.offset = {0, 4}, .size = {80, 70}},
+                                      {.text = "",
+                                       .place = {.offset = {0, 4}, .size = {80, 70}},
                                        .fontSize = 48,
                                        .color = platform::Color::hex(0x2B2D42),
                                        .bestFit = false});
@@ -102,9 +104,10 @@ CollectionsAdapter* collectionButtons(Object* canvas, Vec2 offset) {
 
 Object* favoritesTutorial(Object* parent) {
     Object* tutorial = prefabs::element(parent, "FavoritesTutorial", {.size = {700, 520}});
-    platform::Image* card = prefabs::image(
-        tutorial, "Card",
-        {.art = "tile_card", .place = {.offset = {0, 80}, .size = {320, 282}}, .preserveAspect = false});
+    platform::Image* card = prefabs::image(tutorial, "Card",
+                                           {.art = "tile_card",
+                                            .place = {.offset = {0, 80}, .size = {320, 282}},
+                                            .preserveAspect = false});
     prefabs::image(&card->object(), "Picture",
                    {.art = "pomtik_wave",
                     .place = {.anchor = prefabs::kTop, .offset = {0, -110}, .size = {200, 170}},
@@ -114,7 +117,8 @@ Object* favoritesTutorial(Object* parent) {
                     .place = {.anchor = prefabs::kTopRight, .offset = {-52, -52}, .size = {72, 72}},
                     .catchesPointer = false});
     prefabs::image(&card->object(), "Ring",
-                   {.art = "tap_ring", .place = {.offset = {10, 10}, .size = {90, 90}},
+                   {.art = "tap_ring",
+                    .place = {.offset = {10, 10}, .size = {90, 90}},
                     .catchesPointer = false});
     prefabs::image(&card->object(), "Hand",
                    {.art = "tutorial_hand",
@@ -135,7 +139,8 @@ Object* favoritesTutorial(Object* parent) {
     platform::AnimationClip clip("DoubleTap", true);
     const Vec2 up{1, 1}, pressed{0.85f, 0.85f};
     clip.scale("Card/Hand", {{0, up}, {0.25f, pressed}, {0.4f, up}, {0.55f, pressed}, {0.7f, up}})
-        .active("Card/Ring", {{0, false}, {0.25f, true}, {0.4f, false}, {0.55f, true}, {0.7f, false}})
+        .active("Card/Ring",
+                {{0, false}, {0.25f, true}, {0.4f, false}, {0.55f, true}, {0.7f, false}})
         .active("Card/Heart", {{0, false}, {0.75f, true}, {2.4f, false}})
         .scale("Card/Heart", {{0.75f, {0.3f, 0.3f}}, {0.95f, {1.25f, 1.25f}}, {1.1f, {1, 1}}})
         .setLength(3);

@@ -14,9 +14,8 @@ namespace pomtik {
 
 // The favourites group's button: it only switches its picture, silently, and
 // shows no number.
-class FavoriteSelectionButtonAdapter
-    : public platform::ComponentOf<FavoriteSelectionButtonAdapter>,
-      public ICollectionButton {
+class FavoriteSelectionButtonAdapter : public platform::ComponentOf<FavoriteSelectionButtonAdapter>,
+                                       public ICollectionButton {
   public:
     std::string activeSprite;
     platform::Ref<platform::Image> buttonImage;

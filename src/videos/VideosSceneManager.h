@@ -19,8 +19,7 @@ class ShelfObjectAdapter;
 // shelves of tiles on a tablet or one scrolling row on a phone, with the
 // numbered buttons of the group's collections and the three panels that tell
 // a child why a download did not start or failed.
-class VideosSceneManager : public platform::ComponentOf<VideosSceneManager>,
-                           public ISceneManager {
+class VideosSceneManager : public platform::ComponentOf<VideosSceneManager>, public ISceneManager {
   public:
     // The group on show for the whole run: the tiles and the player choose
     // their playlist by it, and the scene reopens on it.

@@ -35,8 +35,8 @@ TileView tile(Object* parent, const std::string& name, const TileStyle& style) {
         // The card's white shows through the frame's corners, rounding the picture.
         backdrop(picture, "Frame", {.art = "thumbnail_frame", .catchesPointer = false});
     } else {
-        view.picture = image(c, "Picture",
-                             {.art = style.picture, .place = picturePlace, .catchesPointer = false});
+        view.picture = image(
+            c, "Picture", {.art = style.picture, .place = picturePlace, .catchesPointer = false});
     }
     const float titleTop = margin + pictureHeight + margin / 2;
     const float titleHeight = s.y - titleTop - margin;
