@@ -153,12 +153,12 @@ void buildVideosScene(platform::Scene& scene) {
 
     manager->storageError =
         failurePanel(canvas, "StorageErrorPanel", Strings::StringEnum::insufficient_storage_text,
-                     "icon_download_cloud");
+                     "icon_storage_full");
     manager->connectionError =
         failurePanel(canvas, "ConnectionErrorPanel", Strings::StringEnum::no_connection_text,
-                     "icon_download_cloud");
+                     "icon_no_connection");
     manager->serverError = failurePanel(canvas, "ServerErrorPanel",
-                                        Strings::StringEnum::server_error, "icon_download_cloud");
+                                        Strings::StringEnum::server_error, "icon_server_error");
 }
 
 }  // namespace pomtik::scenes
