@@ -17,6 +17,7 @@
 #include "scenes/prefabs/Elements.h"
 #include "scenes/prefabs/Panel.h"
 #include "shell/Navigator.h"
+#include "shell/SoundManager.h"
 #include "videos/CollectionsAdapter.h"
 #include "videos/ContentTypeButton.h"
 #include "videos/VideosSceneManager.h"
@@ -69,6 +70,7 @@ Object* failurePanel(Object* canvas, const std::string& name, Strings::StringEnu
     prefabs::PanelView view = prefabs::panel(
         canvas, name, {.title = Strings::StringEnum::ops, .text = text, .size = {780, 500}});
     auto close = [root = view.root] {
+        SoundManager::instance().PlayClickSound();
         if (root)
             root->setActive(false);
     };

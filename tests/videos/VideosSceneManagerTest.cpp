@@ -1,9 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "content/FavoritesProvider.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/ui/Button.h"
+#include "videos/AdventuresSign.h"
+#include "videos/ContentTypeButton.h"
+#include "videos/ContentTypeSign.h"
+#include "videos/FavoriteSelectionButtonAdapter.h"
 #include "videos/VideosTest.h"
 
 namespace pomtik::test {
@@ -225,6 +232,73 @@ TEST_F(VideosSceneManagerTest, PanelsOnlyEverShow) {
     harness->frames(2);
     for (const auto& panel : {parts.storageError, parts.connectionError, parts.serverError})
         EXPECT_TRUE(panel->activeSelf()) << panel->name;
+}
+
+TEST_F(VideosSceneManagerTest, GroupButtonsSwitchByReloadingAndOnlyTheSignOfTheGroupStays) {
+    boot(tablet(), "pt", kCatalog);
+    open();  // adventures
+    struct Made {
+        platform::Ref<ContentTypeButton> button;
+        platform::Ref<Object> sign;
+    };
+    std::map<std::string, Made> made;
+    for (const char* group : {"songs", "adventures", "favorites"}) {
+        Object* o = Object::create(std::string(group) + "Button");
+        o->addComponent<platform::Image>()->setArt("plain");
+        o->addComponent<platform::Button>();
+        auto* button = o->addComponent<ContentTypeButton>();
+        button->group = group;
+        button->activeSprite = "marked";
+        Object* sign = Object::create(std::string(group) + "Sign");
+        sign->addComponent<ContentTypeSign>()->group = group;
+        made[group] = {button, sign};
+    }
+    harness->frames(2);
+    for (const auto& [group, m] : made) {
+        const bool onShow = group == "adventures";
+        EXPECT_EQ(m.button->active, !onShow) << group;
+        EXPECT_EQ(m.button->object().getComponent<platform::Image>()->art(),
+                  onShow ? "marked" : "plain")
+            << group;
+        EXPECT_EQ(m.button->object().getComponent<platform::Button>()->isSelected(), onShow)
+            << group;
+        EXPECT_EQ(static_cast<bool>(m.sign), onShow) << group;
+    }
+
+    // The button of the group on show does nothing.
+    const auto manager = parts.manager;
+    made["adventures"].button->SwitchType();
+    harness->frames(2);
+    EXPECT_EQ(VideosSceneManager::currentGroup, "adventures");
+    EXPECT_TRUE(manager) << "no reload";
+
+    made["songs"].button->SwitchType();
+    harness->frames(2);
+    EXPECT_EQ(VideosSceneManager::currentGroup, "songs");
+    EXPECT_FALSE(manager) << "the scene was loaded anew";
+    EXPECT_EQ(shown(), (Rows{{"ps3a", "ps3b", "ps3c", "ps3d"}, {"ps3e", "ps3f"}}));
+
+    // A sign elsewhere in the app makes the next visit open on the adventures.
+    Object::create("Sign")->addComponent<AdventuresSign>()->SetAdventures();
+    EXPECT_EQ(VideosSceneManager::currentGroup, "adventures");
+}
+
+TEST_F(VideosSceneManagerTest, TheFavoritesButtonOnlySwapsItsPictureAndRunsItsAction) {
+    boot(tablet(), "pt", kCatalog);
+    Object* o = Object::create("FavoriteButton");
+    o->addComponent<platform::Image>()->setArt("plain");
+    auto* button = o->addComponent<FavoriteSelectionButtonAdapter>();
+    button->activeSprite = "marked";
+    int clicks = 0;
+    button->init(7, true, nullptr, [&] { ++clicks; });
+    harness->frames(1);
+    EXPECT_EQ(button->unselectedSprite, "plain");
+    button->Select();
+    EXPECT_EQ(o->getComponent<platform::Image>()->art(), "marked");
+    button->SwithCollection();
+    EXPECT_EQ(clicks, 1);
+    button->Unselect();
+    EXPECT_EQ(o->getComponent<platform::Image>()->art(), "plain");
 }
 
 }  // namespace
