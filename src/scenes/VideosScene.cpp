@@ -130,9 +130,15 @@ ScrollArea scrollArea(Object* canvas, bool tablet) {
 void buildVideosScene(platform::Scene& scene) {
     const bool tablet = scene.name != Navigator::Scenes::VIDEOS_SCENE_SMART;
     prefabs::camera("Main Camera");
-    // Phones are up to 2.4 times as wide as they are tall.
-    prefabs::background("videos_wall",
-                        tablet ? platform::Vec2{18, 11.25f} : platform::Vec2{24, 15});
+    if (tablet) {
+        prefabs::background("videos_wall");
+    } else {
+        // Phones are up to 2.4 times as wide as they are tall: the wall is drawn
+        // larger, its top (the bunting) kept at the top of the screen.
+        prefabs::sprite(
+            nullptr, "Background",
+            {.art = "videos_wall", .size = {24, 15}, .position = {0, -1.7f}, .order = -100});
+    }
     auto* manager = Object::create("VideosSceneManager")->addComponent<VideosSceneManager>();
 
     Object* canvas = &prefabs::canvas("Canvas")->object();

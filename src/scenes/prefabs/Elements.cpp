@@ -91,8 +91,7 @@ platform::Camera* camera(const std::string& name, const CameraStyle& style) {
     return cam;
 }
 
-platform::SpriteRenderer* sprite(Object* parent, const std::string& name,
-                                 const SpriteStyle& style) {
+platform::SpriteRenderer* sprite(Object* parent, const std::string& name, const SpriteStyle& style) {
     Object* o = Object::create(name, parent);
     o->localPosition = style.position;
     auto* renderer = o->addComponent<platform::SpriteRenderer>();
@@ -102,9 +101,9 @@ platform::SpriteRenderer* sprite(Object* parent, const std::string& name,
     return renderer;
 }
 
-platform::SpriteRenderer* background(const std::string& art, platform::Vec2 size) {
+platform::SpriteRenderer* background(const std::string& art) {
     // The art is 16:10; 18 x 11.25 units covers a 16:9 view of height 10 too.
-    return sprite(nullptr, "Background", {.art = art, .size = size, .order = -100});
+    return sprite(nullptr, "Background", {.art = art, .size = {18, 11.25f}, .order = -100});
 }
 
 platform::Canvas* canvas(const std::string& name, const CanvasStyle& style) {

@@ -65,8 +65,7 @@ struct ImageStyle {
 };
 platform::Image* image(platform::Object* parent, const std::string& name, const ImageStyle& style);
 // The same picture stretched over its parent (a panel's background, a dim).
-platform::Image* backdrop(platform::Object* parent, const std::string& name,
-                          const ImageStyle& style);
+platform::Image* backdrop(platform::Object* parent, const std::string& name, const ImageStyle& style);
 
 struct LabelStyle {
     // A string-table key follows the language; a plain text stays as given.
@@ -111,9 +110,8 @@ struct SpriteStyle {
 };
 platform::SpriteRenderer* sprite(platform::Object* parent, const std::string& name,
                                  const SpriteStyle& style);
-// A full-screen background that covers 16:10 and 16:9 screens alike; a
-// scene shown on long phone screens gives a larger size (the art is 16:10).
-platform::SpriteRenderer* background(const std::string& art, platform::Vec2 size = {18, 11.25f});
+// A full-screen background that covers 16:10 and 16:9 screens alike.
+platform::SpriteRenderer* background(const std::string& art);
 
 struct CanvasStyle {
     int order = 0;
