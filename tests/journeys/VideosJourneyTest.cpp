@@ -196,14 +196,17 @@ TEST(VideosJourney, SpanishOpensOnSongsWithoutTheAdventuresOnAPhone) {
 
 TEST(VideosJourney, AnEpisodeDownloadsWithItsBarRisingThenASingleTapOpensThePlayer) {
     HttpTestServer server;
-    serveDemoContent(server, "pt_sleepy_snail", 1500ms);
+    serveDemoContent(server, "pt_sleepy_snail", 4000ms);
     TempDir data;
     const std::string dir = data.str() + "/";
-    // Real time, so the server's pause is seen on screen.
+    // Real time, so the server's pause is seen on screen. While it holds the
+    // second half back, the child goes home and comes back.
     AppRun run =
         runApp(toVideos("VideosScene") + "tap Episode_pt_sleepy_snail\nwait 0.9\ndump " + dir +
                    "downloading.json\nscreenshot " + artefactPath("videos_tablet_downloading.png") +
-                   "\nwait 2.5\ndump " + dir + "done.json\nscreenshot " +
+                   "\ntap BackButton\nuntil-scene HomeScene 5\nwait 0.3\ntap Videos\n"
+                   "until-scene VideosScene 5\nwait 0.3\ndump " +
+                   dir + "returned.json\nwait 4\ndump " + dir + "done.json\nscreenshot " +
                    artefactPath("videos_tablet_downloaded.png") +
                    "\ntap Episode_pt_sleepy_snail\nwait 0.25\ndump " + dir +
                    "waiting.json\nuntil-scene VideoPlayer 2\n",
@@ -217,6 +220,12 @@ TEST(VideosJourney, AnEpisodeDownloadsWithItsBarRisingThenASingleTapOpensThePlay
     const double halfway = downloading.progress("pt_sleepy_snail");
     EXPECT_GT(halfway, 0.2);
     EXPECT_LT(halfway, 0.9);
+
+    Dump returned = Dump::read(dir + "returned.json");
+    EXPECT_TRUE(returned.partShown("pt_sleepy_snail", "DownloadProgress"))
+        << "the new tile takes over the running download";
+    EXPECT_FALSE(returned.partShown("pt_sleepy_snail", "DownloadIcon"));
+    EXPECT_GE(returned.progress("pt_sleepy_snail"), halfway - 0.01);
 
     Dump done = Dump::read(dir + "done.json");
     EXPECT_FALSE(done.partShown("pt_sleepy_snail", "DownloadProgress"));
