@@ -3,6 +3,7 @@
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "scenes/prefabs/ViewLedger.h"
@@ -25,12 +26,20 @@ TileView tile(Object* parent, const std::string& name, const TileStyle& style) {
     // title below it; the pieces follow those proportions at any size.
     const float margin = s.x * 0.06f;
     const float pictureHeight = s.y * style.pictureShare;
-    view.picture = image(c, "Picture",
-                         {.art = style.picture,
-                          .place = {.anchor = kTop,
-                                    .offset = {0, -margin - pictureHeight / 2},
-                                    .size = {s.x - 2 * margin, pictureHeight}},
-                          .catchesPointer = false});
+    const Place picturePlace{.anchor = kTop,
+                             .offset = {0, -margin - pictureHeight / 2},
+                             .size = {s.x - 2 * margin, pictureHeight}};
+    if (style.thumbnail) {
+        Object* picture = element(c, "Picture", picturePlace);
+        auto* raw = picture->addComponent<platform::RawImage>();
+        raw->raycastTarget = false;
+        view.thumbnail = raw;
+        // The card's white shows through the frame's corners, rounding the picture.
+        backdrop(picture, "Frame", {.art = "thumbnail_frame", .catchesPointer = false});
+    } else {
+        view.picture = image(
+            c, "Picture", {.art = style.picture, .place = picturePlace, .catchesPointer = false});
+    }
     const float titleTop = margin + pictureHeight + margin / 2;
     const float titleHeight = s.y - titleTop - margin;
     view.title = label(c, "Title",
@@ -61,9 +70,11 @@ TileView tile(Object* parent, const std::string& name, const TileStyle& style) {
                             .catchesPointer = false});
         view.heart->object().setActive(false);
     }
-    std::vector<ViewPart> parts{part("button", view.button), part("picture", view.picture),
-                                part("title", view.title), part("downloadIcon", view.downloadIcon),
+    std::vector<ViewPart> parts{part("button", view.button), part("title", view.title),
+                                part("downloadIcon", view.downloadIcon),
                                 part("progress", view.progress.slider)};
+    parts.push_back(style.thumbnail ? part("thumbnail", view.thumbnail)
+                                    : part("picture", view.picture));
     if (style.heart)
         parts.push_back(part("heart", view.heart));
     noteView(view.root.get(), "Tile", std::move(parts));

@@ -7,7 +7,8 @@
 
 namespace platform {
 class Button;
-}
+class RawImage;
+}  // namespace platform
 
 // A card a child taps: a picture (an episode's thumbnail, a book's cover),
 // its title under it, and the marks of its state: the download cloud while it
@@ -24,11 +25,15 @@ struct TileStyle {
     // Share of the card the picture takes: episode thumbnails are wide,
     // book covers tall.
     float pictureShare = 0.64f;
+    // The picture is made at run time (an episode's thumbnail): it becomes a
+    // raw image with rounded corners, and `picture` stays empty.
+    bool thumbnail = false;
 };
 struct TileView {
     platform::Ref<platform::Object> root{};
     platform::Ref<platform::Button> button{};
     platform::Ref<platform::Image> picture{};
+    platform::Ref<platform::RawImage> thumbnail{};  // only with TileStyle::thumbnail
     platform::Ref<platform::Text> title{};
     platform::Ref<platform::Image> downloadIcon{};
     ProgressBarView progress{};

@@ -1,0 +1,212 @@
+#include "videos/VideosSceneManager.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "content/FavoritesProvider.h"
+#include "content/InAppsFactory.h"
+#include "content/UserManager.h"
+#include "platform/core/Object.h"
+#include "shell/Navigator.h"
+#include "shell/ProjectManager.h"
+#include "shell/SoundManager.h"
+#include "videos/CollectionsAdapter.h"
+#include "videos/ListVideoView.h"
+#include "videos/ShelfObjectAdapter.h"
+
+namespace pomtik {
+
+namespace {
+constexpr const char* kFavorites = "favorites";
+constexpr const char* kSongs = "songs";
+constexpr const char* kPortuguese = "pt";
+constexpr const char* kFixedShelf = "Shelf";
+}  // namespace
+
+std::string VideosSceneManager::currentGroup = "adventures";
+platform::Ref<VideosSceneManager> VideosSceneManager::instance;
+
+IInAppsProvider& VideosSceneManager::catalog() const {
+    return inAppsProvider ? *inAppsProvider : InAppsFactory::GetInappsProvider();
+}
+
+void VideosSceneManager::Start() {
+    instance = this;
+    for (const auto& panel : {storageError, connectionError, serverError})
+        if (panel)
+            panel->setActive(false);
+
+    const auto collections = catalog().collectionsList();
+    const CollectionList all = collections ? *collections : CollectionList{};
+    const std::string language = ProjectManager::currentLanguage();
+    if (language != kPortuguese && currentGroup != kFavorites)
+        currentGroup = kSongs;
+
+    MarkFavorites(all, language);
+    if (adventuresButton)
+        adventuresButton->setActive(language == kPortuguese);
+
+    if (currentGroup == kFavorites) {
+        ShowFavorites(all, language);
+    } else {
+        languageFilteredCollectionsList.clear();
+        for (const auto& collection : all)
+            if (collection && collection->language == language && collection->group == currentGroup)
+                languageFilteredCollectionsList.push_back(collection);
+        catalog().RefreshList();
+    }
+
+    const int count = static_cast<int>(languageFilteredCollectionsList.size());
+    if (collectionsAdapter)
+        collectionsAdapter->init(count, this);
+    LoadCollection(count, currentGroup);
+    SoundManager::instance().PlayBackgroundMusic();
+}
+
+void VideosSceneManager::MarkFavorites(const CollectionList& collections,
+                                       const std::string& language) {
+    const auto& favorites = UserManager::instance().user->favoriteEpisodes;
+    for (const auto& collection : collections) {
+        if (!collection || collection->language != language)
+            continue;
+        for (const auto& video : collection->items)
+            if (video && favorites.contains(video->id))
+                video->isFavorite = true;
+    }
+}
+
+void VideosSceneManager::ShowFavorites(const CollectionList& collections,
+                                       const std::string& language) {
+    auto favorites = std::make_shared<Collection>();
+    favorites->group = kFavorites;
+    favorites->order = 1;
+    int order = 1;
+    for (const auto& collection : collections) {
+        if (!collection || collection->language != language)
+            continue;
+        for (const auto& video : collection->items) {
+            if (!video || !video->isFavorite)
+                continue;
+            auto copy = std::make_shared<Video>();
+            copy->id = video->id;
+            copy->name = video->name;
+            copy->bundle = video->bundle;
+            copy->asset = video->asset;
+            copy->isEmbedded = video->isEmbedded;
+            copy->isDownloaded = video->isDownloaded;
+            copy->isFavorite = video->isFavorite;
+            copy->order = order++;
+            favorites->items.push_back(copy);
+        }
+    }
+    languageFilteredCollectionsList = {favorites};
+    if (!favorites->items.empty()) {
+        // The playlist walks the very list the view shows.
+        FavoritesProvider::instance().RegisterVideos(
+            std::shared_ptr<VideoList>(favorites, &favorites->items));
+        return;
+    }
+    if (tutorialAnimation)
+        tutorialAnimation->setActive(true);
+    if (shelfVisualObject)
+        shelfVisualObject->setActive(false);
+}
+
+void VideosSceneManager::Update() {
+    if (!navigationLocked_)
+        Navigator::HandleBack(&Navigator::NavigateBack);
+}
+
+void VideosSceneManager::ClearHolder(bool tablet) {
+    if (!shelvesHolder)
+        return;
+    for (const auto& child : shelvesHolder->children()) {
+        if (child->name != kFixedShelf) {
+            // Hidden at once, so the row does not lay out a collection that
+            // is on its way out for the rest of the frame.
+            child->setActive(false);
+            platform::Object::Destroy(child.get());
+        }
+    }
+    if (platform::Object* content = listContent.get())
+        content->localPosition = tablet ? platform::Vec2{content->localPosition.x, 0}
+                                        : platform::Vec2{0, content->localPosition.y};
+}
+
+ListVideoView* VideosSceneManager::AddTile(platform::Object* holder,
+                                           const std::shared_ptr<Video>& video) {
+    ListVideoView* tile = tileTemplate ? tileTemplate(holder) : nullptr;
+    if (tile) {
+        tile->inAppsProvider = inAppsProvider;
+        tile->Init(video);
+    }
+    return tile;
+}
+
+void VideosSceneManager::LoadCollection(int collectionIndex, const std::string& group) {
+    const bool tablet = Navigator::IsTablet();
+    ClearHolder(tablet);
+
+    // The catalog numbers each group's collections once; should it not, the
+    // first collection with the number is shown, and nothing when none has it.
+    auto found = std::find_if(languageFilteredCollectionsList.begin(),
+                              languageFilteredCollectionsList.end(), [&](const auto& collection) {
+                                  return collection && collection->group == group &&
+                                         collection->order == collectionIndex;
+                              });
+    if (found == languageFilteredCollectionsList.end() || !shelvesHolder)
+        return;
+    const Collection& collection = **found;
+
+    if (!tablet) {
+        if (contentTypeSign)
+            contentTypeSign(shelvesHolder.get());
+        for (const auto& video : collection.items)
+            if (video)
+                AddTile(shelvesHolder.get(), video);
+        return;
+    }
+    if (!shelfTemplate)
+        return;
+    for (const VideoList& videos : ShelvesOf(collection.items)) {
+        if (ShelfObjectAdapter* shelf = shelfTemplate(shelvesHolder.get())) {
+            shelf->inAppsProvider = inAppsProvider;
+            shelf->Init(videos);
+        }
+    }
+}
+
+std::vector<VideoList> VideosSceneManager::ShelvesOf(const VideoList& items) {
+    VideoList videos;
+    std::copy_if(items.begin(), items.end(), std::back_inserter(videos),
+                 [](const auto& video) { return video != nullptr; });
+    std::vector<size_t> byOrder(videos.size());
+    std::iota(byOrder.begin(), byOrder.end(), size_t{0});
+    std::stable_sort(byOrder.begin(), byOrder.end(),
+                     [&](size_t a, size_t b) { return videos[a]->order < videos[b]->order; });
+    std::vector<size_t> shelfOf(videos.size());
+    for (size_t rank = 0; rank < byOrder.size(); ++rank)
+        shelfOf[byOrder[rank]] = rank / EPISODES_PER_SHELF;
+
+    std::vector<VideoList> shelves((videos.size() + EPISODES_PER_SHELF - 1) / EPISODES_PER_SHELF);
+    for (size_t i = 0; i < videos.size(); ++i)
+        shelves[shelfOf[i]].push_back(videos[i]);
+    return shelves;
+}
+
+void VideosSceneManager::DisplayConnectionError() {
+    if (connectionError)
+        connectionError->setActive(true);
+}
+
+void VideosSceneManager::DisplayStorageError() {
+    if (storageError)
+        storageError->setActive(true);
+}
+
+void VideosSceneManager::DisplayServerError() {
+    if (serverError)
+        serverError->setActive(true);
+}
+
+}  // namespace pomtik

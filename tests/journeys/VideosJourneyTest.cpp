@@ -1,0 +1,345 @@
+// A child in the videos scene: the group the language opens on, the numbered
+// collections, an episode fetched from the demo content server with its bar
+// rising, the player, favourites that survive a restart, and the panels that
+// say why a download did not happen. The demo content is served from the
+// build's content tree by a server on a free port.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "journeys/AppRun.h"
+#include "platform/device/NetworkReachability.h"
+#include "support/HttpTestServer.h"
+
+namespace pomtik::test {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+// Every file of the demo content at its place in the tree; one archive may
+// be held back halfway for a while, so a download can be watched.
+void serveDemoContent(HttpTestServer& server, const std::string& slowBundle = {},
+                      std::chrono::milliseconds pause = {}) {
+    const std::filesystem::path root = std::filesystem::path(POMTIK_BINARY_DIR) / "content";
+    ASSERT_TRUE(std::filesystem::is_directory(root / "videos")) << "run 'make content' first";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "videos")) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string path = "/" + entry.path().lexically_relative(root).generic_string();
+        const bool slow = !slowBundle.empty() && entry.path().filename() == slowBundle + ".zip";
+        server.serveFile(path, entry.path().string(), slow ? entry.file_size() / 2 : 0,
+                         slow ? pause : 0ms);
+    }
+}
+
+std::string archivePath(const std::string& bundle) {
+    return "/videos/android/" + bundle + "/" + bundle + ".zip";
+}
+
+// What a dump says about the scene.
+struct Dump {
+    json root;
+
+    static Dump read(const std::string& path) {
+        std::ifstream in(path);
+        Dump d{json::parse(in, nullptr, false)};
+        EXPECT_FALSE(d.root.is_discarded()) << path;
+        return d;
+    }
+    std::string scene() const { return root.value("scene", ""); }
+    // The first object of that name, depth first.
+    std::optional<json> find(const std::string& name) const {
+        std::optional<json> found;
+        std::function<void(const json&)> walk = [&](const json& objects) {
+            if (!objects.is_array())
+                return;
+            for (const auto& o : objects) {
+                if (found)
+                    return;
+                if (o["name"] == name)
+                    found = o;
+                else
+                    walk(o["children"]);
+            }
+        };
+        walk(root["objects"]);
+        return found;
+    }
+    bool shown(const std::string& name) const {
+        auto o = find(name);
+        return o && (*o)["active"].get<bool>();
+    }
+    // The names of the episodes on show, in screen order.
+    std::vector<std::string> episodes() const {
+        std::vector<std::string> names;
+        std::function<void(const json&)> walk = [&](const json& objects) {
+            if (!objects.is_array())
+                return;
+            for (const auto& o : objects) {
+                const std::string name = o["name"];
+                if (name.rfind("Episode_", 0) == 0 && o["active"].get<bool>())
+                    names.push_back(name.substr(8));
+                walk(o["children"]);
+            }
+        };
+        walk(root["objects"]);
+        return names;
+    }
+    // A part of an episode's tile: "Heart", "DownloadIcon", "DownloadProgress".
+    std::optional<json> part(const std::string& bundle, const std::string& name) const {
+        auto tile = find("Episode_" + bundle);
+        if (!tile)
+            return std::nullopt;
+        for (const auto& child : (*tile)["children"])
+            if (child["name"] == name)
+                return child;
+        return std::nullopt;
+    }
+    bool partShown(const std::string& bundle, const std::string& name) const {
+        auto p = part(bundle, name);
+        return p && (*p)["active"].get<bool>();
+    }
+    // How far the tile's bar has filled, 0..1.
+    double progress(const std::string& bundle) const {
+        auto bar = part(bundle, "DownloadProgress");
+        if (!bar || (*bar)["children"].empty())
+            return -1;
+        const double track = (*bar)["rect"][2];
+        const double fill = (*bar)["children"][0]["rect"][2];
+        return track > 0 ? fill / track : -1;
+    }
+};
+
+// The start of every journey: through the home scene into the videos.
+std::string toVideos(const std::string& scene) {
+    return "until-scene " +
+           std::string(scene == "VideosScene" ? "HomeScene" : "HomeScene_smartphone") +
+           " 15\nwait 0.3\ntap Videos\nuntil-scene " + scene + " 5\nwait 0.8\n";
+}
+
+std::vector<std::string> args(std::initializer_list<std::string> extra,
+                              const HttpTestServer* server, const char* size = "1280x800") {
+    std::vector<std::string> all = {"--size", size};
+    if (server)
+        all.insert(all.end(), {"--content-host", server->url("")});
+    all.insert(all.end(), extra);
+    return all;
+}
+
+TEST(VideosJourney, PortugueseOpensOnTheHighestAdventuresAndEveryGroupCanBeVisited) {
+    TempDir data;
+    const std::string dir = data.str() + "/";
+    AppRun run = runApp(toVideos("VideosScene") + "dump " + dir + "first.json\nscreenshot " +
+                            artefactPath("videos_tablet_adventures.png") +
+                            "\ntap CollectionButton1\nwait 0.5\ndump " + dir + "one.json\n" +
+                            "tap SongsButton\nuntil-scene VideosScene 3\nwait 0.8\ndump " + dir +
+                            "songs.json\nscreenshot " + artefactPath("videos_tablet_songs.png") +
+                            "\ntap FavoritesButton\nuntil-scene VideosScene 3\nwait 1.2\ndump " +
+                            dir + "favorites.json\nscreenshot " +
+                            artefactPath("videos_tablet_favorites_empty.png") +
+                            "\ntap BackButton\nuntil-scene HomeScene 5\n",
+                        args({"--system-language", "pt_BR"}, nullptr), data.str());
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    Dump first = Dump::read(dir + "first.json");
+    EXPECT_TRUE(first.shown("AdventuresButton"));
+    EXPECT_TRUE(first.shown("CollectionButton2") && first.shown("CollectionButton1"));
+    EXPECT_EQ(first.episodes(), (std::vector<std::string>{"pt_raindrop_trip", "pt_sleepy_snail",
+                                                          "pt_ant_picnic", "pt_fallen_star"}));
+    // The packaged episode is on the device; the others show the cloud.
+    EXPECT_FALSE(first.partShown("pt_raindrop_trip", "DownloadIcon"));
+    EXPECT_TRUE(first.partShown("pt_sleepy_snail", "DownloadIcon"));
+
+    EXPECT_EQ(Dump::read(dir + "one.json").episodes(),
+              (std::vector<std::string>{"pt_giant_leaf", "pt_lost_crumb", "pt_twig_bridge",
+                                        "pt_new_friend", "pt_garden_race"}));
+    EXPECT_NE(run.output.find("Collection index = 1"), std::string::npos);
+
+    Dump songs = Dump::read(dir + "songs.json");
+    EXPECT_TRUE(songs.shown("CollectionButton3"));
+    EXPECT_EQ(songs.episodes(), (std::vector<std::string>{"pt_good_morning_bee", "pt_drum_beat",
+                                                          "pt_garden_circle", "pt_bath_song"}));
+
+    Dump favorites = Dump::read(dir + "favorites.json");
+    EXPECT_TRUE(favorites.episodes().empty());
+    EXPECT_TRUE(favorites.shown("FavoritesTutorial"));
+    EXPECT_FALSE(favorites.shown("CollectionButton1"));
+}
+
+TEST(VideosJourney, SpanishOpensOnSongsWithoutTheAdventuresOnAPhone) {
+    TempDir data;
+    const std::string dir = data.str() + "/";
+    AppRun run =
+        runApp(toVideos("VideosScene_smartphone") + "dump " + dir + "es.json\nscreenshot " +
+                   artefactPath("videos_phone_es_songs.png") +
+                   "\ndrag 1000 450 to 300 450 0.4\nwait 1\nscreenshot " +
+                   artefactPath("videos_phone_es_scrolled.png") +
+                   "\ntap FavoritesButton\nuntil-scene VideosScene_smartphone 3\nwait 1.2\n"
+                   "screenshot " +
+                   artefactPath("videos_phone_es_favorites.png") + "\n",
+               args({"--system-language", "es_ES"}, nullptr, "1280x600"), data.str());
+    ASSERT_EQ(run.status, 0) << run.output;
+    Dump es = Dump::read(dir + "es.json");
+    EXPECT_EQ(es.scene(), "VideosScene_smartphone");
+    EXPECT_FALSE(es.shown("AdventuresButton"));
+    EXPECT_TRUE(es.shown("SongsSign"));
+    EXPECT_FALSE(es.shown("AdventuresSign"));
+    EXPECT_EQ(es.episodes(), (std::vector<std::string>{"es_rainbow", "es_counting", "es_ant_train",
+                                                       "es_goodnight"}));
+}
+
+TEST(VideosJourney, AnEpisodeDownloadsWithItsBarRisingThenASingleTapOpensThePlayer) {
+    HttpTestServer server;
+    serveDemoContent(server, "pt_sleepy_snail", 4000ms);
+    TempDir data;
+    const std::string dir = data.str() + "/";
+    // Real time, so the server's pause is seen on screen. While it holds the
+    // second half back, the child goes home and comes back.
+    AppRun run =
+        runApp(toVideos("VideosScene") + "tap Episode_pt_sleepy_snail\nwait 0.9\ndump " + dir +
+                   "downloading.json\nscreenshot " + artefactPath("videos_tablet_downloading.png") +
+                   "\ntap BackButton\nuntil-scene HomeScene 5\nwait 0.3\ntap Videos\n"
+                   "until-scene VideosScene 5\nwait 0.3\ndump " +
+                   dir + "returned.json\nwait 4\ndump " + dir + "done.json\nscreenshot " +
+                   artefactPath("videos_tablet_downloaded.png") +
+                   "\ntap Episode_pt_sleepy_snail\nwait 0.25\ndump " + dir +
+                   "waiting.json\nuntil-scene VideoPlayer 2\n",
+               args({"--system-language", "pt_BR", "--real-clock"}, &server), data.str());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(server.hits(archivePath("pt_sleepy_snail")), 1);
+
+    Dump downloading = Dump::read(dir + "downloading.json");
+    EXPECT_TRUE(downloading.partShown("pt_sleepy_snail", "DownloadProgress"));
+    EXPECT_FALSE(downloading.partShown("pt_sleepy_snail", "DownloadIcon"));
+    const double halfway = downloading.progress("pt_sleepy_snail");
+    EXPECT_GT(halfway, 0.2);
+    EXPECT_LT(halfway, 0.9);
+
+    Dump returned = Dump::read(dir + "returned.json");
+    EXPECT_TRUE(returned.partShown("pt_sleepy_snail", "DownloadProgress"))
+        << "the new tile takes over the running download";
+    EXPECT_FALSE(returned.partShown("pt_sleepy_snail", "DownloadIcon"));
+    EXPECT_GE(returned.progress("pt_sleepy_snail"), halfway - 0.01);
+
+    Dump done = Dump::read(dir + "done.json");
+    EXPECT_FALSE(done.partShown("pt_sleepy_snail", "DownloadProgress"));
+    EXPECT_FALSE(done.partShown("pt_sleepy_snail", "DownloadIcon"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "pt_sleepy_snail_video.m4v"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "pt_sleepy_snail.zip"));
+
+    EXPECT_EQ(Dump::read(dir + "waiting.json").scene(), "VideosScene")
+        << "the player opens only once the second-tap window has passed";
+}
+
+TEST(VideosJourney, ADoubleTapMarksAFavoriteThatSurvivesARestart) {
+    TempDir data;
+    const std::string dir = data.str() + "/";
+    const auto options = args({"--system-language", "pt_BR"}, nullptr);
+    AppRun first = runApp(
+        toVideos("VideosScene") +
+            "tap Episode_pt_raindrop_trip\nwait 0.15\ntap Episode_pt_raindrop_trip\n"
+            "wait 1\ndump " +
+            dir + "marked.json\nscreenshot " + artefactPath("videos_tablet_favorite.png") + "\n",
+        options, data.str());
+    ASSERT_EQ(first.status, 0) << first.output;
+    Dump marked = Dump::read(dir + "marked.json");
+    EXPECT_EQ(marked.scene(), "VideosScene") << "a double tap does not play";
+    EXPECT_TRUE(marked.partShown("pt_raindrop_trip", "Heart"));
+
+    // A new process on the same data folder.
+    AppRun second =
+        runApp(toVideos("VideosScene") + "dump " + dir + "again.json\n" +
+                   "tap FavoritesButton\nuntil-scene VideosScene 3\nwait 0.8\ndump " + dir +
+                   "favorites.json\nscreenshot " + artefactPath("videos_tablet_favorites.png") +
+                   "\ntap Episode_pt_raindrop_trip\nwait 0.15\n"
+                   "tap Episode_pt_raindrop_trip\nwait 1\ndump " +
+                   dir +
+                   "removed.json\ntap AdventuresButton\nuntil-scene VideosScene 3\n"
+                   "wait 0.8\ndump " +
+                   dir + "after.json\n",
+               options, data.str());
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_TRUE(Dump::read(dir + "again.json").partShown("pt_raindrop_trip", "Heart"));
+    Dump favorites = Dump::read(dir + "favorites.json");
+    EXPECT_EQ(favorites.episodes(), std::vector<std::string>{"pt_raindrop_trip"});
+    EXPECT_FALSE(favorites.shown("FavoritesTutorial"));
+    Dump removed = Dump::read(dir + "removed.json");
+    EXPECT_FALSE(removed.partShown("pt_raindrop_trip", "Heart"));
+    EXPECT_EQ(removed.episodes(), std::vector<std::string>{"pt_raindrop_trip"})
+        << "the tile stays until the scene reloads";
+    EXPECT_FALSE(Dump::read(dir + "after.json").partShown("pt_raindrop_trip", "Heart"));
+}
+
+struct PanelCase {
+    const char* name;
+    std::vector<std::string> options;
+    const char* panel;  // empty: the download starts
+    const char* screenshot;
+};
+
+// A tap on an episode that is not on the device; the panel it brings up, if
+// any, is closed with its corner button.
+void expectPanel(const PanelCase& c, const HttpTestServer& server) {
+    SCOPED_TRACE(c.name);
+    TempDir data;
+    const std::string dir = data.str() + "/";
+    std::vector<std::string> options = args({"--system-language", "pt_BR"}, &server);
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    const std::string panel = c.panel;
+    std::string script = toVideos("VideosScene") + "tap Episode_pt_ant_picnic\nwait 0.6\ndump " +
+                         dir + "tapped.json\n";
+    if (!panel.empty())
+        script += "screenshot " + artefactPath(c.screenshot) + "\ntap " + panel +
+                  "/Card/CloseButton\nwait 0.3\ndump " + dir + "closed.json\n";
+    AppRun run = runApp(script, options, data.str());
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    Dump tapped = Dump::read(dir + "tapped.json");
+    for (const char* name : {"StorageErrorPanel", "ConnectionErrorPanel", "ServerErrorPanel"})
+        EXPECT_EQ(tapped.shown(name), panel == name) << name;
+    if (panel.empty()) {
+        EXPECT_FALSE(tapped.partShown("pt_ant_picnic", "DownloadIcon"));
+        EXPECT_TRUE(tapped.partShown("pt_ant_picnic", "DownloadProgress"));
+        return;
+    }
+    EXPECT_TRUE(tapped.partShown("pt_ant_picnic", "DownloadIcon"));
+    EXPECT_FALSE(tapped.partShown("pt_ant_picnic", "DownloadProgress"));
+    EXPECT_FALSE(Dump::read(dir + "closed.json").shown(panel));
+}
+
+TEST(VideosJourney, BelowOneHundredMegabytesFreeTheStoragePanelShowsInsteadOfADownload) {
+    HttpTestServer server;
+    serveDemoContent(server, "pt_ant_picnic", 3000ms);
+    expectPanel(
+        {"99 MB free", {"--free-mb", "99"}, "StorageErrorPanel", "videos_panel_storage.png"},
+        server);
+    expectPanel({"100 MB free", {"--free-mb", "100"}, "", nullptr}, server);
+}
+
+TEST(VideosJourney, AFailedDownloadShowsTheConnectionOrTheServerPanel) {
+    HttpTestServer server;
+    serveDemoContent(server);
+    server.answerStatus(archivePath("pt_ant_picnic"), 500);
+    // Real time, so the failure has arrived when the panel is looked for.
+    const std::string closed = "http://127.0.0.1:" + std::to_string(closedLocalPort());
+    expectPanel({"offline",
+                 {"--offline", "--content-host", closed, "--real-clock"},
+                 "ConnectionErrorPanel",
+                 "videos_panel_connection.png"},
+                server);
+    if (platform::checkInternetReachability() == platform::NetworkReachability::NotReachable) {
+        ADD_FAILURE() << "this machine has no network route; the server panel needs one";
+        return;
+    }
+    expectPanel({"server error", {"--real-clock"}, "ServerErrorPanel", "videos_panel_server.png"},
+                server);
+}
+
+}  // namespace
+}  // namespace pomtik::test

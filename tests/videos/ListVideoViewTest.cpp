@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+#include "content/ContentTestSupport.h"
+#include "content/FavoritesProvider.h"
+#include "content/VideoProvider.h"
+#include "platform/device/NetworkReachability.h"
+#include "support/HttpTestServer.h"
+#include "videos/VideosTest.h"
+
+namespace pomtik::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ListVideoViewTest : public VideosTest {
+  protected:
+    // Bytes that do not compress, so the archive is as large as its video.
+    static std::string noise(std::size_t size) {
+        std::mt19937 random(7);
+        std::string bytes(size, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(random());
+        return bytes;
+    }
+    // A bundle on the test server as the content host lays it out.
+    void serveBundle(const std::string& bundle, std::size_t pauseAfterBytes = 0,
+                     std::chrono::milliseconds pause = {}) {
+        const std::string zipPath = served.file(bundle + ".zip");
+        makeZip(zipPath, {{bundle + "/" + bundle + "_video.m4v", noise(200000)}});
+        server.serveFile(archivePath(bundle), zipPath, pauseAfterBytes, pause);
+    }
+    static std::string archivePath(const std::string& bundle) {
+        return "/videos/android/" + bundle + "/" + bundle + ".zip";
+    }
+    // Songs in Portuguese: "here" is on the device, "away" and "far" are not.
+    void bootSongs(Harness::Options options = tablet()) {
+        boot(options, "pt",
+             {{.group = "songs",
+               .language = "pt",
+               .order = 1,
+               .bundles = {"here", "away", "far"},
+               .urlPrefix = server.url("/videos")}});
+        ASSERT_TRUE(platform::writeFile(harness->dataDir().file("here_video.m4v"), "v"));
+        VideosSceneManager::currentGroup = "songs";
+        open();
+    }
+    static bool shownSelf(const platform::Ref<Object>& o) { return o && o->activeSelf(); }
+    static bool barShown(const ListVideoView& t) {
+        return t.downloadProgress->object().activeSelf();
+    }
+    void tap(const std::string& bundle) { tile(bundle)->OnPointerClick({}); }
+    std::shared_ptr<Video> catalogVideo(const std::string& bundle) const {
+        for (const auto& collection : *provider->collectionsList())
+            for (const auto& video : collection->items)
+                if (video->bundle == bundle)
+                    return video;
+        return nullptr;
+    }
+
+    HttpTestServer server;
+    TempDir served;
+};
+
+TEST_F(ListVideoViewTest, ASingleTapPlaysOnlyOnceTheSecondTapWindowHasPassed) {
+    struct Case {
+        const char* group;
+        bool favorites;  // which playlist gets the episode
+    };
+    for (const Case c : {Case{"songs", false}, Case{"favorites", true}}) {
+        SCOPED_TRACE(c.group);
+        boot(tablet(), "pt", {{"songs", "pt", 1, {"here", "away"}}});
+        ASSERT_TRUE(platform::writeFile(harness->dataDir().file("here_video.m4v"), "v"));
+        UserManager::instance().user->AddToFavorites("here-id");
+        VideosSceneManager::currentGroup = c.group;
+        open();
+        ListVideoView* here = tile("here");
+        ASSERT_TRUE(here);
+        EXPECT_TRUE(shownSelf(here->favoriteImage));
+        EXPECT_FALSE(shownSelf(here->download));
+
+        here->OnPointerClick({});
+        harness->seconds(0.3);
+        EXPECT_EQ(active(), Scenes::VIDEOS_SCENE) << "not at once";
+        harness->seconds(0.15);
+        EXPECT_EQ(active(), Scenes::VIDEO_PLAYER_SCENE);
+        Playlist& chosen = c.favorites ? static_cast<Playlist&>(FavoritesProvider::instance())
+                                       : static_cast<Playlist&>(VideoProvider::instance());
+        ASSERT_TRUE(chosen.currentVideo());
+        EXPECT_EQ(chosen.currentVideo()->bundle, "here");
+        EXPECT_EQ(chosen.currentVideoIndex, 0);
+    }
+}
+
+TEST_F(ListVideoViewTest, ADoubleTapTogglesTheFavoriteOfAnEpisodeOnTheDeviceAndStoresIt) {
+    bootSongs();
+    ListVideoView* here = tile("here");
+    User& user = *UserManager::instance().user;
+    for (bool favoriteAfter : {true, false}) {
+        SCOPED_TRACE(favoriteAfter ? "adding" : "removing");
+        here->OnPointerClick({});
+        harness->seconds(0.2);
+        here->OnPointerClick({});
+        EXPECT_EQ(shownSelf(here->favoriteImage), favoriteAfter);
+        EXPECT_EQ(here->video->isFavorite, favoriteAfter);
+        EXPECT_EQ(user.favoriteEpisodes.contains("here-id"), favoriteAfter);
+        EXPECT_FALSE(here->firstClick);
+        EXPECT_TRUE(here->secondClick);
+        harness->seconds(0.5);
+        EXPECT_EQ(active(), Scenes::VIDEOS_SCENE) << "a double tap does not play";
+        EXPECT_FALSE(here->firstClick);
+        EXPECT_FALSE(here->secondClick);
+    }
+    const auto stored = User::GetUserFromJson(user.ToJson());
+    EXPECT_FALSE(stored->favoriteEpisodes.contains("here-id"));
+}
+
+TEST_F(ListVideoViewTest, ADoubleTapOnAnEpisodeNotOnTheDeviceStartsItsDownloadAfterTheWindow) {
+    serveBundle("away", 1000, 2000ms);
+    bootSongs();
+    ListVideoView* away = tile("away");
+    EXPECT_TRUE(shownSelf(away->download));
+    EXPECT_FALSE(barShown(*away));
+    away->OnPointerClick({});
+    harness->seconds(0.2);
+    away->OnPointerClick({});
+    EXPECT_FALSE(shownSelf(away->favoriteImage));
+    EXPECT_FALSE(away->video->isFavorite);
+    EXPECT_FALSE(VideoDownloader::instance().IsInDownloadQueue("away"));
+    harness->seconds(0.25);
+    EXPECT_TRUE(VideoDownloader::instance().IsInDownloadQueue("away"));
+    EXPECT_FALSE(shownSelf(away->download));
+    EXPECT_TRUE(barShown(*away));
+}
+
+TEST_F(ListVideoViewTest, TooLittleFreeSpaceShowsTheStoragePanelInsteadOfDownloading) {
+    for (long freeMb : {99L, 100L}) {
+        SCOPED_TRACE(freeMb);
+        bootSongs(screen(1280, 800, freeMb));
+        tap("away");
+        harness->seconds(0.45);
+        const bool starts = freeMb >= 100;
+        EXPECT_EQ(parts.storageError->activeSelf(), !starts);
+        EXPECT_EQ(VideoDownloader::instance().IsInDownloadQueue("away"), starts);
+        EXPECT_EQ(shownSelf(tile("away")->download), !starts);
+    }
+}
+
+TEST_F(ListVideoViewTest, ADownloadShowsItsProgressAndOutlivesTheScene) {
+    serveBundle("away", 60000, 1500ms);
+    serveBundle("far", 60000, 600ms);
+    bootSongs();
+    tap("away");
+    harness->seconds(0.45);
+    runUntil(*harness, [&] { return tile("away")->downloadProgress->value() > 0; });
+    EXPECT_TRUE(barShown(*tile("away")));
+
+    // Away and back while the server holds the rest: the new tile takes over.
+    Navigator::Navigate(Scenes::HOME_SCENE);
+    harness->frames(2);
+    open();
+    ListVideoView* back = tile("away");
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(barShown(*back));
+    EXPECT_FALSE(shownSelf(back->download));
+    runUntil(*harness, [&] { return back->downloadProgress->value() > 0; });
+    runUntil(*harness, [&] { return !barShown(*back); });
+    EXPECT_TRUE(back->video->isDownloaded);
+    EXPECT_FALSE(shownSelf(back->download));
+    EXPECT_FALSE(VideoDownloader::instance().IsInDownloadQueue("away"));
+
+    // A download that ends while the child is elsewhere still counts.
+    tap("far");
+    harness->seconds(0.45);
+    Navigator::Navigate(Scenes::HOME_SCENE);
+    harness->frames(2);
+    runUntil(*harness, [&] { return !VideoDownloader::instance().IsInDownloadQueue("far"); });
+    EXPECT_TRUE(catalogVideo("far")->isDownloaded);
+    std::vector<std::string> playlist;
+    for (const auto& video : *VideoProvider::instance().videosList())
+        playlist.push_back(video->bundle);
+    EXPECT_EQ(playlist, (std::vector<std::string>{"here", "away", "far"}));
+}
+
+TEST_F(ListVideoViewTest, AFailedDownloadShowsTheServerOrTheConnectionPanel) {
+    struct Case {
+        const char* name;
+        bool offline;
+        const char* panel;
+    };
+    const Case cases[] = {{"server answers 500", false, "ServerError"},
+                          {"no network", true, "ConnectionError"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.offline &&
+            platform::checkInternetReachability() == platform::NetworkReachability::NotReachable) {
+            ADD_FAILURE() << "this machine has no network route; the server case needs one";
+            continue;
+        }
+        server.answerStatus(archivePath("away"), 500);
+        bootSongs(screen(1280, 800, 10000, c.offline));
+        if (c.offline)  // nothing answers on this address
+            tile("away")->video->collection.lock()->urlPrefix =
+                "http://127.0.0.1:" + std::to_string(closedLocalPort()) + "/videos";
+        tap("away");
+        harness->seconds(0.45);
+        runUntil(*harness, [&] { return !VideoDownloader::instance().IsInDownloadQueue("away"); });
+        harness->frames(1);
+        ListVideoView* away = tile("away");
+        EXPECT_TRUE(shownSelf(away->download));
+        EXPECT_FALSE(barShown(*away));
+        EXPECT_EQ(away->downloadProgress->value(), 0);
+        EXPECT_FALSE(away->video->isDownloaded);
+        for (const auto& panel : {parts.serverError, parts.connectionError})
+            EXPECT_EQ(panel->activeSelf(), panel->name == c.panel) << panel->name;
+    }
+}
+
+TEST_F(ListVideoViewTest, AFavoriteCopyDownloadsFromItsCatalogVideosServer) {
+    serveBundle("away");
+    boot(tablet(), "pt",
+         {{.group = "songs",
+           .language = "pt",
+           .order = 1,
+           .bundles = {"away"},
+           .urlPrefix = server.url("/videos")}});
+    // A favourite whose video has gone from the device since it was marked.
+    UserManager::instance().user->AddToFavorites("away-id");
+    VideosSceneManager::currentGroup = "favorites";
+    open();
+    ListVideoView* copy = tile("away");
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(copy->video->collection.expired());
+    copy->OnPointerClick({});
+    harness->seconds(0.45);
+    runUntil(*harness, [&] { return copy->video->isDownloaded; });
+    EXPECT_EQ(server.hits(archivePath("away")), 1);
+    EXPECT_TRUE(catalogVideo("away")->isDownloaded) << "the catalog learns it at the refresh";
+    EXPECT_FALSE(parts.serverError->activeSelf());
+}
+
+TEST_F(ListVideoViewTest, RemovingAFavoriteInTheFavoritesViewUnmarksTheCatalogToo) {
+    boot(tablet(), "pt", {{"songs", "pt", 1, {"here"}}, {"songs", "pt", 2, {"here2"}}});
+    ASSERT_TRUE(platform::writeFile(harness->dataDir().file("here_video.m4v"), "v"));
+    UserManager::instance().user->AddToFavorites("here-id");
+    VideosSceneManager::currentGroup = "favorites";
+    open();
+    ListVideoView* copy = tile("here");
+    ASSERT_TRUE(copy);
+    copy->OnPointerClick({});
+    copy->OnPointerClick({});
+    EXPECT_FALSE(shownSelf(copy->favoriteImage));
+    EXPECT_FALSE(catalogVideo("here")->isFavorite);
+    EXPECT_FALSE(UserManager::instance().user->favoriteEpisodes.contains("here-id"));
+    harness->seconds(0.5);
+    EXPECT_TRUE(tile("here")) << "the tile stays until the scene reloads";
+}
+
+}  // namespace
+}  // namespace pomtik::test
