@@ -34,7 +34,7 @@ namespace {
 
 // The camera starts in the middle, where all four places can be seen (the
 // outer two cut by the screen's edge on a tablet); the stops show each side.
-constexpr float kStopX = 7.5f;
+constexpr float kStopX = 8.5f;
 // How long a glide towards a place takes, and how far it zooms in.
 constexpr float kGlideTime = 1.2f;
 constexpr float kZoom = 0.5f;
@@ -213,6 +213,7 @@ void buildHomeScene(platform::Scene& scene) {
     for (const Place& place : kPlaces)
         manager->clickableElements.push_back(makePlace(manager, place));
     home::makeBees(Vec2{2.9f, -1.55f});
+    home::makeButterflies();
     home::makePomtik({0, -3.45f});
 
     Object* canvas = &prefabs::canvas("Canvas")->object();

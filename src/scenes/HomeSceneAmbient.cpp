@@ -1,6 +1,7 @@
 // What makes the home landscape feel alive: drifting clouds on looping clips,
 // and flowers, bees and Pomtik whose "Play" clip a RandomAnimPlay starts now
 // and then.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,33 @@ void makeBees(Vec2 hive) {
         AnimationClip home("InTheHive");
         home.active("Body", {{0, false}});
         comeAliveNowAndThen(o, home, fly);
+    }
+}
+
+void makeButterflies() {
+    struct Butterfly {
+        Vec2 home;
+        float seconds;  // one round of its figure of eight
+    };
+    const Butterfly butterflies[] = {{{-13.2f, -0.6f}, 9}, {{12.8f, -0.2f}, 11}};
+    int i = 0;
+    for (const Butterfly& b : butterflies) {
+        Object* o = Object::create("Butterfly" + std::to_string(++i));
+        o->localPosition = b.home;
+        prefabs::sprite(o, "Body", {.art = "butterfly", .size = {0.8f, 0.7f}, .order = 6});
+        // A lazy figure of eight over the meadow, wings beating all the while.
+        std::vector<Key<Vec2>> path;
+        const int steps = 16;
+        for (int k = 0; k <= steps; ++k) {
+            float a = 6.2831853f * k / steps;
+            path.push_back({b.seconds * k / steps, {2.2f * std::sin(a), 0.8f * std::sin(2 * a)}});
+        }
+        std::vector<Key<Vec2>> wings;
+        for (float t = 0; t < b.seconds; t += 0.2f)
+            wings.push_back({t, {static_cast<int>(t / 0.2f) % 2 ? 0.55f : 1.0f, 1}});
+        AnimationClip flutter("Flutter", true);
+        flutter.position("Body", path).scale("Body", wings).setLength(b.seconds);
+        o->addComponent<Animator>()->addState("Flutter", flutter);
     }
 }
 

@@ -18,6 +18,8 @@ void makeClouds();
 void makeFlowers();
 // Bees that fly a loop out of the hive at `hive` now and then.
 void makeBees(platform::Vec2 hive);
+// Butterflies fluttering over the meadow at either side.
+void makeButterflies();
 // Pomtik on the path, waving now and then.
 void makePomtik(platform::Vec2 position);
 // The announcement over the landscape, with its event interface.
