@@ -192,5 +192,17 @@ TEST(HomeJourney, TheAnnouncementsActionOpensTheVideosAndOtherLanguagesNeverSeeI
     }
 }
 
+// On a device's clock the pictures are made in the background while frames
+// go on: a glide that grows every sprite must not hold up the next scene's art.
+TEST(HomeJourney, OnTheRealClockTheSceneFollowsRightAfterTheGlide) {
+    TempDir data;
+    AppRun run = runApp(
+        "until-scene HomeScene 20\nwait 1\ntap Library\nuntil-scene LibraryScene 3\n"
+        "key back\nuntil-scene HomeScene 3\nwait 1\ntap Videos\n"
+        "until-scene VideosScene 3\n",
+        {"--size", "1280x800", "--real-clock"}, data.str());
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
 }  // namespace
 }  // namespace pomtik::test
