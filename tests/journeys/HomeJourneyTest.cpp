@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "journeys/AppRun.h"
@@ -124,6 +125,21 @@ TEST(HomeJourney, TheArrowsShowEachSideAndLeaveThePlacesTappable) {
         EXPECT_LE(spanOf(atRight, place).second, 1280) << place;
     }
     EXPECT_LE(spanOf(atRight, "Videos").second, 0);
+
+    // Every place and button is big enough for a small finger.
+    std::function<void(const json&)> walk = [&](const json& objects) {
+        for (const auto& o : objects) {
+            bool place = false;
+            for (const char* name : {"Videos", "Library", "BeeGame", "Puzzle"})
+                place |= o["name"] == name;
+            if ((place || o["type"] == "Button") && o["active"] == true && o["rect"].is_array()) {
+                EXPECT_GE(o["rect"][2].get<double>(), 64) << o["name"];
+                EXPECT_GE(o["rect"][3].get<double>(), 64) << o["name"];
+            }
+            walk(o["children"]);
+        }
+    };
+    walk(centre["objects"]);
 }
 
 TEST(HomeJourney, ThePhoneAnnouncementLocksHomeUntilClosedAndShowsOncePerRun) {
