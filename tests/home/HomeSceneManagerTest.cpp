@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
+#include "content/InAppsFactory.h"
+#include "content/VideoDownloader.h"
+#include "content/VideoProvider.h"
 #include "home/CameraMovement.h"
 #include "home/ClickableSprite.h"
 #include "home/EventDialogManager.h"
@@ -10,6 +16,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Input.h"
 #include "platform/device/Device.h"
+#include "platform/io/Files.h"
 #include "platform/ui/Button.h"
 
 namespace pomtik::test {
@@ -233,6 +240,34 @@ TEST_F(HomeSceneManagerTest, AHomeWithoutEventInterfaceKeepsTheEventForLater) {
     buildHome(true);
     openHome();
     EXPECT_TRUE(dialogShown());
+}
+
+TEST_F(HomeSceneManagerTest, EachHomeStartFindsEpisodesNewlyOnTheDeviceForThePlaylist) {
+    boot();
+    ProjectManager::setCurrentLanguage("en");
+    buildHome(false);
+    openHome();
+    std::shared_ptr<Video> fresh;
+    for (auto& collection : *InAppsFactory::GetInappsProvider().collectionsList())
+        if (collection && collection->language == "en")
+            for (auto& video : collection->items)
+                if (video && !video->isDownloaded && !fresh)
+                    fresh = video;
+    ASSERT_TRUE(fresh) << "the catalog has an episode to fetch";
+    auto inPlaylist = [&] {
+        auto list = VideoProvider::instance().videosList();
+        return list && std::find(list->begin(), list->end(), fresh) != list->end();
+    };
+    EXPECT_FALSE(inPlaylist());
+
+    // Fetched meanwhile (the file the downloader leaves), then home again.
+    std::ofstream(
+        platform::pathJoin(platform::dataFolder(), fresh->bundle + VideoDownloader::VIDEO_SUFIX))
+        << "video";
+    open(S::LIBRARY_SCENE);
+    openHome();
+    EXPECT_TRUE(fresh->isDownloaded);
+    EXPECT_TRUE(inPlaylist());
 }
 
 }  // namespace
