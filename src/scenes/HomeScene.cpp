@@ -40,7 +40,8 @@ constexpr float kGlideTime = 1.2f;
 constexpr float kZoom = 0.5f;
 
 struct Place {
-    const char* name;  // also the camera trigger
+    const char* name;
+    const char* trigger;  // the camera animator's, for the glide towards it
     const char* art;
     Vec2 position;
     Vec2 size;
@@ -50,8 +51,9 @@ struct Place {
 };
 
 // Their feet all stand on the meadow's front edge (y = -3.3).
-const Place kPlaces[] = {
+constexpr Place kPlaces[] = {
     {"Videos",
+     HomeSceneManager::TRIGGER_VIDEO,
      "place_cinema",
      {-7, -1.53f},
      {4.0f, 3.54f},
@@ -59,6 +61,7 @@ const Place kPlaces[] = {
      &HomeCameraAnimationEvents::StartPlaylistSceneAfterAnimation,
      "StartPlaylistSceneAfterAnimation"},
     {"Library",
+     HomeSceneManager::TRIGGER_LIBRARY,
      "place_library",
      {-2.7f, -1.08f},
      {3.3f, 4.45f},
@@ -66,6 +69,7 @@ const Place kPlaces[] = {
      &HomeCameraAnimationEvents::StartLibraryAfterAnimation,
      "StartLibraryAfterAnimation"},
     {"BeeGame",
+     HomeSceneManager::TRIGGER_BEE_GAME,
      "place_beehive",
      {2.9f, -1.55f},
      {3.8f, 3.5f},
@@ -73,6 +77,7 @@ const Place kPlaces[] = {
      &HomeCameraAnimationEvents::StartBeeGameAfterAnimation,
      "StartBeeGameAfterAnimation"},
     {"Puzzle",
+     HomeSceneManager::TRIGGER_PUZZLE,
      "place_puzzle",
      {7, -1.84f},
      {4.0f, 2.92f},
@@ -81,15 +86,7 @@ const Place kPlaces[] = {
      "StartPuzzleGameAfterAnimation"},
 };
 
-const char* triggerOf(const std::string& place) {
-    if (place == "Videos")
-        return HomeSceneManager::TRIGGER_VIDEO;
-    if (place == "Library")
-        return HomeSceneManager::TRIGGER_LIBRARY;
-    if (place == "BeeGame")
-        return HomeSceneManager::TRIGGER_BEE_GAME;
-    return HomeSceneManager::TRIGGER_PUZZLE;
-}
+constexpr const Place& kHive = kPlaces[2];
 
 // A place: the picture with its collider and two sparkles that twinkle until
 // it is tapped, then vanish while the camera glides in.
@@ -137,7 +134,7 @@ Object* makeCamera(HomeSceneManager* manager) {
             .event(0, glide)
             .event(kGlideTime, place.endEvent);
         animator->addState(place.name, clip);
-        animator->addTransition("Idle", place.name).onTrigger(triggerOf(place.name));
+        animator->addTransition("Idle", place.name).onTrigger(place.trigger);
         // The glide starts from wherever the arrows left the camera.
         Vec2 target = place.position;
         animator->bindEvent(glide, [camera = platform::Ref<Object>(cameraObject), target] {
@@ -166,7 +163,8 @@ std::function<void()> withClick(std::function<void()> action) {
     };
 }
 
-// The arrows in the bottom corners, clear of the places, and the settings button at the top right.
+// The arrows in the bottom corners, clear of the places, and the settings
+// button at the top right.
 void makeOverlay(HomeSceneManager* manager, Object* cameraObject, Object* canvas, bool phone) {
     auto* movement = cameraObject->getComponent<CameraMovement>();
     // A phone's screen is small in the hand: its buttons are a little bigger.
@@ -212,7 +210,7 @@ void buildHomeScene(platform::Scene& scene) {
     home::makeFlowers();
     for (const Place& place : kPlaces)
         manager->clickableElements.push_back(makePlace(manager, place));
-    home::makeBees(Vec2{2.9f, -1.55f});
+    home::makeBees(kHive.position);
     home::makeButterflies();
     home::makePomtik({0, -3.45f});
 
