@@ -1,5 +1,6 @@
 #include "Automation.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Inspect.h"
@@ -215,7 +217,12 @@ bool Automation::resolve(const Target& t, Vec2& out) {
     auto r = platform::screenRectOf(*o);
     if (!r)
         return false;
-    out = r->center();
+    // A landscape wider than the screen cuts its sprites at the edges: aim at
+    // the part that shows, where a finger would.
+    float x0 = std::max(r->x, 0.0f), y0 = std::max(r->y, 0.0f);
+    float x1 = std::min(r->x + r->w, static_cast<float>(platform::Screen::width()));
+    float y1 = std::min(r->y + r->h, static_cast<float>(platform::Screen::height()));
+    out = x1 > x0 && y1 > y0 ? Vec2{(x0 + x1) / 2, (y0 + y1) / 2} : r->center();
     return true;
 }
 

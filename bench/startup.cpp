@@ -1,6 +1,7 @@
 // Frame times through the start-up sequence (splash, intro, first transition,
-// home) in a headless run of the real app on the real clock. The goal: no
-// frame over 50 ms.
+// home), then the camera's glide from home to each of its four places and
+// back, and its two stops, in a headless run of the real app on the real
+// clock. The goal: no frame over 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -53,7 +54,17 @@ void StartUpFrames(benchmark::State& state) {
     for (auto _ : state) {
         fs::remove_all(folder);
         fs::create_directories(folder);
-        std::ofstream(folder / "script.txt") << "until-scene HomeScene 15\nwait 1\n";
+        std::ofstream script(folder / "script.txt");
+        script << "until-scene HomeScene 15\nwait 1\n";
+        const char* places[][2] = {{"Videos", "VideosScene"},
+                                   {"Library", "LibraryScene"},
+                                   {"BeeGame", "HideAndSeekGameScene"},
+                                   {"Puzzle", "PuzzleSelectorScene"}};
+        for (auto [place, scene] : places)
+            script << "tap " << place << "\nuntil-scene " << scene << " 5\nwait 1\nkey back\n"
+                   << "until-scene HomeScene 5\nwait 1\n";
+        script << "tap LeftArrow\nwait 1\ntap RightArrow\nwait 1\n";
+        script.close();
 
         pomtik::CommandLine cl;
         cl.headless = true;

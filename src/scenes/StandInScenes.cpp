@@ -39,8 +39,6 @@ const StandIn& standInFor(const std::string& name) {
         {Scenes::HIDE_SEEK_GAME_SCENE, {"garden_background", "bee", ""}},
         {Scenes::PUZZLE_SELECTOR_SCENE, {"garden_background", "puzzle_1", Scenes::PUZZLE_SCENE}},
         {Scenes::PUZZLE_SCENE, {"garden_background", "puzzle_2", ""}},
-        {Scenes::HOME_SCENE, {"home_landscape", "", ""}},
-        {Scenes::HOME_SCENE_SMART, {"home_landscape", "", ""}},
     };
     static const StandIn plain{"home_landscape", "", ""};
     auto it = table.find(name);
@@ -48,63 +46,28 @@ const StandIn& standInFor(const std::string& name) {
 }
 
 void titleBand(Object* canvas, const std::string& text) {
-    platform::Image* band = prefabs::image(
-        canvas, "TitleBand",
-        {.art = "panel",
-         .place = {.anchor = prefabs::kTop, .offset = {0, -86}, .size = {700, 112}},
-         .preserveAspect = false});
+    platform::Image* band =
+        prefabs::image(canvas, "TitleBand",
+                       {.art = "panel",
+                        .place = {.anchor = prefabs::kTop, .offset = {0, -86}, .size = {700, 112}},
+                        .preserveAspect = false});
     prefabs::label(&band->object(), "Title",
-                   {.text = text, .place = {.offset = {0, 2}, .size = {650, 96}}, .fontSize = 48,
+                   {.text = text,
+                    .place = {.offset = {0, 2}, .size = {650, 96}},
+                    .fontSize = 48,
                     .minSize = 28});
-}
-
-// The home stand-in: the landscape's middle with its four places in a row.
-void homePlaces(Object* canvas) {
-    struct Place {
-        const char* name;
-        const char* art;
-        const char* scene;
-    };
-    const Place places[] = {
-        {"Videos", "place_cinema", Scenes::VIDEOS_SCENE},
-        {"Library", "place_library", Scenes::LIBRARY_SCENE},
-        {"BeeGame", "place_beehive", Scenes::HIDE_SEEK_GAME_SCENE},
-        {"Puzzle", "place_puzzle", Scenes::PUZZLE_SELECTOR_SCENE},
-    };
-    platform::LayoutGroup* row = prefabs::line(
-        canvas, "Places", {.place = {.offset = {0, 10}, .size = {1120, 250}}, .spacing = 40});
-    for (const Place& place : places) {
-        std::string target = place.scene;
-        prefabs::roundButton(&row->object(), place.name,
-                             {.art = place.art,
-                              .place = {.size = {250, 250}},
-                              .onClick = [target] { Navigator::Navigate(target); }});
-    }
 }
 
 }  // namespace
 
 void buildStandIn(platform::Scene& scene) {
     const StandIn& standIn = standInFor(scene.name);
-    bool home = scene.name == Scenes::HOME_SCENE || scene.name == Scenes::HOME_SCENE_SMART;
     prefabs::camera("Main Camera");
-    if (home) {
-        // The landscape is twice as wide as the screen; the stand-in shows its middle.
-        prefabs::sprite(nullptr, "Landscape",
-                        {.art = "home_landscape", .size = {36, 11.25f}, .order = -100});
-        prefabs::sprite(nullptr, "Pomtik",
-                        {.art = "pomtik_idle", .size = {2.6f, 2.6f}, .position = {0, -2.9f}, .order = 10});
-    } else {
-        prefabs::background(standIn.background);
-    }
+    prefabs::background(standIn.background);
     Object::create("StandInSceneController")->addComponent<StandInSceneController>();
 
     Object* canvas = &prefabs::canvas("Canvas")->object();
     titleBand(canvas, scene.name);
-    if (home) {
-        homePlaces(canvas);
-        return;
-    }
     prefabs::backControl(canvas);
     std::string forward = standIn.forwardScene;
     if (std::string(standIn.picture).empty())

@@ -39,13 +39,14 @@ TEST(AutomationJourney, DumpDescribesTheSceneAndItsObjects) {
     ASSERT_FALSE(j.is_discarded());
     EXPECT_EQ(j["scene"], "HomeScene");
     EXPECT_GT(j["time"].get<double>(), 3.0);
-    bool sawTitle = false;
+    bool sawPlace = false;
     std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& objects) {
         for (const auto& o : objects) {
             for (const char* field : {"name", "type", "active", "text", "rect", "children"})
                 ASSERT_TRUE(o.contains(field)) << field;
-            if (o["name"] == "Title" && o["text"] == "HomeScene") {
-                sawTitle = true;
+            // A place of the landscape: a world sprite, with its rectangle on screen.
+            if (o["name"] == "Videos" && o["type"] == "Sprite") {
+                sawPlace = true;
                 auto rect = o["rect"];
                 ASSERT_EQ(rect.size(), 4u);
                 EXPECT_GT(rect[2].get<double>(), 0);
@@ -54,7 +55,7 @@ TEST(AutomationJourney, DumpDescribesTheSceneAndItsObjects) {
         }
     };
     walk(j["objects"]);
-    EXPECT_TRUE(sawTitle);
+    EXPECT_TRUE(sawPlace);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ wait 0.3
 tap Videos
 until-scene VideosScene_smartphone 3
 wait 0.3
-tap Forward
+tap Episode_en_rainbow
 until-scene VideoPlayer 3
 wait 0.3
 key back
@@ -57,7 +57,7 @@ key back
 until-scene HomeScene_smartphone 3
 wait 0.3
 )",
-                        {"--size", "1280x720"}, data.str());
+                        {"--size", "1280x720", "--system-language", "en_US"}, data.str());
     EXPECT_EQ(run.status, 0) << run.output;
 }
 

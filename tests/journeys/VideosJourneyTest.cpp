@@ -117,10 +117,13 @@ struct Dump {
 };
 
 // The start of every journey: through the home scene into the videos.
-std::string toVideos(const std::string& scene) {
+// From the start to `scene`; a Portuguese run first closes the news dialog
+// that covers its first home.
+std::string toVideos(const std::string& scene, bool portuguese) {
     return "until-scene " +
            std::string(scene == "VideosScene" ? "HomeScene" : "HomeScene_smartphone") +
-           " 15\nwait 0.3\ntap Videos\nuntil-scene " + scene + " 5\nwait 0.8\n";
+           " 15\nwait 0.3\n" + (portuguese ? "key back\nwait 0.8\n" : "") +
+           "tap Videos\nuntil-scene " + scene + " 5\nwait 0.8\n";
 }
 
 std::vector<std::string> args(std::initializer_list<std::string> extra,
@@ -135,7 +138,7 @@ std::vector<std::string> args(std::initializer_list<std::string> extra,
 TEST(VideosJourney, PortugueseOpensOnTheHighestAdventuresAndEveryGroupCanBeVisited) {
     TempDir data;
     const std::string dir = data.str() + "/";
-    AppRun run = runApp(toVideos("VideosScene") + "dump " + dir + "first.json\nscreenshot " +
+    AppRun run = runApp(toVideos("VideosScene", true) + "dump " + dir + "first.json\nscreenshot " +
                             artefactPath("videos_tablet_adventures.png") +
                             "\ntap CollectionButton1\nwait 0.5\ndump " + dir + "one.json\n" +
                             "tap SongsButton\nuntil-scene VideosScene 3\nwait 0.8\ndump " + dir +
@@ -176,7 +179,7 @@ TEST(VideosJourney, SpanishOpensOnSongsWithoutTheAdventuresOnAPhone) {
     TempDir data;
     const std::string dir = data.str() + "/";
     AppRun run =
-        runApp(toVideos("VideosScene_smartphone") + "dump " + dir + "es.json\nscreenshot " +
+        runApp(toVideos("VideosScene_smartphone", false) + "dump " + dir + "es.json\nscreenshot " +
                    artefactPath("videos_phone_es_songs.png") +
                    "\ndrag 1000 450 to 300 450 0.4\nwait 1\nscreenshot " +
                    artefactPath("videos_phone_es_scrolled.png") +
@@ -202,7 +205,7 @@ TEST(VideosJourney, AnEpisodeDownloadsWithItsBarRisingThenASingleTapOpensThePlay
     // Real time, so the server's pause is seen on screen. While it holds the
     // second half back, the child goes home and comes back.
     AppRun run =
-        runApp(toVideos("VideosScene") + "tap Episode_pt_sleepy_snail\nwait 0.9\ndump " + dir +
+        runApp(toVideos("VideosScene", true) + "tap Episode_pt_sleepy_snail\nwait 0.9\ndump " + dir +
                    "downloading.json\nscreenshot " + artefactPath("videos_tablet_downloading.png") +
                    "\ntap BackButton\nuntil-scene HomeScene 5\nwait 0.3\ntap Videos\n"
                    "until-scene VideosScene 5\nwait 0.3\ndump " +
@@ -242,7 +245,7 @@ TEST(VideosJourney, ADoubleTapMarksAFavoriteThatSurvivesARestart) {
     const std::string dir = data.str() + "/";
     const auto options = args({"--system-language", "pt_BR"}, nullptr);
     AppRun first = runApp(
-        toVideos("VideosScene") +
+        toVideos("VideosScene", true) +
             "tap Episode_pt_raindrop_trip\nwait 0.15\ntap Episode_pt_raindrop_trip\n"
             "wait 1\ndump " +
             dir + "marked.json\nscreenshot " + artefactPath("videos_tablet_favorite.png") + "\n",
@@ -254,7 +257,7 @@ TEST(VideosJourney, ADoubleTapMarksAFavoriteThatSurvivesARestart) {
 
     // A new process on the same data folder.
     AppRun second =
-        runApp(toVideos("VideosScene") + "dump " + dir + "again.json\n" +
+        runApp(toVideos("VideosScene", true) + "dump " + dir + "again.json\n" +
                    "tap FavoritesButton\nuntil-scene VideosScene 3\nwait 0.8\ndump " + dir +
                    "favorites.json\nscreenshot " + artefactPath("videos_tablet_favorites.png") +
                    "\ntap Episode_pt_raindrop_trip\nwait 0.15\n"
@@ -292,7 +295,7 @@ void expectPanel(const PanelCase& c, const HttpTestServer& server) {
     std::vector<std::string> options = args({"--system-language", "pt_BR"}, &server);
     options.insert(options.end(), c.options.begin(), c.options.end());
     const std::string panel = c.panel;
-    std::string script = toVideos("VideosScene") + "tap Episode_pt_ant_picnic\nwait 0.6\ndump " +
+    std::string script = toVideos("VideosScene", true) + "tap Episode_pt_ant_picnic\nwait 0.6\ndump " +
                          dir + "tapped.json\n";
     if (!panel.empty())
         script += "screenshot " + artefactPath(c.screenshot) + "\ntap " + panel +
