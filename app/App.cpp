@@ -202,6 +202,7 @@ int App::run(const CommandLine& cl) {
         return 1;
     }
     platform::Audio::open(cl.headless);
+    platform::Audio::setLogPlays(cl.logSounds);
     platform::FrameLoop::addFrameHook([] { platform::HttpClient::instance().poll(); });
 
     // In a window, a scene load waits until the new scene's art is made off

@@ -22,8 +22,9 @@ RoundButtonView roundButton(Object* parent, const std::string& name,
     view.face = face;
     if (!style.icon.empty()) {
         platform::Vec2 iconSize = style.place.size * 0.6f;
-        view.icon = image(&face->object(), "Icon",
-                          {.art = style.icon, .place = {.size = iconSize}, .catchesPointer = false});
+        view.icon =
+            image(&face->object(), "Icon",
+                  {.art = style.icon, .place = {.size = iconSize}, .catchesPointer = false});
     }
     auto* button = face->object().addComponent<platform::Button>();
     if (style.onClick)
@@ -32,10 +33,15 @@ RoundButtonView roundButton(Object* parent, const std::string& name,
     return view;
 }
 
-RoundButtonView backControl(Object* canvas) {
-    RoundButtonView view = roundButton(
-        canvas, "BackButton",
-        {.art = "button_back", .place = {.anchor = kTopLeft, .offset = {86, -86}, .size = {112, 112}}});
+RoundButtonView backControl(Object* canvas, std::function<void()> onClick) {
+    RoundButtonView view =
+        roundButton(canvas, "BackButton",
+                    {.art = "button_back",
+                     .place = {.anchor = kTopLeft, .offset = {86, -86}, .size = {112, 112}}});
+    if (onClick) {
+        view.button->onClick.add(std::move(onClick));
+        return view;
+    }
     auto* back = view.root->addComponent<BackController>();
     view.button->onClick.add(platform::bindWeak(back, &BackController::OnClickBack));
     return view;
@@ -97,8 +103,8 @@ ToggleRowView toggleRow(Object* parent, const std::string& name, const ToggleRow
     view.root = row;
     bool chip = !style.key && style.text.empty();
     Place switchPlace{.anchor = chip ? kCentre : kRight,
-                                .offset = {chip ? 0 : -style.switchSize.x / 2, 0},
-                                .size = style.switchSize};
+                      .offset = {chip ? 0 : -style.switchSize.x / 2, 0},
+                      .size = style.switchSize};
     platform::Image* face = image(row, "Switch", {.art = style.offArt, .place = switchPlace});
     auto* toggle = face->object().addComponent<platform::Toggle>();
     toggle->onArt = style.onArt;
