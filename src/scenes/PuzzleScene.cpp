@@ -191,6 +191,7 @@ void makeVictoryPanel(Object* canvas, BoardManager* board) {
         victory->backgroundColors.push_back(platform::Color::hex(rgb));
     addSource(&*panel.root, "Audio/victory", false, 0.9f);
     // Closing the panel goes on to the next picture at once.
+    panel.close.button->onClick.add([] { SoundManager::instance().PlayClickSound(); });
     panel.close.button->onClick.add(platform::bindWeak(board, &BoardManager::StartNewGameAction));
     board->winPanel = victory;
 }

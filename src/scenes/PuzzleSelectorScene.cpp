@@ -26,7 +26,7 @@ void buildPuzzleSelectorScene(platform::Scene&) {
     Object* canvas = &prefabs::canvas("Canvas")->object();
     prefabs::backControl(canvas, platform::bindWeak(manager, &SelectorSceneManager::OnBackPressed));
 
-    constexpr float card = 236, gap = 18;
+    constexpr float card = 226, gap = 16;
     platform::LayoutGroup* grid = prefabs::line(
         canvas, "Pictures",
         {.place = {.offset = {0, -8}, .size = {3 * card + 2 * gap, 3 * card + 2 * gap}},
