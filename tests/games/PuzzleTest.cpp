@@ -162,7 +162,9 @@ TEST_P(Drops, APieceSnapsOnlyIntoItsOwnSlot) {
     LocalStorageManager::setSoundEffectsEnabled(d.effects);
     PuzzlePiece* piece = pieces[0];
     const Vec2 target = d.slot < 0 ? Vec2{0, 3.5f} : at(slots[d.slot]) + Vec2{0.6f, -0.9f};
-    dragTo(at(piece), target);
+    // Held off its centre: the piece keeps that grip while it follows.
+    const Vec2 grip{0.5f, 0.7f};
+    dragTo(at(piece) + grip, target + grip);
 
     if (d.snaps) {
         EXPECT_TRUE(fitted(piece));
@@ -289,6 +291,20 @@ TEST_F(PuzzleTest, RestartWhilePlayingScattersEveryPieceFittedOnesToo) {
     }
     EXPECT_EQ(pieces[0]->initialPosition, Vec2(-5, 0));
     EXPECT_NEAR(at(pieces[0]).x, -5, 0.5f);
+}
+
+TEST_F(PuzzleTest, APieceWithoutABoardMakesOneOfItsOwn) {
+    open(Navigator::Scenes::PUZZLE_SCENE, [this] {
+        Object* slot = Object::create("Slot1");
+        auto* collider = slot->addComponent<platform::BoxCollider2D>();
+        collider->isTrigger = true;
+        pieces = {makePiece("Piece1", {0, 0}, collider, 0)};
+    });
+    BoardManager& made = BoardManager::instance();
+    EXPECT_EQ(made.object().name, "BoardManager");
+    ASSERT_EQ(made.pieces.size(), 1u);
+    EXPECT_EQ(made.pieces[0].get(), pieces[0]);
+    EXPECT_EQ(&BoardManager::instance(), &made);
 }
 
 TEST_F(PuzzleTest, TheSelectorOpensThePictureAndBackWalksOut) {
