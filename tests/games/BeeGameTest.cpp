@@ -149,6 +149,18 @@ TEST_F(BeeGameTest, ATouchedBeeIsCaughtOnceWithALaugh) {
     EXPECT_NE(out(), place);
 }
 
+TEST_F(BeeGameTest, AHidingPlaceWithoutLaughsStillCatchesItsBeeSilently) {
+    openGame(2);
+    for (BeeSpawner* place : places)
+        place->laughsList.clear();
+    waitForBee(2);
+    const int place = out();
+    down(placeAt(place));
+    steps(1);
+    EXPECT_TRUE(caught(place));
+    EXPECT_FALSE(places[place]->audioSource->isPlaying());
+}
+
 TEST_F(BeeGameTest, AFingerAlreadyDownWhereTheBeeComesOutCatchesItAtOnce) {
     openGame(4);
     // A finger on every hiding place.
