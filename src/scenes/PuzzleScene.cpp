@@ -54,6 +54,13 @@ std::string pieceArt(int picture, int piece) {
     return pictureArt(picture) + "_piece_" + std::to_string(piece + 1);
 }
 
+// The picture the board opens on, so the art made while the scene loads is
+// the art it shows.
+int shownPicture() {
+    const int index = BoardManager::puzzleIndex;
+    return index >= 0 && index < kPictures ? index : 0;
+}
+
 Vec2 slotPosition(int piece) {
     const int column = piece % kColumns, row = piece / kColumns;
     return {kBoardCentre.x + (column - 1) * kPieceSize.x,
@@ -97,7 +104,8 @@ void makeBoard() {
                      .order = -60});
     platform::SpriteRenderer* ghost =
         prefabs::sprite(nullptr, "BoardPicture",
-                        {.size = {kPieceSize.x * kColumns, kPieceSize.y * kRows},
+                        {.art = pictureArt(shownPicture()),
+                         .size = {kPieceSize.x * kColumns, kPieceSize.y * kRows},
                          .position = kBoardCentre,
                          .order = -50});
     ghost->color.a = 0.3f;
@@ -146,13 +154,15 @@ void makePiece(int piece, platform::BoxCollider2D* slot, const PieceSounds& soun
     shadow->color = platform::Color::hex(0x2B2D42, 0.3f);
     Object* moving = Object::create("Moving", o);
     platform::SpriteRenderer* picture = prefabs::sprite(
-        moving, "Picture", {.art = pieceArt(0, piece), .size = kPieceSize, .order = order});
+        moving, "Picture",
+        {.art = pieceArt(shownPicture(), piece), .size = kPieceSize, .order = order});
     platform::SpriteRenderer* edge = prefabs::sprite(
         moving, "Edge", {.art = "puzzle_piece_edge", .size = kPieceSize, .order = order});
     // Fitted pieces lie under the loose ones.
     Object* fitted = Object::create("Fitted", o);
-    platform::SpriteRenderer* fittedPicture = prefabs::sprite(
-        fitted, "Picture", {.art = pieceArt(0, piece), .size = kPieceSize, .order = 0});
+    platform::SpriteRenderer* fittedPicture =
+        prefabs::sprite(fitted, "Picture",
+                        {.art = pieceArt(shownPicture(), piece), .size = kPieceSize, .order = 0});
     fitted->setActive(false);
 
     auto* p = o->addComponent<PuzzlePiece>();
