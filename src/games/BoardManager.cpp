@@ -47,7 +47,7 @@ void BoardManager::RegisterPiece(PuzzlePiece* piece) {
 void BoardManager::PieceFitted() {
     piecesFittedCount += 1;
     if (piecesFittedCount == puzzlePiecesCount)
-        platform::startRoutine(object(), GameOver());
+        gameOver_ = platform::startRoutine(object(), GameOver());
 }
 
 platform::Routine BoardManager::GameOver() {
@@ -82,6 +82,7 @@ void BoardManager::StartNewGameAction() {
 
 void BoardManager::RestartGame() {
     SoundManager::instance().PlayClickSound();
+    gameOver_.stop();
     piecesFittedCount = 0;
     ResetPieces();
     if (winPanel)

@@ -46,6 +46,9 @@ class BoardManager : public platform::ComponentOf<BoardManager> {
     platform::Routine NewGame();
     void ResetPieces();
     static platform::Ref<BoardManager> _instance;
+    // The wait between the last snap and the panel; a restart within it
+    // calls the celebration off.
+    platform::RoutineHandle gameOver_;
 };
 
 }  // namespace pomtik

@@ -262,18 +262,21 @@ TEST_F(PuzzleTest, TheLastPictureIsFollowedByTheFirst) {
 }
 
 TEST_F(PuzzleTest, RestartDuringTheVictoryKeepsThePictureAndStopsTheNextOne) {
-    openPuzzle(2);
-    fitAll();
-    seconds(1);
-    ASSERT_TRUE(panel->object().activeSelf());
-    board->RestartGame();
-    EXPECT_FALSE(panel->object().activeSelf());
-    seconds(6);
-    EXPECT_EQ(BoardManager::puzzleIndex, 2);
-    EXPECT_FALSE(panel->object().activeSelf());
-    EXPECT_FALSE(boardMusic->isPlaying());
-    EXPECT_TRUE(loose(pieces[0]));
-    EXPECT_TRUE(loose(pieces[1]));
+    // With the panel up, and in the half second before it shows.
+    for (double after : {1.0, 0.2}) {
+        openPuzzle(2);
+        fitAll();
+        seconds(after);
+        ASSERT_EQ(panel->object().activeSelf(), after > 0.5);
+        board->RestartGame();
+        EXPECT_FALSE(panel->object().activeSelf());
+        seconds(6);
+        EXPECT_EQ(BoardManager::puzzleIndex, 2) << after;
+        EXPECT_FALSE(panel->object().activeSelf()) << after;
+        EXPECT_EQ(boardMusic->isPlaying(), after < 0.5) << after;
+        EXPECT_TRUE(loose(pieces[0])) << after;
+        EXPECT_TRUE(loose(pieces[1])) << after;
+    }
 }
 
 TEST_F(PuzzleTest, RestartWhilePlayingScattersEveryPieceFittedOnesToo) {
