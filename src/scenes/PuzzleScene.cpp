@@ -41,7 +41,7 @@ constexpr int kColumns = 3, kRows = 2;
 constexpr Vec2 kPieceSize{1.8f, 2.7f};
 constexpr Vec2 kBoardCentre{0, -0.85f};
 // The play area inside the walls: below the buttons along the top.
-constexpr float kLeft = -7.9f, kRight = 7.9f, kTop = 3.2f, kBottom = -4.9f;
+constexpr float kLeft = -7.9f, kRight = 7.9f, kTop = 3.05f, kBottom = -4.9f;
 // Where each piece starts, left and right of the board, away from its slot.
 constexpr Vec2 kStarts[kColumns * kRows] = {{4.0f, -0.5f}, {-6.6f, -2.6f}, {-6.6f, 1.4f},
                                             {6.6f, 1.4f},  {6.6f, -2.6f},  {-4.0f, -0.5f}};
