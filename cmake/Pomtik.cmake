@@ -62,13 +62,18 @@ function(pomtik_install_assets target)
     DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_game_sounds.sh
     COMMENT "Making the games' sounds")
   file(GLOB puzzle_pictures CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/puzzle_[0-9].svg)
-  set(puzzle_pieces_stamp ${CMAKE_BINARY_DIR}/puzzle_pieces.stamp)
-  add_custom_command(OUTPUT ${puzzle_pieces_stamp}
+  set(puzzle_pieces)
+  foreach(picture ${puzzle_pictures})
+    get_filename_component(picture_name ${picture} NAME_WE)
+    foreach(piece 1 2 3 4 5 6)
+      list(APPEND puzzle_pieces ${out}/art/${picture_name}_piece_${piece}.svg)
+    endforeach()
+  endforeach()
+  add_custom_command(OUTPUT ${puzzle_pieces}
     COMMAND ${CMAKE_SOURCE_DIR}/tools/make_puzzle_pieces.sh ${CMAKE_SOURCE_DIR}/assets/art ${out}/art
-    COMMAND ${CMAKE_COMMAND} -E touch ${puzzle_pieces_stamp}
     DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_puzzle_pieces.sh ${puzzle_pictures}
     COMMENT "Cutting the puzzle pieces")
-  add_custom_target(game_assets DEPENDS ${game_sounds} ${puzzle_pieces_stamp})
+  add_custom_target(game_assets DEPENDS ${game_sounds} ${puzzle_pieces})
   add_custom_target(packaged_resources ALL
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/fonts
