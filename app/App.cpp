@@ -113,6 +113,7 @@ void App::configureDevice() {
     device.offline = cl_.offline;
     if (cl_.contentHost)
         ContentHost::setAddress(*cl_.contentHost);
+    platform::Audio::setLogPlays(cl_.logSounds);
     device.headless = cl_.headless;
     device.dataFolder = platform::dataFolder();
     platform::Device::instance().configure(device);

@@ -37,7 +37,8 @@ const char* CommandLine::usage() {
            "  --free-mb N             pretend N megabytes are free\n"
            "  --offline               pretend there is no network\n"
            "  --content-host URL      fetch episodes and books from URL instead of the build's "
-           "server\n";
+           "server\n"
+           "  --log-sounds            write a line to the log for every sound played\n";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
@@ -60,6 +61,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             cl.realClock = true;
         } else if (a == "--offline") {
             cl.offline = true;
+        } else if (a == "--log-sounds") {
+            cl.logSounds = true;
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
         } else if (a == "--script") {

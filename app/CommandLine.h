@@ -21,6 +21,7 @@ struct CommandLine {
     std::optional<long> freeMb;
     bool offline = false;
     std::optional<std::string> contentHost;
+    bool logSounds = false;
     bool help = false;
 
     // Parses argv; on a bad argument returns nothing and sets `error`.

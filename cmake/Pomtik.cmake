@@ -50,11 +50,35 @@ function(pomtik_install_assets target)
     DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_sounds.sh
     COMMENT "Making the shared sounds")
   add_custom_target(shared_sounds DEPENDS ${sounds})
+  # The games' sounds, made the same way, and the puzzle pieces cut from the
+  # puzzle pictures.
+  set(game_sounds)
+  foreach(sound puzzle_music.ogg bee_music.ogg puzzle_pick.wav puzzle_snap.wav puzzle_fail.wav
+                victory.ogg bee_up.wav bee_down.wav bee_laugh_1.wav bee_laugh_2.wav bee_laugh_3.wav)
+    list(APPEND game_sounds ${out}/Audio/${sound})
+  endforeach()
+  add_custom_command(OUTPUT ${game_sounds}
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/make_game_sounds.sh ${out}/Audio
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_game_sounds.sh
+    COMMENT "Making the games' sounds")
+  file(GLOB puzzle_pictures CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/puzzle_[0-9].svg)
+  set(puzzle_pieces)
+  foreach(picture ${puzzle_pictures})
+    get_filename_component(picture_name ${picture} NAME_WE)
+    foreach(piece 1 2 3 4 5 6)
+      list(APPEND puzzle_pieces ${out}/art/${picture_name}_piece_${piece}.svg)
+    endforeach()
+  endforeach()
+  add_custom_command(OUTPUT ${puzzle_pieces}
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/make_puzzle_pieces.sh ${CMAKE_SOURCE_DIR}/assets/art ${out}/art
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_puzzle_pieces.sh ${puzzle_pictures}
+    COMMENT "Cutting the puzzle pieces")
+  add_custom_target(game_assets DEPENDS ${game_sounds} ${puzzle_pieces})
   add_custom_target(packaged_resources ALL
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/fonts
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${POMTIK_FONT_FILES} ${out}/fonts
     COMMENT "Copying packaged resources")
-  add_dependencies(packaged_resources shared_sounds)
+  add_dependencies(packaged_resources shared_sounds game_assets)
   add_dependencies(${target} packaged_resources)
 endfunction()

@@ -39,7 +39,7 @@ wait 0.3
 tap Puzzle
 until-scene PuzzleSelectorScene 3
 wait 0.3
-tap Forward
+tap Picture1
 until-scene PuzzleScene 3
 wait 0.3
 key back

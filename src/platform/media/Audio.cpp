@@ -144,6 +144,15 @@ bool Audio::isOpen() {
 bool Audio::headless() {
     return device().headless;
 }
+namespace {
+bool logPlaysOn = false;
+}
+void Audio::setLogPlays(bool on) {
+    logPlaysOn = on;
+}
+bool Audio::logPlays() {
+    return logPlaysOn;
+}
 bool Audio::hasOutput() {
     return device().open && device().output;
 }

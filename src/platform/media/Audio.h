@@ -68,6 +68,11 @@ class Audio {
     static void clearStream(void* user);
     // Seconds of sound the device holds between the feed and the speaker.
     static double outputLatency();
+
+    // When on, every play of an audio source writes "sound played: NAME" to
+    // the log, so a run without a listener can show what it would have heard.
+    static void setLogPlays(bool on);
+    static bool logPlays();
 };
 
 }  // namespace platform

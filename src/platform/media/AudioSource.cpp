@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/media/Audio.h"
 
@@ -36,6 +37,8 @@ void AudioSource::Play() {
         return;
     if (channel_ < 0)
         channel_ = Audio::acquireChannel();
+    if (Audio::logPlays())
+        logLine("sound played: " + clip->name());
     playing_ = clip;
     playingLoop_ = loop;
     serial_ = Audio::playChunk(channel_, clip->chunk(), loop, volume_);

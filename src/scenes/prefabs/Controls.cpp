@@ -38,11 +38,15 @@ RoundButtonView roundButton(Object* parent, const std::string& name,
     return view;
 }
 
-RoundButtonView backControl(Object* canvas) {
+RoundButtonView backControl(Object* canvas, std::function<void()> onClick) {
     RoundButtonView view =
         roundButton(canvas, "BackButton",
                     {.art = "button_back",
                      .place = {.anchor = kTopLeft, .offset = {86, -86}, .size = {112, 112}}});
+    if (onClick) {
+        view.button->onClick.add(std::move(onClick));
+        return view;
+    }
     auto* back = view.root->addComponent<BackController>();
     view.button->onClick.add(platform::bindWeak(back, &BackController::OnClickBack));
     return view;

@@ -33,8 +33,9 @@ struct RoundButtonView {
 RoundButtonView roundButton(platform::Object* parent, const std::string& name,
                             const RoundButtonStyle& style);
 
-// The back control of a scene, top left, wired to the back table.
-RoundButtonView backControl(platform::Object* canvas);
+// The back control of a scene, top left, wired to the back table, or to the
+// scene's own back handler when one is given.
+RoundButtonView backControl(platform::Object* canvas, std::function<void()> onClick = {});
 
 // A bar from 0 to 1 that shows how far something has come; a child cannot
 // drag it.

@@ -8,9 +8,11 @@
 
 #include "MediaTestSupport.h"
 #include "platform/core/FrameLoop.h"
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
 #include "platform/io/Resources.h"
+#include "platform/media/Audio.h"
 #include "platform/media/AudioClip.h"
 #include "platform/media/AudioClipRequest.h"
 #include "platform/media/AudioSource.h"
@@ -163,6 +165,21 @@ TEST_F(AudioSourceTest, NoClipMeansNothingPlays) {
     source->clip = nullptr;
     source->Play();
     EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(AudioSourceTest, PlaysAreLoggedByNameOnlyWhenAsked) {
+    startLogCapture();
+    source->Play();
+    Audio::setLogPlays(true);
+    source->Play();
+    source->clip = nullptr;
+    source->Play();
+    Audio::setLogPlays(false);
+    source->clip = clip;
+    source->Play();
+    const std::string log = capturedLog();
+    stopLogCapture();
+    EXPECT_EQ(log, "sound played: tone\n");
 }
 
 // --- file:// requests ---

@@ -1,0 +1,106 @@
+#include "games/BoardManager.h"
+
+#include <mutex>
+
+#include "games/PuzzlePiece.h"
+#include "games/VictoryBackground.h"
+#include "platform/core/Bind.h"
+#include "platform/core/Object.h"
+#include "platform/media/AudioSource.h"
+#include "shell/LocalStorageManager.h"
+#include "shell/Navigator.h"
+#include "shell/SoundManager.h"
+
+namespace pomtik {
+
+int BoardManager::puzzleIndex = 0;
+platform::Ref<BoardManager> BoardManager::_instance;
+
+BoardManager& BoardManager::instance() {
+    static std::mutex padlock;
+    std::lock_guard lock(padlock);
+    if (!_instance)
+        _instance = platform::Object::create("BoardManager")->addComponent<BoardManager>();
+    return *_instance;
+}
+
+void BoardManager::Start() {
+    _instance = this;
+    SoundManager::instance().StopBackgroundMusic();
+    audioSource = object().getComponent<platform::AudioSource>();
+    if (audioSource && LocalStorageManager::backgroundMusicEnabled())
+        audioSource->Play();
+}
+
+void BoardManager::Update() {
+    Navigator::HandleBack(&Navigator::NavigateBack);
+}
+
+void BoardManager::OnDestroy() {
+    SoundManager::instance().PlayBackgroundMusic();
+}
+
+void BoardManager::RegisterPiece(PuzzlePiece* piece) {
+    pieces.push_back(piece);
+}
+
+void BoardManager::PieceFitted() {
+    piecesFittedCount += 1;
+    if (piecesFittedCount == puzzlePiecesCount)
+        gameOver_ = platform::startRoutine(object(), GameOver());
+}
+
+platform::Routine BoardManager::GameOver() {
+    co_await platform::Wait(0.5);
+    if (audioSource)
+        audioSource->Stop();
+    if (VictoryBackground* panel = winPanel.get()) {
+        platform::Ref<BoardManager> self = this;
+        platform::startRoutine(object(),
+                               panel->ShowVictoryBackground([self]() -> platform::Routine {
+                                   if (BoardManager* board = self.get())
+                                       return board->NewGame();
+                                   return {};
+                               }));
+    }
+}
+
+platform::Routine BoardManager::NewGame() {
+    co_await platform::Wait(5);
+    StartNewGameAction();
+}
+
+void BoardManager::StartNewGameAction() {
+    puzzleIndex = puzzleIndex < puzzlesCount - 1 ? puzzleIndex + 1 : 0;
+    piecesFittedCount = 0;
+    ResetPieces();
+    if (winPanel)
+        winPanel->HidePanel();
+    if (audioSource && !audioSource->isPlaying() && LocalStorageManager::backgroundMusicEnabled())
+        audioSource->Play();
+}
+
+void BoardManager::RestartGame() {
+    SoundManager::instance().PlayClickSound();
+    gameOver_.stop();
+    piecesFittedCount = 0;
+    ResetPieces();
+    if (winPanel)
+        winPanel->HidePanel();
+}
+
+void BoardManager::ResetPieces() {
+    for (const platform::Ref<PuzzlePiece>& piece : pieces)
+        if (piece)
+            piece->ResetGame();
+}
+
+void BoardManager::GoToSelection() {
+    Navigator::NavigateBack();
+}
+
+void BoardManager::PauseClicked() {
+    SoundManager::instance().PlayClickSound();
+}
+
+}  // namespace pomtik
