@@ -15,21 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-json readJson(const std::string& path) {
-    std::ifstream in(path);
-    return json::parse(in, nullptr, false);
-}
-
-const json* findNamed(const json& objects, const std::string& name) {
-    for (const auto& o : objects) {
-        if (o.value("name", "") == name)
-            return &o;
-        if (const json* inner = findNamed(o["children"], name))
-            return inner;
-    }
-    return nullptr;
-}
-
 // Left and right screen edges of a named object in a dump.
 std::pair<double, double> spanOf(const json& dump, const std::string& name) {
     const json* o = findNamed(dump["objects"], name);

@@ -14,21 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-json readJson(const std::string& path) {
-    std::ifstream in(path);
-    return json::parse(in, nullptr, false);
-}
-
-const json* findNamed(const json& objects, const std::string& name) {
-    for (const auto& o : objects) {
-        if (o.value("name", "") == name)
-            return &o;
-        if (const json* inner = findNamed(o["children"], name))
-            return inner;
-    }
-    return nullptr;
-}
-
 // Width and height from a PNG file's header.
 std::pair<int, int> pngSize(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
