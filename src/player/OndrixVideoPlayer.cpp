@@ -85,7 +85,7 @@ void OndrixVideoPlayer::SetVideoPlayer() {
         // However many set-ups run, each end of an episode advances exactly once.
         if (!endOfVideo_.connection.connected())
             endOfVideo_.connection = surface->loopPointReached.connect(
-                platform::bindWeak(this, &OndrixVideoPlayer::OnNextPressed));
+                platform::bindWeak(this, &OndrixVideoPlayer::onEndOfVideo));
     }
 
     SoundManager::instance().StopBackgroundMusic();
@@ -304,6 +304,17 @@ void OndrixVideoPlayer::OnNextPressed() {
     if (videoProvider)
         videoProvider->LoadNext();
     changeVideo();
+}
+
+void OndrixVideoPlayer::onEndOfVideo() {
+    // A file that ends before its first picture (not a video after all) is
+    // not an episode that was watched: moving on by itself would race through
+    // a run of broken files, clicking all the way. The child stays with the
+    // overlay and goes on or back when they like.
+    platform::VideoSurface* surface = videoPlayer.get();
+    if (surface && surface->shownFrames() == 0)
+        return;
+    OnNextPressed();
 }
 
 void OndrixVideoPlayer::changeVideo() {

@@ -110,6 +110,7 @@ class OndrixVideoPlayer : public platform::ComponentOf<OndrixVideoPlayer> {
     void stopHideTimer();
     void hidePicture();
     void changeVideo();
+    void onEndOfVideo();
     void fireTrigger(const char* name);
     void setControlsBool(bool value);
 
