@@ -88,6 +88,11 @@ void OndrixVideoPlayer::SetVideoPlayer() {
                 platform::bindWeak(this, &OndrixVideoPlayer::onEndOfVideo));
     }
 
+    // The new source starts by itself, so the button offers a pause even when
+    // the previous episode had been paused.
+    if (auto* button = playPauseButton.get(); button && !pauseSprite.empty())
+        button->setArt(pauseSprite);
+
     SoundManager::instance().StopBackgroundMusic();
     ratioPending_ = true;
     SetCanvasRatio();

@@ -78,9 +78,19 @@ void buildTopBar(Player* player, Object* controls) {
     backRect->setAnchoredPosition({24 + kSmallButton / 2, 0});
     player->backButton = back.root;
 
-    player->episodeText = prefabs::label(
+    // The title takes the room between the back button and the three on the
+    // right, so a narrow screen shrinks it instead of running under them.
+    const float leftRoom = 24 + kSmallButton + 24;
+    const float rightRoom = 24 + 3 * kSmallButton + 2 * 20 + 24;
+    platform::Text* title = prefabs::label(
         top, "EpisodeTitle",
         {.place = {.size = {620, 96}}, .fontSize = 44, .color = platform::Color::hex(0xFFFFFF)});
+    auto* titleRect = platform::RectTransform::of(title->object());
+    titleRect->anchorMin = {0, 0.5f};
+    titleRect->anchorMax = {1, 0.5f};
+    titleRect->sizeDelta = {-(leftRoom + rightRoom), 96};
+    titleRect->setAnchoredPosition({(leftRoom - rightRoom) / 2, 0});
+    player->episodeText = title;
 
     platform::LayoutGroup* right =
         prefabs::line(top, "RightButtons",

@@ -281,6 +281,19 @@ TEST_F(PlayerTest, TheOverlayHidesFourSecondsAfterTheLastRestartOnlyWhilePlaying
     EXPECT_FALSE(overlayBool());
 }
 
+TEST_F(PlayerTest, AfterAPauseTheNextEpisodePlaysAndTheButtonOffersAPause) {
+    choose("en_ant_dance");
+    harness.frames(1);
+    ASSERT_TRUE(untilPictureShows());
+    player->OnPlayPausePressed();
+    EXPECT_TRUE(surface->isPaused());
+    EXPECT_EQ(playPause->art(), "button_play");
+    player->OnNextPressed();
+    ASSERT_TRUE(untilPictureShows());
+    EXPECT_TRUE(surface->isPlaying());
+    EXPECT_EQ(playPause->art(), "button_pause");
+}
+
 TEST_F(PlayerTest, LockedTapsAndBackOnlyShowTheLock) {
     choose("en_ant_dance");
     harness.frames(1);
