@@ -10,13 +10,15 @@
 // reports its median. The episode stands as a downloaded one (the first
 // episode of the Portuguese playlist), made once with ffmpeg and kept in the
 // temporary folder. The last line printed gives the dropped pictures (goal:
-// none) and the CPU ratio (goal: at most 1.15).
+// none) and the CPU ratio (goal: at most 1.15). POMTIK_BENCH_WINDOW=1 (under
+// xvfb-run without a display) plays in a window instead.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -117,6 +119,11 @@ void holdToCores(int cores) {
     ::sched_setaffinity(0, sizeof chosen, &chosen);
 }
 
+bool inWindow() {
+    const char* window = std::getenv("POMTIK_BENCH_WINDOW");
+    return window && std::string(window) == "1";
+}
+
 double runFfmpeg() {
     const double before = cpuSeconds(RUSAGE_CHILDREN);
     if (run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-i", episodePath,
@@ -138,7 +145,9 @@ Round runPlayer() {
         << kSeconds + 3 << "\nquit\n";
 
     pomtik::CommandLine cl;
-    cl.headless = true;
+    // POMTIK_BENCH_WINDOW=1 plays in a real window instead (under xvfb-run
+    // on a machine without a display), for information.
+    cl.headless = !inWindow();
     cl.realClock = true;
     cl.script = (kFolder / "script.txt").string();
     cl.dataDir = data.string();
@@ -225,9 +234,10 @@ int main(int argc, char** argv) {
     const double player = median(playerCpu);
     const double ffmpeg = median(ffmpegCpu);
     std::printf(
-        "player scene, 1280x720 30 fps, %d s, on %d cores, headless on the real clock: %lld "
+        "player scene, 1280x720 30 fps, %d s, on %d cores, %s on the real clock: %lld "
         "dropped at worst (goal: none); median CPU %.2f s against ffmpeg -threads 1's %.2f s, "
         "ratio %.2f (goal: at most 1.15)\n",
-        kSeconds, kCores, static_cast<long long>(worstDropped), player, ffmpeg, player / ffmpeg);
+        kSeconds, kCores, inWindow() ? "in a window" : "headless",
+        static_cast<long long>(worstDropped), player, ffmpeg, player / ffmpeg);
     return 0;
 }
