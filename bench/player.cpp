@@ -28,6 +28,7 @@
 #include "App.h"
 #include "Automation.h"
 #include "CommandLine.h"
+#include "content/VideoProvider.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
@@ -179,6 +180,8 @@ Round runPlayer() {
             round.ended = true;
         });
     });
+    // The playlist outlives a run; each round opens on the same episode.
+    pomtik::VideoProvider::instance().setCurrentVideo(nullptr);
     if (pomtik::App().run(cl) != 0)
         round.ended = false;
     end.disconnect();
@@ -227,17 +230,21 @@ int main(int argc, char** argv) {
         return 0;
     std::vector<double> playerCpu;
     std::int64_t worstDropped = 0;
+    std::int64_t fewestShown = kSeconds * kFrameRate;
     for (const Round& r : playerRounds) {
         playerCpu.push_back(r.cpu);
         worstDropped = std::max(worstDropped, r.dropped);
+        fewestShown = std::min(fewestShown, r.shown);
     }
     const double player = median(playerCpu);
     const double ffmpeg = median(ffmpegCpu);
     std::printf(
         "player scene, 1280x720 30 fps, %d s, on %d cores, %s on the real clock: %lld "
-        "dropped at worst (goal: none); median CPU %.2f s against ffmpeg -threads 1's %.2f s, "
+        "dropped at worst (goal: none), %lld of %d shown at least; median CPU %.2f s against "
+        "ffmpeg -threads 1's %.2f s, "
         "ratio %.2f (goal: at most 1.15)\n",
         kSeconds, kCores, inWindow() ? "in a window" : "headless",
-        static_cast<long long>(worstDropped), player, ffmpeg, player / ffmpeg);
+        static_cast<long long>(worstDropped), static_cast<long long>(fewestShown),
+        kSeconds * kFrameRate, player, ffmpeg, player / ffmpeg);
     return 0;
 }
