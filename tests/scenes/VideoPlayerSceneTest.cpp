@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Automation.h"
-#include "platform/core/Object.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/media/VideoSurface.h"
 #include "platform/ui/Image.h"
