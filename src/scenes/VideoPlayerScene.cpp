@@ -78,18 +78,19 @@ void buildTopBar(Player* player, Object* controls) {
     backRect->setAnchoredPosition({24 + kSmallButton / 2, 0});
     player->backButton = back.root;
 
-    // The title takes the room between the back button and the three on the
-    // right, so a narrow screen shrinks it instead of running under them.
-    const float leftRoom = 24 + kSmallButton + 24;
-    const float rightRoom = 24 + 3 * kSmallButton + 2 * 20 + 24;
+    // The title sits in the middle, clear of the three buttons on the right
+    // (and as far from the left edge), so a narrow screen shrinks it instead
+    // of running it under them.
+    const float sideRoom = 24 + 3 * kSmallButton + 2 * 20 + 24;
     platform::Text* title = prefabs::label(
         top, "EpisodeTitle",
         {.place = {.size = {620, 96}}, .fontSize = 44, .color = platform::Color::hex(0xFFFFFF)});
     auto* titleRect = platform::RectTransform::of(title->object());
     titleRect->anchorMin = {0, 0.5f};
     titleRect->anchorMax = {1, 0.5f};
-    titleRect->sizeDelta = {-(leftRoom + rightRoom), 96};
-    titleRect->setAnchoredPosition({(leftRoom - rightRoom) / 2, 0});
+    // One line high, so a long title is made smaller rather than wrapped.
+    titleRect->sizeDelta = {-2 * sideRoom, 60};
+    titleRect->setAnchoredPosition({0, 0});
     player->episodeText = title;
 
     platform::LayoutGroup* right =
