@@ -59,6 +59,19 @@ bool VideoDownloader::IsInDownloadQueue(const std::string& bundle) const {
     return false;
 }
 
+bool VideoDownloader::RemoveDownload(const std::string& bundle) {
+    // A name that is not one plain file name could reach outside the folder.
+    if (bundle.empty() || bundle == "." || bundle == ".." ||
+        bundle.find_first_of("/\\") != std::string::npos)
+        return false;
+    if (IsInDownloadQueue(bundle))
+        return false;
+    const std::string folder = platform::dataFolder();
+    bool video = platform::deleteFile(ResolveVideoPath(bundle));
+    bool archive = platform::deleteFile(platform::pathJoin(folder, bundle + ".zip"));
+    return video && archive;
+}
+
 void VideoDownloader::RebindView(const std::string&, const std::string& bundle,
                                  ProgressCallback onProgress, DownloadCallback onFinish,
                                  DownloadCallback onError, DownloadCallback onCancel) {

@@ -48,6 +48,10 @@ class VideoDownloader : public platform::ComponentOf<VideoDownloader>, public IV
 
     // True while the bundle waits or downloads, until its callback has run.
     bool IsInDownloadQueue(const std::string& bundle) const;
+    // Deletes the bundle's downloaded video (and an archive a stopped run left
+    // behind) from the data folder. Refused, changing nothing, while the
+    // bundle waits or downloads; false as well when a file could not go.
+    bool RemoveDownload(const std::string& bundle);
     // Hands a queued request's callbacks to a new receiver; for the running
     // request, progress reports go to it from the next poll on.
     void RebindView(const std::string& url, const std::string& bundle, ProgressCallback onProgress,

@@ -7,6 +7,7 @@
 #include "home/ClickableSprite.h"
 #include "home/HomeCameraAnimationEvents.h"
 #include "home/HomeSceneManager.h"
+#include "home/SettingsDialogManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/Tween.h"
 #include "platform/core/Bind.h"
@@ -165,7 +166,8 @@ std::function<void()> withClick(std::function<void()> action) {
 
 // The arrows in the bottom corners, clear of the places, and the settings
 // button at the top right.
-void makeOverlay(HomeSceneManager* manager, Object* cameraObject, Object* canvas, bool phone) {
+platform::Button* makeOverlay(HomeSceneManager* manager, Object* cameraObject, Object* canvas,
+                              bool phone) {
     auto* movement = cameraObject->getComponent<CameraMovement>();
     // A phone's screen is small in the hand: its buttons are a little bigger.
     const float size = phone ? 128 : 112;
@@ -184,15 +186,14 @@ void makeOverlay(HomeSceneManager* manager, Object* cameraObject, Object* canvas
                    .offset = {-margin, margin},
                    .size = {size, size}},
          .onClick = withClick(platform::bindWeak(movement, &CameraMovement::MoveRight))});
-    // Opens the settings dialog once it exists; until then only the click.
-    prefabs::RoundButtonView settings =
-        prefabs::roundButton(canvas, "SettingsButton",
-                             {.art = "button_gear",
-                              .place = {.anchor = prefabs::kTopRight,
-                                        .offset = {-margin, -margin},
-                                        .size = {size, size}},
-                              .onClick = withClick({})});
+    // Opens the settings dialog, which plays the click itself.
+    prefabs::RoundButtonView settings = prefabs::roundButton(
+        canvas, "SettingsButton",
+        {.art = "button_gear",
+         .place = {
+             .anchor = prefabs::kTopRight, .offset = {-margin, -margin}, .size = {size, size}}});
     manager->interfaceButtons = {left.button, right.button, settings.button};
+    return settings.button.get();
 }
 
 }  // namespace
@@ -215,8 +216,10 @@ void buildHomeScene(platform::Scene& scene) {
     home::makePomtik({0, -3.45f});
 
     Object* canvas = &prefabs::canvas("Canvas")->object();
-    makeOverlay(manager, cameraObject, canvas, phone);
+    platform::Button* settings = makeOverlay(manager, cameraObject, canvas, phone);
     home::makeEventDialog(manager, canvas);
+    SettingsDialogManager* dialog = home::makeSettingsDialog(manager, canvas);
+    settings->onClick.add(platform::bindWeak(dialog, &SettingsDialogManager::DisplayDialog));
 }
 
 }  // namespace pomtik::scenes

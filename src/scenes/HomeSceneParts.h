@@ -7,7 +7,8 @@ class Object;
 
 namespace pomtik {
 class HomeSceneManager;
-}
+class SettingsDialogManager;
+}  // namespace pomtik
 
 // The pieces of the home scene besides its places and camera.
 namespace pomtik::scenes::home {
@@ -24,5 +25,8 @@ void makeButterflies();
 void makePomtik(platform::Vec2 position);
 // The announcement over the landscape, with its event interface.
 void makeEventDialog(HomeSceneManager* manager, platform::Object* canvas);
+// The settings dialog with its language picker, gates and shelf of downloads.
+// Made after the event dialog, so each frame it sees the back key after it.
+SettingsDialogManager* makeSettingsDialog(HomeSceneManager* manager, platform::Object* canvas);
 
 }  // namespace pomtik::scenes::home

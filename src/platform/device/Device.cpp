@@ -135,6 +135,9 @@ bool Device::openURL(std::string_view address) {
         logLine("OpenURL failed for " + url + ": " + SDL_GetError());
         return false;
     }
+    // What a headless run would have shown, for the one reading its output.
+    if (settings_.headless)
+        logLine("OpenURL recorded: " + url);
     openedURLs_.push_back(std::move(url));
     return true;
 }

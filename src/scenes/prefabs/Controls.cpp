@@ -121,6 +121,10 @@ ToggleRowView toggleRow(Object* parent, const std::string& name, const ToggleRow
     toggle->setTargetImage(face);
     toggle->setIsOnWithoutNotify(style.isOn);
     view.toggle = toggle;
+    if (!style.flipsOnClick) {
+        toggle->enabled = false;
+        view.button = face->object().addComponent<platform::Button>();
+    }
     if (!chip) {
         float labelWidth = style.place.size.x - style.switchSize.x - 24;
         view.label = label(row, "Label",
@@ -133,6 +137,8 @@ ToggleRowView toggleRow(Object* parent, const std::string& name, const ToggleRow
                             .align = platform::TextAlign::Left});
     }
     std::vector<ViewPart> parts{part("toggle", view.toggle)};
+    if (!style.flipsOnClick)
+        parts.push_back(part("button", view.button));
     if (!chip)
         parts.push_back(part("label", view.label));
     noteView(view.root.get(), "ToggleRow", std::move(parts));

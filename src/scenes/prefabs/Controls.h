@@ -79,11 +79,15 @@ struct ToggleRowStyle {
     platform::Vec2 switchSize{150, 84};
     float fontSize = 36;
     bool isOn = false;
+    // False: a press only runs `button`'s handlers, which flip the switch
+    // themselves (a handler that must act before or after the flip).
+    bool flipsOnClick = true;
 };
 struct ToggleRowView {
     platform::Ref<platform::Object> root{};
     platform::Ref<platform::Toggle> toggle{};
-    platform::Ref<platform::Text> label{};  // empty for a chip
+    platform::Ref<platform::Button> button{};  // empty unless flipsOnClick is false
+    platform::Ref<platform::Text> label{};     // empty for a chip
 };
 ToggleRowView toggleRow(platform::Object* parent, const std::string& name,
                         const ToggleRowStyle& style);

@@ -1,0 +1,133 @@
+#include "home/LocalContent.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "content/Collection.h"
+#include "content/InAppsFactory.h"
+#include "content/VideoDownloader.h"
+#include "content/VideoValidatorFactory.h"
+#include "platform/io/Files.h"
+#include "shell/ProjectManager.h"
+
+namespace pomtik {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uintmax_t folderBytes(const fs::path& folder) {
+    std::uintmax_t total = 0;
+    std::error_code ec;
+    // Links are not followed: what they point at is not the app's to count.
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileError;
+        if (it->is_regular_file(fileError) && !it->is_symlink(fileError)) {
+            auto size = it->file_size(fileError);
+            if (!fileError)
+                total += size;
+        }
+    }
+    return total;
+}
+
+// The catalog's name for an episode, in the current language when the
+// bundle is listed in several.
+std::string titleOf(const std::string& bundle) {
+    auto collections = InAppsFactory::GetInappsProvider().collectionsList();
+    if (!collections)
+        return bundle;
+    const std::string language = ProjectManager::currentLanguage();
+    std::string any;
+    for (const auto& collection : *collections) {
+        for (const auto& video : collection->items) {
+            if (!video || video->bundle != bundle || video->name.empty())
+                continue;
+            if (collection->language == language)
+                return video->name;
+            if (any.empty())
+                any = video->name;
+        }
+    }
+    return any.empty() ? bundle : any;
+}
+
+// Every catalog record of the bundle looks at the device again, so one that
+// is packaged stays on the device and the others do not.
+void forgetEpisode(const std::string& bundle) {
+    auto& provider = InAppsFactory::GetInappsProvider();
+    if (auto collections = provider.collectionsList()) {
+        IVideoValidator& validator = VideoValidatorFactory::GetVideoValidator();
+        for (const auto& collection : *collections)
+            for (const auto& video : collection->items)
+                if (video && video->bundle == bundle) {
+                    video->isDownloaded = false;
+                    validator.ValidateVideo(*video);
+                }
+    }
+    provider.RefreshList();
+}
+
+}  // namespace
+
+std::vector<LocalContent::Item> LocalContent::List() {
+    std::vector<Item> items;
+    const std::string suffix = VideoDownloader::VIDEO_SAVED_SUFIX;
+    std::error_code ec;
+    for (fs::directory_iterator it(platform::dataFolder(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (it->is_symlink(typeError))
+            continue;
+        if (it->is_regular_file(typeError) && name.size() > suffix.size() &&
+            name.ends_with(suffix)) {
+            Item item;
+            item.bundle = name.substr(0, name.size() - suffix.size());
+            item.title = titleOf(item.bundle);
+            item.bytes = platform::fileSize(it->path().string()).value_or(0);
+            items.push_back(std::move(item));
+        } else if (it->is_directory(typeError) && !name.starts_with(".")) {
+            items.push_back({.kind = Kind::Book,
+                             .bundle = name,
+                             .title = name,
+                             .bytes = folderBytes(it->path())});
+        }
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.kind != b.kind)
+            return a.kind == Kind::Episode;
+        return a.bundle < b.bundle;
+    });
+    return items;
+}
+
+LocalContent::Removal LocalContent::Remove(const Item& item) {
+    if (item.kind == Kind::Episode) {
+        if (VideoDownloader::instance().IsInDownloadQueue(item.bundle))
+            return Removal::Busy;
+        bool removed = VideoDownloader::instance().RemoveDownload(item.bundle);
+        forgetEpisode(item.bundle);
+        return removed ? Removal::Removed : Removal::Failed;
+    }
+    // Only a plain folder name of the data folder, as List() gives them.
+    if (item.bundle.empty() || item.bundle.starts_with(".") ||
+        item.bundle.find_first_of("/\\") != std::string::npos)
+        return Removal::Failed;
+    const std::string path = platform::pathJoin(platform::dataFolder(), item.bundle);
+    if (!platform::directoryExists(path))
+        return Removal::Failed;
+    return platform::deleteDirectory(path) ? Removal::Removed : Removal::Failed;
+}
+
+std::string LocalContent::FormatSize(std::uintmax_t bytes) {
+    char text[32];
+    if (bytes >= 1024 * 1024)
+        std::snprintf(text, sizeof text, "%.1f MB", bytes / (1024.0 * 1024.0));
+    else
+        std::snprintf(text, sizeof text, "%ju KB", (bytes + 1023) / 1024);
+    return text;
+}
+
+}  // namespace pomtik

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pomtik {
+
+// What the app has put in its data folder for the parent to see and free:
+// downloaded episodes (bundle + "_video.m4v") and books (a folder per
+// bundle). Packaged episodes live with the app's resources, out of reach.
+class LocalContent {
+  public:
+    enum class Kind { Episode, Book };
+    struct Item {
+        Kind kind = Kind::Episode;
+        std::string bundle;
+        // The episode's name in the catalog, or the bundle when it has none.
+        std::string title;
+        std::uintmax_t bytes = 0;
+    };
+    enum class Removal { Removed, Busy, Failed };
+
+    // Episodes first, then books, each by bundle.
+    static std::vector<Item> List();
+    // Refused (Busy) while a download of the bundle waits or runs. An episode
+    // that goes is marked as not on the device and the playlists rebuilt.
+    static Removal Remove(const Item& item);
+
+    // "12.3 MB", "840 KB".
+    static std::string FormatSize(std::uintmax_t bytes);
+};
+
+}  // namespace pomtik

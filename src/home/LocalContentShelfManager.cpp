@@ -1,0 +1,51 @@
+#include "home/LocalContentShelfManager.h"
+
+#include "content/VideoDownloader.h"
+#include "platform/core/Object.h"
+#include "shell/SoundManager.h"
+
+namespace pomtik {
+
+bool LocalContentShelfManager::isOpen() const {
+    return shelf && shelf->activeSelf();
+}
+
+void LocalContentShelfManager::Open() {
+    Refresh();
+    if (shelf)
+        shelf->setActive(true);
+}
+
+void LocalContentShelfManager::OnCloseClicked() {
+    SoundManager::instance().PlayClickSound();
+    if (shelf)
+        shelf->setActive(false);
+}
+
+bool LocalContentShelfManager::IsBusy(const LocalContent::Item& item) {
+    return item.kind == LocalContent::Kind::Episode &&
+           VideoDownloader::instance().IsInDownloadQueue(item.bundle);
+}
+
+void LocalContentShelfManager::OnDeleteClicked(int index) {
+    SoundManager::instance().PlayClickSound();
+    if (index < 0 || index >= static_cast<int>(items.size()))
+        return;
+    LocalContent::Remove(items[index]);
+    Refresh();
+}
+
+void LocalContentShelfManager::OnDeleteAllClicked() {
+    SoundManager::instance().PlayClickSound();
+    for (const LocalContent::Item& item : items)
+        LocalContent::Remove(item);
+    Refresh();
+}
+
+void LocalContentShelfManager::Refresh() {
+    items = LocalContent::List();
+    if (onItemsChanged)
+        onItemsChanged();
+}
+
+}  // namespace pomtik

@@ -1,0 +1,411 @@
+// The settings dialog over the home landscape: the language picker, the music
+// and effects switches, the outside pages and the shelf of downloads, each of
+// the last two behind a parental gate built afresh for every press.
+#include <string>
+
+#include "home/HomeSceneManager.h"
+#include "home/LocalContentShelfManager.h"
+#include "home/ParentalControlManager.h"
+#include "home/SettingsDialogManager.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Bind.h"
+#include "platform/core/Object.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "scenes/HomeSceneParts.h"
+#include "scenes/prefabs/Controls.h"
+#include "scenes/prefabs/Elements.h"
+#include "scenes/prefabs/Panel.h"
+#include "shell/Constants.h"
+
+namespace pomtik::scenes::home {
+
+using platform::AnimationClip;
+using platform::Animator;
+using platform::Object;
+using Key = Strings::StringEnum;
+using Axis = platform::LayoutGroup::Axis;
+
+namespace {
+
+constexpr platform::Color kInk = platform::Color::hex(0x2B2D42);
+constexpr platform::Color kTapped = platform::Color::hex(0x2E8B3D);
+
+constexpr float kPop = 0.2f;
+
+void popIn(AnimationClip& clip, const std::string& path) {
+    clip.active(path, {{0, true}})
+        .alpha(path + "/Dim", {{0, 0}, {kPop, 1}})
+        .scale(path + "/Card", {{0, {0.6f, 0.6f}}, {kPop * 0.7f, {1.04f, 1.04f}}, {kPop, {1, 1}}});
+}
+
+void popOut(AnimationClip& clip, const std::string& path) {
+    clip.alpha(path + "/Dim", {{0, 1}, {kPop, 0}})
+        .scale(path + "/Card", {{0, {1, 1}}, {kPop, {0.6f, 0.6f}}})
+        .active(path, {{0, true}, {kPop, false}});
+}
+
+// The dialog pops in and out on "IsDisplayed"; while it shows, the picker
+// pops in and out over it on "DisplayLangPicker". Closing the dialog takes an
+// open picker with it.
+void addDialogAnimations(Animator* animator) {
+    const char* shown = SettingsDialogManager::IS_DISPLAYED;
+    const char* picker = SettingsDialogManager::DISPLAY_LANG_PICKER;
+    AnimationClip hidden("Hidden");
+    hidden.active("Dialog", {{0, false}}).active("LanguagePicker", {{0, false}});
+    AnimationClip showDialog("ShowDialog");
+    popIn(showDialog, "Dialog");
+    showDialog.active("LanguagePicker", {{0, false}});
+    AnimationClip hideDialog("HideDialog");
+    popOut(hideDialog, "Dialog");
+    hideDialog.active("LanguagePicker", {{0, false}});
+    AnimationClip showPicker("ShowPicker");
+    popIn(showPicker, "LanguagePicker");
+    AnimationClip hidePicker("HidePicker");
+    popOut(hidePicker, "LanguagePicker");
+    animator->addState("Hidden", hidden)
+        .addState("ShowDialog", showDialog)
+        .addState("Dialog")
+        .addState("HideDialog", hideDialog)
+        .addState("ShowPicker", showPicker)
+        .addState("Picker")
+        .addState("HidePicker", hidePicker)
+        .addBool(shown)
+        .addBool(picker);
+    animator->addTransition("Hidden", "ShowDialog").whenBool(shown, true);
+    animator->addTransition("ShowDialog", "HideDialog").whenBool(shown, false);
+    animator->addTransition("ShowDialog", "Dialog").afterClipEnd();
+    animator->addTransition("Dialog", "HideDialog").whenBool(shown, false);
+    animator->addTransition("Dialog", "ShowPicker").whenBool(picker, true);
+    animator->addTransition("HideDialog", "ShowDialog").whenBool(shown, true);
+    animator->addTransition("HideDialog", "Hidden").afterClipEnd();
+    for (const char* state : {"ShowPicker", "Picker", "HidePicker"})
+        animator->addTransition(state, "HideDialog").whenBool(shown, false);
+    animator->addTransition("ShowPicker", "HidePicker").whenBool(picker, false);
+    animator->addTransition("ShowPicker", "Picker").afterClipEnd();
+    animator->addTransition("Picker", "HidePicker").whenBool(picker, false);
+    animator->addTransition("HidePicker", "ShowPicker").whenBool(picker, true);
+    animator->addTransition("HidePicker", "Dialog").afterClipEnd();
+}
+
+// A wide button with a text on it (and an icon at its left when given).
+prefabs::RoundButtonView wideButton(Object* parent, const std::string& name, platform::Vec2 size,
+                                    std::optional<Key> key, const std::string& text = {},
+                                    const std::string& icon = {}) {
+    prefabs::RoundButtonView button =
+        prefabs::roundButton(parent, name, {.art = "button_wide", .place = {.size = size}});
+    // The pill stretches to the width its text needs.
+    button.face->preserveAspect = false;
+    float iconSize = icon.empty() ? 0 : size.y * 0.62f;
+    if (!icon.empty())
+        prefabs::image(button.root.get(), "Icon",
+                       {.art = icon,
+                        .place = {.anchor = prefabs::kLeft,
+                                  .offset = {size.y * 0.2f + iconSize / 2, 3},
+                                  .size = {iconSize, iconSize}},
+                        .catchesPointer = false});
+    float textWidth = size.x - 40 - (icon.empty() ? 0 : iconSize + size.y * 0.2f);
+    prefabs::label(button.root.get(), "Label",
+                   {.key = key,
+                    .text = text,
+                    .place = {.offset = {(size.x - 40 - textWidth) / 2 + (icon.empty() ? 0 : 6), 3},
+                              .size = {textWidth, size.y * 0.6f}},
+                    .fontSize = 28});
+    return button;
+}
+
+// A round outside-page button with its name below it (when it has one).
+prefabs::RoundButtonView pageButton(Object* row, const std::string& name, const std::string& art,
+                                    const std::string& icon, std::optional<Key> key) {
+    platform::LayoutGroup* cell = prefabs::line(
+        row, name + "Cell", {.place = {.size = {180, 150}}, .axis = Axis::Vertical, .spacing = 6});
+    prefabs::RoundButtonView button = prefabs::roundButton(
+        &cell->object(), name, {.art = art, .icon = icon, .place = {.size = {100, 100}}});
+    prefabs::label(&cell->object(), "Label",
+                   {.key = key, .place = {.size = {180, 40}}, .fontSize = 24});
+    return button;
+}
+
+void closeNamed(prefabs::PanelView& panel, const std::string& name) {
+    if (panel.close.root)
+        panel.close.root->name = name;
+}
+
+// The gate: the instruction, the three words with their tapped look, a keypad
+// of 1 to 9 and a close button. A fresh one over everything for each press.
+ParentalControlManager* makeGate(Object* host) {
+    prefabs::PanelView panel = prefabs::panel(
+        host, "ParentalGate",
+        {.title = Key::parental_text, .size = {880, 660}, .titleSize = 38, .startHidden = false});
+    closeNamed(panel, "GateCloseButton");
+    auto* gate = panel.root->addComponent<ParentalControlManager>();
+    platform::LayoutGroup* column =
+        prefabs::line(panel.body.get(), "Column",
+                      {.place = {.size = {760, 500}}, .axis = Axis::Vertical, .spacing = 18});
+    platform::LayoutGroup* words =
+        prefabs::line(&column->object(), "Words", {.place = {.size = {760, 80}}, .spacing = 20});
+    for (int i = 0; i < 3; ++i) {
+        Object* slot =
+            prefabs::element(&words->object(), "Word" + std::to_string(i + 1), {.size = {230, 80}});
+        gate->optionsText[i] = prefabs::label(
+            slot, "Text", {.place = {.size = {230, 80}}, .fontSize = 44, .color = kInk});
+        platform::Text* tapped = prefabs::label(
+            slot, "Tapped", {.place = {.size = {230, 80}}, .fontSize = 44, .color = kTapped});
+        tapped->object().setActive(false);
+        gate->optionsSelectedText[i] = tapped;
+    }
+    platform::LayoutGroup* keypad =
+        prefabs::line(&column->object(), "Keypad",
+                      {.place = {.size = {360, 360}}, .axis = Axis::Vertical, .spacing = 12});
+    for (int r = 0; r < 3; ++r) {
+        platform::LayoutGroup* keys =
+            prefabs::line(&keypad->object(), "Keys" + std::to_string(r + 1),
+                          {.place = {.size = {360, 108}}, .spacing = 16});
+        for (int c = 0; c < 3; ++c) {
+            const int digit = r * 3 + c + 1;
+            prefabs::RoundButtonView key =
+                prefabs::roundButton(&keys->object(), "Digit" + std::to_string(digit),
+                                     {.art = "button_face", .place = {.size = {104, 104}}});
+            prefabs::label(key.root.get(), "Label",
+                           {.text = std::to_string(digit),
+                            .place = {.offset = {0, 3}, .size = {80, 80}},
+                            .fontSize = 52,
+                            .color = platform::Color::hex(0xFFFFFF)});
+            key.button->onClick.add([gate = platform::Ref(gate), digit] {
+                if (gate)
+                    gate->OnNumberClicked(digit);
+            });
+        }
+    }
+    panel.close.button->onClick.add(platform::bindWeak(gate, &ParentalControlManager::Quit));
+    return gate;
+}
+
+// The shelf of what the downloads take on the device: a row per item with its
+// size and a bin, and one bin for everything at the bottom.
+LocalContentShelfManager* makeShelf(Object* host) {
+    prefabs::PanelView panel = prefabs::panel(
+        host, "LocalContentShelf", {.title = Key::delete_local_content, .size = {1000, 700}});
+    closeNamed(panel, "ShelfCloseButton");
+    auto* shelf = panel.root->addComponent<LocalContentShelfManager>();
+    shelf->shelf = panel.root;
+    platform::LayoutGroup* column =
+        prefabs::line(panel.body.get(), "Column",
+                      {.place = {.size = {888, 560}}, .axis = Axis::Vertical, .spacing = 16});
+    constexpr int kRows = 4;
+    struct Row {
+        platform::Ref<Object> root;
+        platform::Ref<platform::Text> title;
+        platform::Ref<platform::Text> size;
+        platform::Ref<Object> bin;
+        platform::Ref<Object> busy;
+    };
+    auto rows = std::make_shared<std::vector<Row>>();
+    platform::LayoutGroup* list = prefabs::line(&column->object(), "Items",
+                                                {.place = {.size = {888, 4 * 96 + 3 * 12}},
+                                                 .axis = Axis::Vertical,
+                                                 .spacing = 12,
+                                                 .align = platform::LayoutGroup::Align::Start});
+    for (int i = 0; i < kRows; ++i) {
+        Row row;
+        platform::Image* band = prefabs::image(&list->object(), "Item" + std::to_string(i + 1),
+                                               {.art = "blank",
+                                                .place = {.size = {888, 96}},
+                                                .preserveAspect = false,
+                                                .catchesPointer = false,
+                                                .color = platform::Color::hex(0xF2E6C9)});
+        Object* o = &band->object();
+        row.root = o;
+        row.title = prefabs::label(
+            o, "Title",
+            {.place = {.anchor = prefabs::kLeft, .offset = {24 + 280, 0}, .size = {560, 80}},
+             .fontSize = 30,
+             .align = platform::TextAlign::Left});
+        row.size = prefabs::label(
+            o, "Size",
+            {.place = {.anchor = prefabs::kRight, .offset = {-120 - 80, 0}, .size = {160, 80}},
+             .fontSize = 28,
+             .align = platform::TextAlign::Right});
+        prefabs::RoundButtonView bin = prefabs::roundButton(
+            o, "DeleteButton",
+            {.art = "button_face",
+             .icon = "icon_trash",
+             .place = {.anchor = prefabs::kRight, .offset = {-52, 0}, .size = {84, 84}}});
+        bin.button->onClick.add([shelf = platform::Ref(shelf), i] {
+            if (shelf)
+                shelf->OnDeleteClicked(i);
+        });
+        row.bin = bin.root;
+        row.busy = &prefabs::image(
+                        o, "Downloading",
+                        {.art = "icon_download_cloud",
+                         .place = {.anchor = prefabs::kRight, .offset = {-52, 0}, .size = {76, 76}},
+                         .catchesPointer = false})
+                        ->object();
+        o->setActive(false);
+        rows->push_back(row);
+    }
+    platform::Image* empty =
+        prefabs::image(&column->object(), "Empty",
+                       {.art = "icon_check", .place = {.size = {96, 96}}, .catchesPointer = false});
+    prefabs::RoundButtonView all = wideButton(&column->object(), "DeleteAllButton", {460, 100},
+                                              Key::delete_local_content, {}, "icon_trash");
+    all.button->onClick.add(
+        platform::bindWeak(shelf, &LocalContentShelfManager::OnDeleteAllClicked));
+    panel.close.button->onClick.add(
+        platform::bindWeak(shelf, &LocalContentShelfManager::OnCloseClicked));
+
+    shelf->onItemsChanged = [shelf = platform::Ref(shelf), rows,
+                             empty = platform::Ref<Object>(&empty->object()), all = all.root] {
+        if (!shelf)
+            return;
+        const auto& items = shelf->items;
+        for (size_t i = 0; i < rows->size(); ++i) {
+            Row& row = (*rows)[i];
+            if (!row.root)
+                continue;
+            row.root->setActive(i < items.size());
+            if (i >= items.size())
+                continue;
+            const bool busy = LocalContentShelfManager::IsBusy(items[i]);
+            row.title->text = items[i].title;
+            row.size->text = LocalContent::FormatSize(items[i].bytes);
+            row.bin->setActive(!busy);
+            row.busy->setActive(busy);
+        }
+        if (empty)
+            empty->setActive(items.empty());
+        if (all)
+            all->setActive(!items.empty());
+    };
+    return shelf;
+}
+
+// The native name of each language, so a parent finds their own whatever
+// language the app speaks now; the number is what the picker passes.
+struct LanguageChoice {
+    const char* name;
+    const char* code;
+    int number;
+};
+constexpr LanguageChoice kLanguages[] = {
+    {"LanguagePortuguese", Constants::Languages::PORTUGUESE, 1},
+    {"LanguageSpanish", Constants::Languages::SPANISH, 2},
+    {"LanguageEnglish", Constants::Languages::ENGLISH, 0},
+};
+
+Object* makePicker(SettingsDialogManager* dialog, Object* host) {
+    prefabs::PanelView panel =
+        prefabs::panel(host, "LanguagePicker", {.title = Key::language, .size = {640, 560}});
+    closeNamed(panel, "PickerCloseButton");
+    panel.close.button->onClick.add(
+        platform::bindWeak(dialog, &SettingsDialogManager::OnExitLanguagePickerClicked));
+    platform::LayoutGroup* column =
+        prefabs::line(panel.body.get(), "Choices",
+                      {.place = {.size = {440, 380}}, .axis = Axis::Vertical, .spacing = 20});
+    for (const LanguageChoice& choice : kLanguages) {
+        prefabs::RoundButtonView button =
+            wideButton(&column->object(), choice.name, {420, 104}, std::nullopt,
+                       Strings::GetTranslation(Key::current_language, choice.code));
+        button.button->onClick.add([dialog = platform::Ref(dialog), number = choice.number] {
+            if (dialog)
+                dialog->OnLanguageChanged(number);
+        });
+    }
+    return panel.root.get();
+}
+
+}  // namespace
+
+SettingsDialogManager* makeSettingsDialog(HomeSceneManager* manager, Object* canvas) {
+    Object* host = prefabs::fill(canvas, "SettingsDialog");
+    auto* dialog = host->addComponent<SettingsDialogManager>();
+    dialog->sceneManager = manager;
+
+    prefabs::PanelView panel =
+        prefabs::panel(host, "Dialog", {.title = Key::options, .size = {1120, 740}});
+    closeNamed(panel, "SettingsCloseButton");
+    panel.close.button->onClick.add(
+        platform::bindWeak(dialog, &SettingsDialogManager::OnExitClicked));
+    dialog->dialogs = panel.root;
+
+    platform::LayoutGroup* column =
+        prefabs::line(panel.body.get(), "Column",
+                      {.place = {.size = {1008, 580}}, .axis = Axis::Vertical, .spacing = 22});
+    // The language, as its own name says it.
+    platform::LayoutGroup* languageRow = prefabs::line(
+        &column->object(), "LanguageRow", {.place = {.size = {1008, 100}}, .spacing = 24});
+    prefabs::label(&languageRow->object(), "LanguageTitle",
+                   {.key = Key::language,
+                    .place = {.size = {300, 80}},
+                    .fontSize = 36,
+                    .align = platform::TextAlign::Right});
+    prefabs::RoundButtonView language =
+        wideButton(&languageRow->object(), "LanguageButton", {420, 100}, Key::current_language);
+    language.button->onClick.add(
+        platform::bindWeak(dialog, &SettingsDialogManager::OnLanguageClicked));
+
+    platform::LayoutGroup* switches = prefabs::line(
+        &column->object(), "Switches", {.place = {.size = {1008, 100}}, .spacing = 40});
+    prefabs::ToggleRowView music = prefabs::toggleRow(&switches->object(), "MusicSwitch",
+                                                      {.key = Key::background_music,
+                                                       .place = {.size = {480, 96}},
+                                                       .fontSize = 32,
+                                                       .flipsOnClick = false});
+    music.button->onClick.add(platform::bindWeak(dialog, &SettingsDialogManager::OnBgSoundToggle));
+    dialog->bgSound = music.toggle;
+    prefabs::ToggleRowView effects = prefabs::toggleRow(&switches->object(), "EffectsSwitch",
+                                                        {.key = Key::sound_effects,
+                                                         .place = {.size = {480, 96}},
+                                                         .fontSize = 32,
+                                                         .flipsOnClick = false});
+    effects.button->onClick.add(
+        platform::bindWeak(dialog, &SettingsDialogManager::OnSoundEffectsToggle));
+    dialog->soundEffects = effects.toggle;
+
+    using D = SettingsDialogManager;
+    platform::LayoutGroup* pages =
+        prefabs::line(&column->object(), "Pages", {.place = {.size = {1008, 150}}, .spacing = 16});
+    struct Page {
+        const char* name;
+        const char* art;
+        const char* icon;
+        std::optional<Key> key;
+        void (D::*handler)();
+    };
+    const Page kPages[] = {
+        {"ShareButton", "button_share", "", Key::share, &D::OnShareClicked},
+        {"RateButton", "button_star", "", Key::rate, &D::OnRateClicked},
+        {"SupportButton", "button_face", "icon_help", Key::help_and_support, &D::OnSupportClicked},
+        {"MakerSiteButton", "button_face", "icon_globe", std::nullopt, &D::GoToNimbetSite},
+        {"PartnerSiteButton", "button_face", "icon_sprout", std::nullopt, &D::GoToVelariSite},
+    };
+    for (const Page& page : kPages)
+        pageButton(&pages->object(), page.name, page.art, page.icon, page.key)
+            .button->onClick.add(platform::bindWeak(dialog, page.handler));
+
+    platform::LayoutGroup* bottom =
+        prefabs::line(&column->object(), "Links", {.place = {.size = {1008, 96}}, .spacing = 20});
+    wideButton(&bottom->object(), "TermsButton", {296, 92}, Key::terms_of_use_title)
+        .button->onClick.add(platform::bindWeak(dialog, &D::OnTOUClicked));
+    wideButton(&bottom->object(), "PrivacyButton", {296, 92}, Key::privacy_policy)
+        .button->onClick.add(platform::bindWeak(dialog, &D::OnPrivacePoliceClicked));
+    wideButton(&bottom->object(), "DeleteContentButton", {376, 92}, Key::delete_local_content, {},
+               "icon_trash")
+        .button->onClick.add(platform::bindWeak(dialog, &D::OnClearStorageClicked));
+
+    dialog->languagePicker = makePicker(dialog, host);
+    dialog->localContent = makeShelf(host);
+    dialog->parentalControl = [host = platform::Ref<Object>(host)]() -> ParentalControlManager* {
+        return host ? makeGate(host.get()) : nullptr;
+    };
+
+    auto* animator = host->addComponent<Animator>();
+    addDialogAnimations(animator);
+    dialog->dialogAnimator = animator;
+    return dialog;
+}
+
+}  // namespace pomtik::scenes::home

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "content/Collection.h"
+#include "content/InAppsFactory.h"
+#include "content/VideoDownloader.h"
+#include "content/VideoProvider.h"
+#include "home/HomeTest.h"
+#include "home/LocalContent.h"
+#include "home/LocalContentShelfManager.h"
+#include "platform/io/Files.h"
+
+namespace pomtik::test {
+namespace {
+
+using platform::Object;
+using Kind = LocalContent::Kind;
+
+// A data folder with two downloaded episodes of the catalog, a book's folder,
+// an archive still arriving and the preference file beside them.
+class LocalContentTest : public HomeTest {
+  protected:
+    void SetUp() override {
+        boot();
+        ProjectManager::setCurrentLanguage("en");
+        builders[Navigator::Scenes::HOME_SCENE] = [](platform::Scene&) {};
+        open(Navigator::Scenes::HOME_SCENE);
+        for (auto& collection : *InAppsFactory::GetInappsProvider().collectionsList())
+            if (collection && collection->language == "en")
+                for (auto& video : collection->items)
+                    if (video && !video->isEmbedded && episodes.size() < 2 &&
+                        (episodes.empty() || episodes[0]->bundle != video->bundle))
+                        episodes.push_back(video);
+        ASSERT_EQ(episodes.size(), 2u);
+        write(episodes[0]->bundle + VideoDownloader::VIDEO_SUFIX, 3000);
+        write(episodes[1]->bundle + VideoDownloader::VIDEO_SUFIX, 2 * 1024 * 1024);
+        write("historia_1/pagina_1.jpg", 1000);
+        write("historia_1/audio/pagina_1.mp3", 500);
+        write("arriving.zip", 100);
+        InAppsFactory::GetInappsProvider().RefreshList();
+        ASSERT_TRUE(episodes[0]->isDownloaded);
+    }
+    static void write(const std::string& name, size_t bytes) {
+        std::string path = platform::pathJoin(platform::dataFolder(), name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << std::string(bytes, 'x');
+    }
+    static bool exists(const std::string& name) {
+        return std::filesystem::exists(platform::pathJoin(platform::dataFolder(), name));
+    }
+    static bool inPlaylist(const std::shared_ptr<Video>& video) {
+        auto list = VideoProvider::instance().videosList();
+        return list && std::find(list->begin(), list->end(), video) != list->end();
+    }
+    std::string file(int i) const { return episodes[i]->bundle + VideoDownloader::VIDEO_SUFIX; }
+
+    std::vector<std::shared_ptr<Video>> episodes;
+};
+
+TEST_F(LocalContentTest, ListsEpisodesByTheirCatalogNameAndBookFoldersWithTheirSizes) {
+    std::vector<LocalContent::Item> items = LocalContent::List();
+    ASSERT_EQ(items.size(), 3u) << "the archive and the preference file are not content";
+    std::vector<LocalContent::Item> expected = {
+        {Kind::Episode, episodes[0]->bundle, episodes[0]->name, 3000},
+        {Kind::Episode, episodes[1]->bundle, episodes[1]->name, 2 * 1024 * 1024},
+    };
+    std::sort(expected.begin(), expected.end(),
+              [](const auto& a, const auto& b) { return a.bundle < b.bundle; });
+    expected.push_back({Kind::Book, "historia_1", "historia_1", 1500});
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items[i].kind, expected[i].kind);
+        EXPECT_EQ(items[i].bundle, expected[i].bundle);
+        EXPECT_EQ(items[i].title, expected[i].title);
+        EXPECT_EQ(items[i].bytes, expected[i].bytes);
+    }
+    EXPECT_EQ(LocalContent::FormatSize(2 * 1024 * 1024), "2.0 MB");
+    EXPECT_EQ(LocalContent::FormatSize(1500), "2 KB");
+}
+
+TEST_F(LocalContentTest, ARemovedEpisodeIsNoLongerOnTheDeviceNorInThePlaylist) {
+    ASSERT_TRUE(inPlaylist(episodes[0]));
+    LocalContent::Item item{Kind::Episode, episodes[0]->bundle, "", 0};
+    EXPECT_EQ(LocalContent::Remove(item), LocalContent::Removal::Removed);
+    EXPECT_FALSE(exists(file(0)));
+    EXPECT_FALSE(episodes[0]->isDownloaded);
+    EXPECT_FALSE(inPlaylist(episodes[0]));
+    EXPECT_TRUE(episodes[1]->isDownloaded) << "the other stays";
+    EXPECT_TRUE(exists(file(1)));
+
+    EXPECT_EQ(LocalContent::Remove({Kind::Book, "historia_1", "", 0}),
+              LocalContent::Removal::Removed);
+    EXPECT_FALSE(exists("historia_1"));
+    // Nothing outside the data folder's own entries can be named.
+    for (const char* name : {"", "..", "../x", "a/b", ".hidden"})
+        EXPECT_EQ(LocalContent::Remove({Kind::Book, name, "", 0}), LocalContent::Removal::Failed)
+            << name;
+    EXPECT_FALSE(VideoDownloader::instance().RemoveDownload("../" + episodes[1]->bundle));
+    EXPECT_TRUE(exists(file(1)));
+}
+
+TEST_F(LocalContentTest, ADownloadThatWaitsOrRunsIsRefusedAndDeleteAllLeavesOnlyIt) {
+    VideoDownloader::instance().StartDownload("http://127.0.0.1:9/none.zip", episodes[1]->bundle,
+                                              {}, {}, {}, {});
+    EXPECT_FALSE(VideoDownloader::instance().RemoveDownload(episodes[1]->bundle));
+    EXPECT_EQ(LocalContent::Remove({Kind::Episode, episodes[1]->bundle, "", 0}),
+              LocalContent::Removal::Busy);
+    EXPECT_TRUE(exists(file(1)));
+
+    Object* host = Object::create("Shelf");
+    auto* shelf = host->addComponent<LocalContentShelfManager>();
+    shelf->shelf = host;
+    int shown = 0;
+    shelf->onItemsChanged = [&] { ++shown; };
+    shelf->Open();
+    EXPECT_EQ(shelf->items.size(), 3u);
+    EXPECT_TRUE(LocalContentShelfManager::IsBusy(shelf->items[1]) ||
+                LocalContentShelfManager::IsBusy(shelf->items[0]));
+    clicked();
+    shelf->OnDeleteAllClicked();
+    EXPECT_TRUE(clicked());
+    ASSERT_EQ(shelf->items.size(), 1u) << "only the busy one is left";
+    EXPECT_EQ(shelf->items[0].bundle, episodes[1]->bundle);
+    EXPECT_EQ(shown, 2);
+    EXPECT_FALSE(exists(file(0)));
+    EXPECT_FALSE(exists("historia_1"));
+    EXPECT_TRUE(exists("arriving.zip"));
+}
+
+}  // namespace
+}  // namespace pomtik::test

@@ -1,0 +1,263 @@
+// A parent in the settings dialog over the home: the language of every text,
+// music and effects kept across a restart, outside pages only past the gate,
+// and downloads freed from the device.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "journeys/AppRun.h"
+#include "platform/io/PreferenceStore.h"
+
+namespace pomtik::test {
+namespace {
+
+using nlohmann::json;
+
+json readJson(const std::string& path) {
+    std::ifstream in(path);
+    return json::parse(in, nullptr, false);
+}
+
+// The first object of that name (or ending in that path), depth first.
+const json* findNamed(const json& objects, const std::string& name) {
+    for (const auto& o : objects) {
+        if (o.value("name", "") == name)
+            return &o;
+        if (const json* inner = findNamed(o["children"], name))
+            return inner;
+    }
+    return nullptr;
+}
+
+std::string textOf(const json& dump, const std::string& object, const std::string& child) {
+    const json* o = findNamed(dump["objects"], object);
+    if (o && !child.empty())
+        o = findNamed((*o)["children"], child);
+    return o ? o->value("text", "") : "";
+}
+
+bool shown(const json& dump, const std::string& object) {
+    const json* o = findNamed(dump["objects"], object);
+    return o && o->value("active", false);
+}
+
+// The object's smaller side on screen, in pixels.
+double sideOf(const json& dump, const std::string& object) {
+    const json* o = findNamed(dump["objects"], object);
+    if (!o || !(*o)["rect"].is_array())
+        return 0;
+    return std::min((*o)["rect"][2].get<double>(), (*o)["rect"][3].get<double>());
+}
+
+const char* const kOpen = "until-scene HomeScene 15\nwait 0.5\ntap SettingsButton\nwait 0.5\n";
+const std::vector<std::string> kEnglish = {"--size", "1280x800", "--system-language",
+                                           "en_US",  "--seed",   "5"};
+
+TEST(SettingsJourney, TheLanguageRelabelsDialogAndHomeAndMusicAndEffectsOutliveARestart) {
+    TempDir data;
+    const std::string dir = data.str() + "/";
+    std::string script = std::string(kOpen) + "dump " + dir + "en.json\n" +
+                         // The places behind the open dialog take no tap.
+                         "tap Videos\nwait 1.5\ndump " + dir + "locked.json\n" +
+                         "tap LanguageButton\nwait 0.5\nscreenshot " +
+                         artefactPath("settings_picker_en.png") + "\ndump " + dir + "picker.json\n";
+    const std::pair<const char*, const char*> choices[] = {
+        {"LanguagePortuguese", "pt"}, {"LanguageSpanish", "es"}, {"LanguageEnglish", "en"}};
+    for (auto [button, code] : choices)
+        script += std::string("tap ") + button + "\nwait 0.5\ndump " + dir + code +
+                  "_chosen.json\nscreenshot " +
+                  artefactPath(std::string("settings_dialog_") + code + ".png") +
+                  "\ntap LanguageButton\nwait 0.5\n";
+    script += "key back\nwait 0.5\ndump " + dir + "picker_closed.json\n" +
+              "tap LanguageButton\nwait 0.5\ntap LanguageSpanish\nwait 0.5\n"
+              "tap MusicSwitch/Switch\ntap EffectsSwitch/Switch\nwait 0.3\nkey back\nwait 0.5\ndump " +
+              dir + "closed.json\nquit\n";
+    AppRun run = runApp(script, kEnglish, data.str());
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    json en = readJson(dir + "en.json");
+    EXPECT_EQ(textOf(en, "Dialog", "Title"), "Settings");
+    EXPECT_EQ(textOf(en, "LanguageButton", "Label"), "English");
+    EXPECT_EQ(readJson(dir + "locked.json").value("scene", ""), "HomeScene");
+    json picker = readJson(dir + "picker.json");
+    EXPECT_TRUE(shown(picker, "LanguagePicker"));
+    for (const char* control : {"LanguagePortuguese", "LanguageSpanish", "LanguageEnglish",
+                                "PickerCloseButton", "SettingsCloseButton"})
+        EXPECT_GE(sideOf(picker, control), 64) << control;
+    for (const char* control : {"MusicSwitch", "EffectsSwitch", "ShareButton", "RateButton",
+                                "SupportButton", "MakerSiteButton", "PartnerSiteButton",
+                                "TermsButton", "PrivacyButton", "DeleteContentButton"})
+        EXPECT_GE(sideOf(en, control), 64) << control;
+
+    struct Expected {
+        const char* code;
+        const char* title;
+        const char* music;
+        const char* language;
+    };
+    const Expected expected[] = {{"pt", "Opções", "Música", "Português"},
+                                 {"es", "Opciones", "Música de fondo", "Español"},
+                                 {"en", "Settings", "Background Music", "English"}};
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.code);
+        json d = readJson(dir + e.code + "_chosen.json");
+        EXPECT_EQ(textOf(d, "Dialog", "Title"), e.title);
+        EXPECT_EQ(textOf(d, "MusicSwitch", "Label").substr(0, std::string(e.music).size()),
+                  e.music);
+        EXPECT_EQ(textOf(d, "LanguageButton", "Label"), e.language);
+        EXPECT_FALSE(shown(d, "LanguagePicker")) << "the choice closes the picker";
+    }
+    json pickerClosed = readJson(dir + "picker_closed.json");
+    EXPECT_FALSE(shown(pickerClosed, "LanguagePicker"));
+    EXPECT_TRUE(shown(pickerClosed, "Dialog")) << "one back press closes the picker only";
+    json closed = readJson(dir + "closed.json");
+    EXPECT_FALSE(shown(closed, "Dialog"));
+    EXPECT_EQ(closed.value("scene", ""), "HomeScene") << "the next closes the dialog, not the app";
+
+    {
+        platform::PreferenceStore prefs(dir + "preferences.sqlite");
+        EXPECT_EQ(prefs.getString("language"), "es");
+        EXPECT_EQ(prefs.getInt("bg_music", -1), 0);
+        EXPECT_EQ(prefs.getInt("sound_effects", -1), 0);
+    }
+
+    // A restart on an English device keeps Spanish and both switches off;
+    // turning them on again is kept too.
+    AppRun again = runApp(std::string(kOpen) + "dump " + dir + "restart.json\nscreenshot " +
+                              artefactPath("settings_dialog_es_restart.png") +
+                              "\ntap MusicSwitch/Switch\ntap EffectsSwitch/Switch\nwait 0.3\nquit\n",
+                          kEnglish, data.str());
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(textOf(readJson(dir + "restart.json"), "Dialog", "Title"), "Opciones");
+    platform::PreferenceStore prefs(dir + "preferences.sqlite");
+    EXPECT_EQ(prefs.getInt("bg_music", -1), 1);
+    EXPECT_EQ(prefs.getInt("sound_effects", -1), 1);
+}
+
+// The digits a gate asks for, read from its words in a dump.
+std::vector<int> gateDigits(const json& dump, const std::map<std::string, int>& words) {
+    std::vector<int> digits;
+    for (int i = 1; i <= 3; ++i) {
+        auto it = words.find(textOf(dump, "Word" + std::to_string(i), "Text"));
+        digits.push_back(it == words.end() ? 0 : it->second);
+    }
+    return digits;
+}
+
+const std::map<std::string, int> kEnglishWords = {{"one", 1},   {"two", 2},   {"three", 3},
+                                                  {"four", 4},  {"five", 5},  {"six", 6},
+                                                  {"seven", 7}, {"eight", 8}, {"nine", 9}};
+
+// The same run up to the gate again (same seed, same steps), which draws the
+// same digits, then the taps.
+AppRun throughGate(const std::string& before, const std::string& dataDir,
+                   const std::function<std::string(const std::vector<int>&)>& taps,
+                   const std::vector<std::string>& args = kEnglish) {
+    const std::string look = dataDir + "/gate_words.json";
+    AppRun first = runApp(before + "wait 0.3\ndump " + look + "\nquit\n", args, dataDir);
+    EXPECT_EQ(first.status, 0) << first.output;
+    std::vector<int> digits = gateDigits(readJson(look), kEnglishWords);
+    EXPECT_EQ(std::count(digits.begin(), digits.end(), 0), 0) << "the words name digits";
+    return runApp(before + "wait 0.3\n" + taps(digits), args, dataDir);
+}
+
+TEST(SettingsJourney, AnOutsidePageAsksTheGateAndOpensOnlyOnTheRightDigits) {
+    TempDir data;
+    const std::string dir = data.str() + "/";
+    const std::string listing = POMTIK_LISTING_URL;
+    const std::string toGate = std::string(kOpen) + "tap RateButton\n";
+
+    AppRun wrong = throughGate(toGate, data.str(), [&](const std::vector<int>& d) {
+        return "screenshot " + artefactPath("settings_gate_en.png") + "\ndump " + dir +
+               "gate.json\ntap Digit" + std::to_string(d[0]) + "\ntap Digit" +
+               std::to_string(d[1] % 9 + 1) + "\nwait 0.3\ndump " + dir + "wrong.json\nquit\n";
+    });
+    ASSERT_EQ(wrong.status, 0) << wrong.output;
+    json gate = readJson(dir + "gate.json");
+    EXPECT_TRUE(shown(gate, "ParentalGate"));
+    EXPECT_EQ(textOf(gate, "ParentalGate", "Title"), "To proceed, tap the following numbers");
+    for (int digit = 1; digit <= 9; ++digit)
+        EXPECT_GE(sideOf(gate, "Digit" + std::to_string(digit)), 64);
+    json afterWrong = readJson(dir + "wrong.json");
+    EXPECT_FALSE(shown(afterWrong, "ParentalGate"));
+    EXPECT_TRUE(shown(afterWrong, "Dialog")) << "the dialog stays";
+    EXPECT_EQ(wrong.output.find("OpenURL recorded"), std::string::npos) << wrong.output;
+
+    AppRun right = throughGate(toGate, data.str(), [&](const std::vector<int>& d) {
+        std::string taps;
+        for (int digit : d)
+            taps += "tap Digit" + std::to_string(digit) + "\n";
+        return taps + "wait 0.3\ndump " + dir + "right.json\nquit\n";
+    });
+    ASSERT_EQ(right.status, 0) << right.output;
+    EXPECT_NE(right.output.find("OpenURL recorded: " + listing), std::string::npos) << right.output;
+    json afterRight = readJson(dir + "right.json");
+    EXPECT_FALSE(shown(afterRight, "ParentalGate"));
+    EXPECT_TRUE(shown(afterRight, "Dialog"));
+}
+
+TEST(SettingsJourney, DeletingADownloadedEpisodeShowsItsTileAsNotOnTheDevice) {
+    TempDir data;
+    const std::string dir = data.str() + "/";
+    for (const char* bundle : {"pt_sleepy_snail", "pt_giant_leaf"})
+        std::ofstream(dir + bundle + "_video.m4v") << std::string(300000, 'v');
+    std::filesystem::create_directories(dir + "historia_1");
+    std::ofstream(dir + "historia_1/pagina_1.jpg") << std::string(120000, 'p');
+    // Portuguese, so the shelf and the gate read in the second language.
+    const std::vector<std::string> args = {"--size", "1280x800", "--system-language",
+                                           "pt_BR",  "--seed",   "9"};
+    const std::string toGate =
+        "until-scene HomeScene 15\nwait 0.5\nkey back\nwait 0.8\ntap Videos\n"
+        "until-scene VideosScene 5\nwait 0.5\ndump " +
+        dir +
+        "before.json\nkey back\nuntil-scene HomeScene 5\nwait 0.5\n"
+        "tap SettingsButton\nwait 0.5\ntap DeleteContentButton\n";
+    const std::map<std::string, int> words = {{"um", 1},     {"dois", 2},  {"três", 3},
+                                              {"quatro", 4}, {"cinco", 5}, {"seis", 6},
+                                              {"sete", 7},   {"oito", 8},  {"nove", 9}};
+    const std::string look = dir + "gate_words.json";
+    AppRun first = runApp(toGate + "wait 0.3\nscreenshot " + artefactPath("settings_gate_pt.png") +
+                              "\ndump " + look + "\nquit\n",
+                          args, data.str());
+    ASSERT_EQ(first.status, 0) << first.output;
+    std::vector<int> digits = gateDigits(readJson(look), words);
+    ASSERT_EQ(std::count(digits.begin(), digits.end(), 0), 0);
+    std::string script = toGate + "wait 0.3\n";
+    for (int digit : digits)
+        script += "tap Digit" + std::to_string(digit) + "\n";
+    script += "wait 0.5\nscreenshot " + artefactPath("settings_shelf_pt.png") + "\ndump " + dir +
+              "shelf.json\ntap Item2/DeleteButton\nwait 0.3\ndump " + dir +
+              "deleted.json\nscreenshot " + artefactPath("settings_shelf_pt_deleted.png") +
+              "\ntap ShelfCloseButton\nwait 0.3\ntap SettingsCloseButton\nwait 0.5\n"
+              "tap Videos\nuntil-scene VideosScene 5\nwait 0.5\ndump " +
+              dir + "after.json\nquit\n";
+    AppRun run = runApp(script, args, data.str());
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    json shelf = readJson(dir + "shelf.json");
+    EXPECT_TRUE(shown(shelf, "LocalContentShelf"));
+    EXPECT_EQ(textOf(shelf, "Item3", "Title"), "historia_1");
+    EXPECT_TRUE(shown(shelf, "Item3"));
+    EXPECT_FALSE(shown(shelf, "Item4"));
+    EXPECT_EQ(textOf(shelf, "Item2", "Size"), "293 KB");
+    EXPECT_GE(sideOf(shelf, "DeleteButton"), 64);
+    EXPECT_FALSE(std::filesystem::exists(dir + "pt_sleepy_snail_video.m4v"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "pt_giant_leaf_video.m4v"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "historia_1"));
+    EXPECT_FALSE(shown(readJson(dir + "deleted.json"), "Item3")) << "two rows are left";
+
+    auto iconShown = [](const json& d) {
+        const json* tile = findNamed(d["objects"], "Episode_pt_sleepy_snail");
+        const json* icon = tile ? findNamed((*tile)["children"], "DownloadIcon") : nullptr;
+        return icon && icon->value("active", false);
+    };
+    EXPECT_FALSE(iconShown(readJson(dir + "before.json"))) << "on the device at first";
+    EXPECT_TRUE(iconShown(readJson(dir + "after.json"))) << "to be downloaded again";
+}
+
+}  // namespace
+}  // namespace pomtik::test
