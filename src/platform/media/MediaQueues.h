@@ -220,6 +220,16 @@ class SampleQueue {
         space_.notify_all();
     }
 
+    // Bytes still to mix of `serial`.
+    size_t bytesOf(int serial) const {
+        std::lock_guard lock(mutex_);
+        size_t n = 0;
+        for (const Chunk& c : items_)
+            if (c.serial == serial)
+                n += c.data.size() - c.offset;
+        return n;
+    }
+
     // A new serial has begun: a push waiting for room with an older one gives up.
     void wake() {
         std::lock_guard lock(mutex_);
@@ -235,7 +245,7 @@ class SampleQueue {
     }
 
   private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable space_;
     std::deque<Chunk> items_;
     size_t bytes_ = 0;

@@ -169,7 +169,8 @@ TEST(DeviceTest, OpensOnlyWebAddresses) {
         if (c.opens) {
             ASSERT_EQ(device.openedURLs().size(), before + 1) << c.address;
             EXPECT_EQ(device.openedURLs().back(), c.address);
-            EXPECT_EQ(log, "");
+            // A headless run says what it would have shown.
+            EXPECT_EQ(log, std::string("OpenURL recorded: ") + c.address + "\n");
         } else {
             EXPECT_EQ(device.openedURLs().size(), before) << c.address;
             EXPECT_EQ(logLineCount(log), 1) << c.address;

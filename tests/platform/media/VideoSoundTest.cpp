@@ -56,11 +56,13 @@ TEST_F(VideoSoundTest, TheSoundTrackReachesTheMixerFromTheSoughtPoint) {
 
     const int serial = pipeline.seek(1.0);
     sound->paused = false;
-    // The decoder keeps a quarter of a second ready; give it time to get there.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-
-    // A fifth of a second of the 440 Hz tone.
+    // A fifth of a second of the 440 Hz tone, once the decoder has it ready
+    // (a busy machine may take a while).
     const int frames = format.frequency / 5;
+    const size_t wanted = static_cast<size_t>(frames) * format.channels * sizeof(std::int16_t);
+    for (int i = 0; i < 500 && sound->samples.bytesOf(serial) < wanted; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(sound->samples.bytesOf(serial), wanted);
     std::vector<std::int16_t> mixed(static_cast<size_t>(frames * format.channels), 0);
     VideoSound::feed(sound, reinterpret_cast<std::uint8_t*>(mixed.data()),
                      static_cast<int>(mixed.size() * sizeof(std::int16_t)));
