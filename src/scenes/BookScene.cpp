@@ -55,6 +55,27 @@ void settingChip(Object* row, const std::string& name, Key key, std::function<vo
     chip.toggle->onValueChanged.add([onSwitched = std::move(onSwitched)](bool) { onSwitched(); });
 }
 
+// Keeps the cream band just behind the lines of the subtitle on show, so a
+// short line hides little of the picture.
+class SubtitleBandFit : public platform::ComponentOf<SubtitleBandFit> {
+  public:
+    platform::Ref<platform::Text> text;
+
+    void LateUpdate() override {
+        platform::RectTransform* rect = platform::RectTransform::of(object());
+        const platform::Canvas* canvas = platform::Canvas::of(object());
+        if (!text || !text->texture() || !rect || !canvas || canvas->scaleFactor() <= 0)
+            return;
+        const float lines = static_cast<float>(text->texture()->height()) / canvas->scaleFactor();
+        // The band's art keeps a rim and a shadow round its cream part.
+        rect->setSize({rect->size().x, (lines + 2 * kGap) / kCreamShare});
+    }
+
+  private:
+    static constexpr float kCreamShare = 0.9f;
+    static constexpr float kGap = 18;  // cream above and below the lines
+};
+
 // The reading settings along the top; hidden and shown again on the
 // reader's "ControlsAvailable", shown when the book opens.
 platform::Animator* settingsBar(Object* canvas, BookSceneManager* manager) {
@@ -128,19 +149,28 @@ void buildBookScene(platform::Scene&) {
     manager->pageTemplate = page;
     manager->middlePosition = prefabs::element(root, "MiddlePosition", {.size = {2, 2}});
 
-    platform::Image* band = prefabs::image(
-        root, "SubtitleBand",
-        {.art = "subtitle_band",
-         .place = {.anchor = prefabs::kBottom, .offset = {0, 118}, .size = {1240, 220}},
-         .preserveAspect = false,
-         .catchesPointer = false});
+    platform::Image* band = prefabs::image(root, "SubtitleBand",
+                                           {.art = "subtitle_band",
+                                            .place = {.anchor = prefabs::kBottom,
+                                                      .offset = {0, 8},
+                                                      .size = {1240, 200},
+                                                      .pivot = {0.5f, 0}},
+                                            .preserveAspect = false,
+                                            .catchesPointer = false});
     manager->subtitleBand = &band->object();
-    manager->subtitleText = prefabs::label(
-        root, "Subtitle",
-        {.place = {.anchor = prefabs::kBottom, .offset = {0, 122}, .size = {1130, 190}},
-         .fontSize = 34,
-         .font = platform::Fonts::kReading,
-         .minSize = 28});
+    // Room for the longest page (six dialogue lines at the smallest size); the
+    // lines sit at the bottom and the band grows behind them.
+    platform::Text* subtitle = prefabs::label(root, "Subtitle",
+                                              {.place = {.anchor = prefabs::kBottom,
+                                                         .offset = {0, 44},
+                                                         .size = {1160, 280},
+                                                         .pivot = {0.5f, 0}},
+                                               .fontSize = 34,
+                                               .font = platform::Fonts::kReading,
+                                               .minSize = 28});
+    subtitle->verticalAlignment = platform::Text::VerticalAlign::Bottom;
+    manager->subtitleText = subtitle;
+    band->object().addComponent<SubtitleBandFit>()->text = subtitle;
 
     manager->previousButton =
         prefabs::roundButton(

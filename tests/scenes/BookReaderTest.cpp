@@ -21,6 +21,7 @@
 #include "platform/media/Picture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scenes/Scenes.h"
 #include "support/Harness.h"
@@ -265,6 +266,36 @@ TEST_F(BookReaderTest, TheBackKeyClosesTheBookAndTheLibraryOpensASecondLater) {
     run(0.2);
     EXPECT_EQ(platform::SceneManager::instance().activeSceneName(), "LibraryScene");
     EXPECT_EQ(BookSceneManager::currentBook->bundle, kBundle) << "the book stays chosen";
+}
+
+TEST_F(BookReaderTest, EverySubtitleIsReadableOnItsBand) {
+    putBook();
+    BookSceneManager& reader = openAndWaitForTwoPages();
+    reader.isAutoPlayEnabled = false;  // the page stays; only the test changes its text
+    platform::Text& subtitle = *reader.subtitleText;
+    reader.subtitleBand->setActive(true);
+    const platform::Rect box = platform::RectTransform::screenRectOf(subtitle.object());
+    EXPECT_EQ(subtitle.font, platform::Fonts::kReading);
+    for (const auto& [bundle, lines] : BookSubtitles::subtitles()) {
+        for (const std::string& line : *lines) {
+            if (line.empty())
+                continue;
+            subtitle.text = line;
+            harness.frames(2);
+            SCOPED_TRACE(line);
+            EXPECT_GE(subtitle.renderedPixelSize(), 28) << bundle;
+            ASSERT_TRUE(subtitle.texture());
+            const float height = static_cast<float>(subtitle.texture()->height());
+            EXPECT_LE(height, box.h + 1) << bundle << ": " << subtitle.lineCount() << " lines";
+            EXPECT_LE(subtitle.texture()->width(), box.w + 1) << bundle;
+            // The lines sit at the bottom of their box, on the band.
+            const platform::Rect band = platform::RectTransform::screenRectOf(*reader.subtitleBand);
+            EXPECT_LE(band.y, box.y + box.h - height) << bundle;
+            EXPECT_GE(band.y + band.h, box.y + box.h) << bundle;
+            EXPECT_LE(band.x, box.x);
+            EXPECT_GE(band.x + band.w, box.x + box.w);
+        }
+    }
 }
 
 TEST_F(BookReaderTest, WithoutAChosenBookTheReaderOpensTheUglyDuckling) {
