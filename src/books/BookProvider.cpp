@@ -69,11 +69,14 @@ void BookProvider::LoadPage(int index, PageCallback onFinish) {
 }
 
 platform::TexturePtr BookProvider::GetPageImage(const std::string& bundle, int index) {
-    platform::TexturePtr texture =
-        platform::Picture::createTexture(kPageTextureWidth, kPageTextureHeight);
     const std::string path = PagePath(bundle, index, ".jpg");
     if (!platform::fileExists(path))
         return nullptr;
+    // The picture takes the texture over at its own size; until then it is
+    // a page-sized texture with no pixels of its own, so nothing is cleared
+    // only to be replaced.
+    auto texture =
+        std::make_shared<platform::Texture>(nullptr, kPageTextureWidth, kPageTextureHeight);
     const std::optional<std::string> bytes = platform::readFile(path);
     if (bytes)
         platform::Picture::loadImage(*texture, *bytes);

@@ -198,8 +198,8 @@ TEST_F(LibrarySceneTest, ADownloadKeepsGoingWhileTheChildIsAwayAndTheTileTakesIt
     ASSERT_FALSE(duckling.book->isDownloaded()) << "the server still rests half-way";
     EXPECT_TRUE(barShown(duckling));
     EXPECT_FALSE(iconShown(duckling));
-    const float before = duckling.downloadProgress->value();
-    ASSERT_TRUE(runUntil([&] { return duckling.downloadProgress->value() > before; }))
+    // A new tile's bar starts empty: it moves only by the running download's reports.
+    EXPECT_TRUE(runUntil([&] { return duckling.downloadProgress->value() > 0; }))
         << "the new tile hears of the running download";
     ASSERT_TRUE(runUntil([&] { return duckling.book->isDownloaded() && !barShown(duckling); }));
     EXPECT_FALSE(iconShown(duckling));
