@@ -141,6 +141,25 @@ TEST_F(LibrarySceneTest, ABookIsFetchedOnTheFirstTapAndOpenedOnTheNext) {
     EXPECT_EQ(server.hits(path("agalinharuivaes")), 1) << "a book on the device is not fetched";
 }
 
+TEST_F(LibrarySceneTest, ASecondBookTappedWhileTheLibraryClosesIsTheOneThatOpens) {
+    ProjectManager::setCurrentLanguage("pt");
+    // Books on the device: their folders are there.
+    for (const char* bundle : {"os3porquinhospt", "opatinhofeiopt"})
+        ASSERT_TRUE(platform::createDirectory(harness.dataDir().file(bundle)));
+    openLibrary();
+    ASSERT_TRUE(harness.tap("Book1"));
+    run(0.5);
+    ASSERT_TRUE(harness.tap("Book5"));
+    EXPECT_EQ(BookSceneManager::currentBook->bundle, "opatinhofeiopt");
+    run(0.5);
+    EXPECT_EQ(platform::SceneManager::instance().activeSceneName(), "BookScene")
+        << "the reader opens when the first break ends";
+    EXPECT_EQ(BookProvider::book->bundle, "opatinhofeiopt");
+    run(1.5);
+    EXPECT_EQ(platform::SceneManager::instance().activeSceneName(), "BookScene")
+        << "the second break went with the library";
+}
+
 TEST_F(LibrarySceneTest, WithoutAHundredMegabytesFreeTheStoragePanelShowsAndNothingIsFetched) {
     ProjectManager::setCurrentLanguage("pt");
     serveBook("os3porquinhospt", 0ms);

@@ -11,12 +11,13 @@ using platform::AnimationClip;
 
 CurtainView curtain(platform::Object* canvas, const std::string& name, const CurtainStyle& style) {
     CurtainView view;
-    // The holder draws nothing and so catches nothing; only the cover does,
-    // and only while it is up.
+    // Taps go through it: a child may still choose another book while the
+    // library closes, and the scene's own controls decide what a tap does.
     platform::Object* root = fill(canvas, name);
     view.root = root;
-    platform::Image* cover =
-        backdrop(root, "Cover", {.art = "blank", .color = platform::Color::hex(0xFFF8E7)});
+    platform::Image* cover = backdrop(
+        root, "Cover",
+        {.art = "blank", .catchesPointer = false, .color = platform::Color::hex(0xFFF8E7)});
     image(&cover->object(), "Face",
           {.art = style.art, .place = {.size = {260, 260}}, .catchesPointer = false});
 
