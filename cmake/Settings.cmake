@@ -10,3 +10,5 @@ set(POMTIK_CONTENT_HOST "http://127.0.0.1:${POMTIK_CONTENT_PORT}" CACHE STRING
 set(POMTIK_MAKER_HOST "${POMTIK_CONTENT_HOST}/site" CACHE STRING
     "The maker's site: home page, privacy policy and terms of use")
 set(POMTIK_SUPPORT_HOST "${POMTIK_CONTENT_HOST}/site" CACHE STRING "The maker's support pages")
+set(POMTIK_BOOKS_BASE_URL "${POMTIK_CONTENT_HOST}/pomtik/v4/historias/" CACHE STRING
+    "Where book bundles come from: BASE_URL + bundle + \"/\" + bundle + \".zip\"")

@@ -1,9 +1,104 @@
+#include <string>
+
+#include "books/BookElement.h"
+#include "books/LibrarySceneManager.h"
+#include "localisation/Strings.h"
+#include "localisation/TranslatableText.h"
+#include "platform/core/Bind.h"
+#include "platform/core/Object.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 #include "scenes/SceneBuilders.h"
+#include "scenes/prefabs/Controls.h"
+#include "scenes/prefabs/Curtain.h"
+#include "scenes/prefabs/Elements.h"
+#include "scenes/prefabs/Panel.h"
+#include "scenes/prefabs/Shelf.h"
+#include "scenes/prefabs/Tile.h"
 
 namespace pomtik::scenes {
 
-void buildLibraryScene(platform::Scene& scene) {
-    buildStandIn(scene);
+using platform::Object;
+using Key = Strings::StringEnum;
+
+namespace {
+
+constexpr int kStories = 5;
+const Key kTitles[kStories] = {Key::book1, Key::book2, Key::book3, Key::book4, Key::book5};
+
+void titleBand(Object* canvas) {
+    platform::Image* band =
+        prefabs::image(canvas, "TitleBand",
+                       {.art = "panel",
+                        .place = {.anchor = prefabs::kTop, .offset = {0, -78}, .size = {560, 104}},
+                        .preserveAspect = false});
+    prefabs::label(&band->object(), "Title",
+                   {.key = Key::library,
+                    .place = {.offset = {0, 2}, .size = {500, 88}},
+                    .fontSize = 50,
+                    .minSize = 28});
+}
+
+// One error panel with its message; its close control hides it again.
+platform::Ref<Object> errorPanel(Object* canvas, const std::string& name, Key text) {
+    prefabs::PanelView view =
+        prefabs::panel(canvas, name, {.text = text, .size = {720, 420}, .textSize = 38});
+    prefabs::image(&*view.body, "Pomtik",
+                   {.art = "pomtik_face", .place = {.size = {130, 130}}, .catchesPointer = false});
+    platform::Ref<Object> root = view.root;
+    view.close.button->onClick.add([root] {
+        if (root)
+            root->setActive(false);
+    });
+    return root;
+}
+
+void bookTile(Object* row, int index) {
+    prefabs::TileView view = prefabs::tile(row, "Book" + std::to_string(index + 1),
+                                           {.size = {228, 344},
+                                            .picture = "book_cover_" + std::to_string(index + 1),
+                                            .heart = false,
+                                            .titleSize = 24,
+                                            .pictureShare = 0.64f});
+    view.title->text = Strings::GetTranslation(kTitles[index]);
+    view.title->object().addComponent<TranslatableText>()->translatableText = kTitles[index];
+    auto* element = view.root->addComponent<BookElement>();
+    element->bookIndex = index;
+    element->download = &view.downloadIcon->object();
+    element->downloadProgress = view.progress.slider;
+    view.button->onClick.add(platform::bindWeak(element, &BookElement::OnBookClicked));
+}
+
+}  // namespace
+
+void buildLibraryScene(platform::Scene&) {
+    prefabs::camera("Main Camera");
+    prefabs::background("bookshelf_background");
+    auto* manager = Object::create("LibrarySceneManager")->addComponent<LibrarySceneManager>();
+
+    Object* canvas = &prefabs::canvas("Canvas")->object();
+    titleBand(canvas);
+    prefabs::ShelfView shelf =
+        prefabs::shelf(canvas, "Shelf", {.size = {1260, 410}, .spacing = 20});
+    shelf.root->localPosition = {0, -78};
+    for (int i = 0; i < kStories; ++i)
+        bookTile(shelf.row->objectPtr(), i);
+
+    prefabs::roundButton(
+        canvas, "HomeButton",
+        {.art = "button_home",
+         .place = {.anchor = prefabs::kTopLeft, .offset = {86, -86}},
+         .onClick = platform::bindWeak(manager, &LibrarySceneManager::NavigateHome)});
+
+    manager->connectionError = errorPanel(canvas, "ConnectionErrorPanel", Key::no_connection_text);
+    manager->serverError = errorPanel(canvas, "ServerErrorPanel", Key::server_error);
+    manager->storageError = errorPanel(canvas, "StorageErrorPanel", Key::insufficient_storage_text);
+    manager->barrierAnimator = prefabs::curtain(canvas, "Curtain").animator;
 }
 
 }  // namespace pomtik::scenes

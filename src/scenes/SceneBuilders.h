@@ -16,10 +16,6 @@ void buildPuzzleSelectorScene(platform::Scene& scene);
 void buildPuzzleScene(platform::Scene& scene);
 void buildHideAndSeekGameScene(platform::Scene& scene);
 
-// A scene whose own code is not written yet: its name, a picture of what it
-// will be, the back control and a way to the next scene.
-void buildStandIn(platform::Scene& scene);
-
 // The objects that outlive every scene: the shared sounds and the loading
 // overlay. The splash carries them, so both have started before the intro
 // ends with the first (measured) transition.

@@ -3,6 +3,8 @@
 // loading overlay covers the screen until its own animation has hidden it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "journeys/AppRun.h"
 
 namespace pomtik::test {
@@ -10,6 +12,8 @@ namespace {
 
 TEST(NavigationJourney, EveryPlaceAndBackAgain) {
     TempDir data;
+    // A book on the device: its folder is what counts.
+    std::filesystem::create_directories(data.file("opatinhofeioen"));
     AppRun run = runApp(R"(until-scene HomeScene_smartphone 15
 wait 0.3
 tap Videos
@@ -27,7 +31,7 @@ wait 0.3
 tap Library
 until-scene LibraryScene 3
 wait 0.3
-tap Forward
+tap Book5
 until-scene BookScene 3
 wait 0.3
 key back

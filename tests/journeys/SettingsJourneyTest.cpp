@@ -72,10 +72,11 @@ TEST(SettingsJourney, TheLanguageRelabelsDialogAndHomeAndMusicAndEffectsOutliveA
                   "_chosen.json\nscreenshot " +
                   artefactPath(std::string("settings_dialog_") + code + ".png") +
                   "\ntap LanguageButton\nwait 0.5\n";
-    script += "key back\nwait 0.5\ndump " + dir + "picker_closed.json\n" +
-              "tap LanguageButton\nwait 0.5\ntap LanguageSpanish\nwait 0.5\n"
-              "tap MusicSwitch/Switch\ntap EffectsSwitch/Switch\nwait 0.3\nkey back\nwait 0.5\ndump " +
-              dir + "closed.json\nquit\n";
+    script +=
+        "key back\nwait 0.5\ndump " + dir + "picker_closed.json\n" +
+        "tap LanguageButton\nwait 0.5\ntap LanguageSpanish\nwait 0.5\n"
+        "tap MusicSwitch/Switch\ntap EffectsSwitch/Switch\nwait 0.3\nkey back\nwait 0.5\ndump " +
+        dir + "closed.json\nquit\n";
     AppRun run = runApp(script, kEnglish, data.str());
     ASSERT_EQ(run.status, 0) << run.output;
 
@@ -127,10 +128,11 @@ TEST(SettingsJourney, TheLanguageRelabelsDialogAndHomeAndMusicAndEffectsOutliveA
 
     // A restart on an English device keeps Spanish and both switches off;
     // turning them on again is kept too.
-    AppRun again = runApp(std::string(kOpen) + "dump " + dir + "restart.json\nscreenshot " +
-                              artefactPath("settings_dialog_es_restart.png") +
-                              "\ntap MusicSwitch/Switch\ntap EffectsSwitch/Switch\nwait 0.3\nquit\n",
-                          kEnglish, data.str());
+    AppRun again =
+        runApp(std::string(kOpen) + "dump " + dir + "restart.json\nscreenshot " +
+                   artefactPath("settings_dialog_es_restart.png") +
+                   "\ntap MusicSwitch/Switch\ntap EffectsSwitch/Switch\nwait 0.3\nquit\n",
+               kEnglish, data.str());
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(textOf(readJson(dir + "restart.json"), "Dialog", "Title"), "Opciones");
     platform::PreferenceStore prefs(dir + "preferences.sqlite");

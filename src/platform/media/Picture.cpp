@@ -79,6 +79,32 @@ void useSmoothFiltering(SDL_Renderer* renderer, SDL_Texture* texture, int w, int
     buildMipmaps(renderer, texture, w, h);
 }
 
+// A photograph (a JPEG decodes to three bytes a pixel) as a texture. SDL's
+// general converter takes several times as long as the decode itself for
+// this, so the pixels are widened to four bytes here, straight into the
+// texture's own memory.
+SDL_Texture* textureFromRgb(SDL_Renderer* renderer, SDL_Surface* surface) {
+    const int w = surface->w, h = surface->h;
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void* memory = nullptr;
+    int pitch = 0;
+    if (!t || SDL_LockTexture(t, nullptr, &memory, &pitch) != 0) {
+        if (t)
+            SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    for (int y = 0; y < h; ++y) {
+        const auto* in =
+            static_cast<const Uint8*>(surface->pixels) + std::size_t(y) * surface->pitch;
+        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(memory) + std::size_t(y) * pitch);
+        for (int x = 0; x < w; ++x, in += 3)
+            out[x] = 0xFF000000u | Uint32(in[0]) << 16 | Uint32(in[1]) << 8 | Uint32(in[2]);
+    }
+    SDL_UnlockTexture(t);
+    return t;
+}
+
 }  // namespace
 
 TexturePtr Picture::createTexture(int width, int height) {
@@ -105,7 +131,9 @@ bool Picture::loadImage(Texture& texture, const void* data, std::size_t size) {
         logLine(std::string("cannot decode picture: ") + IMG_GetError());
         return false;
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_Texture* t = surface->format->format == SDL_PIXELFORMAT_RGB24
+                         ? textureFromRgb(renderer, surface)
+                         : SDL_CreateTextureFromSurface(renderer, surface);
     int width = surface->w, height = surface->h;
     SDL_FreeSurface(surface);
     if (!t) {

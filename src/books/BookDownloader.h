@@ -1,0 +1,83 @@
+#pragma once
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "books/IBookDownloader.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
+namespace platform {
+class HttpRequest;
+}
+
+namespace pomtik {
+
+// Fetches book bundles one at a time, in request order, into the data folder,
+// unpacks each into its book folder and calls the receiver back on the main
+// thread. Lives on a host object of its own that survives scene changes, so a
+// download keeps running while the child reads or plays elsewhere.
+//
+// The archive is bundle + ".zip" while it downloads. It unpacks on the
+// background worker into a folder of its own beside the books, which becomes
+// the book folder only once every entry is written; an archive that is damaged
+// or holds an entry that would land outside its folder leaves no book at all.
+// The receiver hears of that as a finished download and finds no book.
+class BookDownloader : public platform::ComponentOf<BookDownloader>, public IBookDownloader {
+  public:
+    using Download = pomtik::Download;
+
+    static constexpr const char* BOOK_SUFIX = ".zip";
+    // Where bundles come from, ending in "/"; moves with the run's content host.
+    static std::string BASE_URL();
+
+    static BookDownloader& instance();
+
+    // Absent until the first request; its head is the request being fetched.
+    std::optional<std::deque<std::pair<std::string, Download>>> downloadQueue;
+    bool isDownloading = false;
+    ProgressCallback currentProgress;
+    DownloadCallback currentFinish;
+    DownloadCallback currentError;
+
+    // Appends even when the bundle is queued already: it is fetched again.
+    void StartDownload(const std::string& url, const std::string& bundle,
+                       ProgressCallback onProgress, DownloadCallback onFinish,
+                       DownloadCallback onError, DownloadCallback onCancel) override;
+    void CancelDownload(const std::string& url) override;
+    void CancelAllDownloads() override;
+
+    // True while the bundle waits or downloads, until its callback has run.
+    bool IsInDownloadQueue(const std::string& bundle) const;
+    // Hands a queued request's callbacks to a new receiver; for the running
+    // request, progress reports go to it from the next poll on. The bundle
+    // must be queued (std::logic_error otherwise).
+    void RebindView(const std::string& url, const std::string& bundle, ProgressCallback onProgress,
+                    DownloadCallback onFinish, DownloadCallback onError, DownloadCallback onCancel);
+
+    static std::string ResolveZipPath(const std::string& bundle);
+    static std::string ResolveBookPath(const std::string& bundle);
+
+    // Unpacks the archive into OutputFolder and deletes the archive whatever
+    // happened. The entries are written under a working folder first and
+    // moved into OutputFolder only when all of them are, so a book folder is
+    // either whole or absent. False (with a log line) when nothing was moved.
+    // Touches no app state, so it may run on the background worker.
+    static bool ExtractZipContent(const std::string& FileZipPath, const std::string& OutputFolder,
+                                  const std::string& bundle);
+
+    void FixedUpdate() override;
+    void OnDestroy() override;
+
+  private:
+    platform::Routine DownloadFile(Download download);
+    platform::Routine DownloadProgress(std::shared_ptr<platform::HttpRequest> request);
+    void RemoveHead();
+
+    static platform::Ref<BookDownloader> _instance;
+};
+
+}  // namespace pomtik

@@ -1,0 +1,21 @@
+#pragma once
+#include <utility>
+
+#include "platform/media/AudioClip.h"
+#include "platform/render/Texture.h"
+
+namespace pomtik {
+
+// What one page of a book needs on screen and in the ear; either may be
+// missing (a page without picture or a silent page).
+class BookPageData {
+  public:
+    BookPageData() = default;
+    BookPageData(platform::TexturePtr texture, platform::AudioClipPtr clip)
+        : texture(std::move(texture)), clip(std::move(clip)) {}
+
+    platform::TexturePtr texture;
+    platform::AudioClipPtr clip;
+};
+
+}  // namespace pomtik

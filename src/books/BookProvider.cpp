@@ -1,0 +1,101 @@
+#include "books/BookProvider.h"
+
+#include <cstdio>
+#include <mutex>
+#include <utility>
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/io/Files.h"
+#include "platform/media/AudioClipRequest.h"
+#include "platform/media/Picture.h"
+
+namespace pomtik {
+namespace {
+
+constexpr int kPageTextureWidth = 800;
+constexpr int kPageTextureHeight = 600;
+
+std::string pageNumber(int index) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", index);
+    return digits;
+}
+
+// The bundle name less its language code.
+std::string filePrefix(const std::string& bundle) {
+    return bundle.size() >= 2 ? bundle.substr(0, bundle.size() - 2) : std::string();
+}
+
+}  // namespace
+
+std::shared_ptr<Book> BookProvider::book;
+platform::Ref<BookProvider> BookProvider::_instance;
+
+BookProvider& BookProvider::instance() {
+    static std::mutex padlock;
+    std::lock_guard lock(padlock);
+    if (!_instance || _instance->object().destroyed()) {
+        platform::Object* host = platform::Object::create("BookProvider");
+        _instance = host->addComponent<BookProvider>();
+    }
+    return *_instance;
+}
+
+void BookProvider::Start() {
+    _instance = this;
+}
+
+void BookProvider::OnDestroy() {
+    if (_instance.get() == this)
+        _instance.reset();
+}
+
+std::string BookProvider::PagePath(const std::string& bundle, int index,
+                                   const std::string& extension) {
+    const std::string folder = platform::pathJoin(platform::dataFolder(), bundle);
+    return platform::pathJoin(folder, filePrefix(bundle) + "_" + pageNumber(index) + extension);
+}
+
+void BookProvider::LoadPage(int index, PageCallback onFinish) {
+    const std::string bundle = book ? book->bundle : std::string();
+    platform::TexturePtr texture = bundle.empty() ? nullptr : GetPageImage(bundle, index);
+    platform::startRoutine(
+        object(), LoadAudio(bundle, index,
+                            [texture, onFinish = std::move(onFinish)](platform::AudioClipPtr clip) {
+                                if (onFinish)
+                                    onFinish(BookPageData(texture, clip));
+                            }));
+}
+
+platform::TexturePtr BookProvider::GetPageImage(const std::string& bundle, int index) {
+    const std::string path = PagePath(bundle, index, ".jpg");
+    if (!platform::fileExists(path))
+        return nullptr;
+    // The picture takes the texture over at its own size; until then it is
+    // a page-sized texture with no pixels of its own, so nothing is cleared
+    // only to be replaced.
+    auto texture =
+        std::make_shared<platform::Texture>(nullptr, kPageTextureWidth, kPageTextureHeight);
+    const std::optional<std::string> bytes = platform::readFile(path);
+    if (bytes)
+        platform::Picture::loadImage(*texture, *bytes);
+    return texture;
+}
+
+platform::Routine BookProvider::LoadAudio(std::string bundle, int index, ClipCallback onFinish) {
+    const std::string path = PagePath(bundle, index, ".mp3");
+    auto request = platform::AudioClipRequest::GetAudioClip("file://" + path);
+    // Polled in a loop rather than through a waiting condition: GCC 12 frees
+    // what a lambda in a co_await expression captured while still in use.
+    while (!request->isDone())
+        co_await platform::NextFrame();
+    if (request->isNetworkError()) {
+        platform::logLine("isNetworkError " + path + " -> " + request->error());
+        onFinish(nullptr);
+    } else {
+        onFinish(request->clip());
+    }
+}
+
+}  // namespace pomtik

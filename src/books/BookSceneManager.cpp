@@ -1,0 +1,337 @@
+#include "books/BookSceneManager.h"
+
+#include <cmath>
+#include <utility>
+
+#include "books/BookPage.h"
+#include "books/BookProvider.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/Tween.h"
+#include "platform/core/Bind.h"
+#include "platform/core/Object.h"
+#include "platform/media/AudioSource.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "shell/Navigator.h"
+#include "shell/SoundManager.h"
+
+namespace pomtik {
+namespace {
+
+constexpr const char* kFallbackBundle = "opatinhofeiopt";
+constexpr int kFallbackPageCount = 18;
+constexpr double kBreakSeconds = 1;
+// Share of a page width the strip must be pulled for a release to turn the page.
+constexpr double kFlipShare = 0.2;
+
+// Where an interface element's centre is across the screen, in the canvas's
+// units: the measure in which the strip moves and pages are wide.
+double canvasX(const platform::Object& o) {
+    const platform::Rect r = platform::RectTransform::screenRectOf(o);
+    const platform::Canvas* canvas = platform::Canvas::of(o);
+    const double perUnit = canvas ? canvas->scaleFactor() : 1.0;
+    return (r.x + r.w / 2) / (perUnit > 0 ? perUnit : 1.0);
+}
+
+void showPicture(const platform::Ref<BookPage>& page, bool shown) {
+    if (page && page->pageImage)
+        page->pageImage->object().setActive(shown);
+}
+
+}  // namespace
+
+std::shared_ptr<Book> BookSceneManager::currentBook;
+
+void BookSceneManager::setIsControlsAvailable(bool available) {
+    isControlsAvailable_ = available;
+    if (controlsAnimator)
+        controlsAnimator->SetBool("ControlsAvailable", available);
+}
+
+void BookSceneManager::Start() {
+    audioClips.clear();
+    SoundManager::instance().StopBackgroundMusic();
+    isFlipping = true;
+    pageObjects.clear();
+    if (!BookProvider::book) {
+        BookProvider::book = std::make_shared<Book>(kFallbackBundle, kFallbackPageCount);
+        currentBook = BookProvider::book;
+    }
+    if (!currentBook)
+        currentBook = BookProvider::book;
+    RequestPage(pageToLoad);
+    ++pageToLoad;
+}
+
+void BookSceneManager::RequestPage(int index) {
+    BookProvider::instance().LoadPage(
+        index, platform::bindWeak(this, [index](BookSceneManager& self, BookPageData data) {
+            self.OnPageLoaded(index, std::move(data));
+        }));
+}
+
+void BookSceneManager::OnPageLoaded(int index, BookPageData data) {
+    if (index < LoadedPages() || arrivedEarly_.count(index))
+        return;
+    arrivedEarly_.emplace(index, std::move(data));
+    // Each page joins once every page before it has.
+    for (auto next = arrivedEarly_.find(LoadedPages()); next != arrivedEarly_.end();
+         next = arrivedEarly_.find(LoadedPages())) {
+        BookPageData page = std::move(next->second);
+        arrivedEarly_.erase(next);
+        AppendPage(std::move(page));
+        if (LoadedPages() == 1)
+            OnFirstPage();
+        else if (LoadedPages() == 2)
+            OnSecondPage();
+    }
+}
+
+void BookSceneManager::AppendPage(BookPageData data) {
+    platform::Object* copy = pageTemplate && bookObject
+                                 ? platform::Object::Instantiate(*pageTemplate, bookObject.get())
+                                 : nullptr;
+    platform::Ref<BookPage> page;
+    if (copy) {
+        copy->name = "Page" + std::to_string(LoadedPages());
+        copy->setActive(true);
+        page = copy->getComponent<BookPage>();
+        // The copy's own picture, not the template's.
+        if (page)
+            page->pageImage = copy->getComponentInChildren<platform::RawImage>();
+        if (page)
+            page->Init(data.texture);
+    }
+    pageObjects.push_back(page);
+    audioClips.push_back(std::move(data.clip));
+}
+
+void BookSceneManager::OnFirstPage() {
+    const platform::Ref<BookPage>& first = pageObjects.front();
+    if (first) {
+        if (const auto* rect = platform::RectTransform::of(first->object()))
+            pageWidth = rect->size().x;
+    }
+    currentPage = 0;
+    ShowRestingPage();
+    if (bookObject)
+        initialBookPosition = bookObject->worldPosition().x;
+    if (canvasObject)
+        canvasScale = canvasObject->localScale.x;
+    RequestPage(pageToLoad);
+    ++pageToLoad;
+}
+
+void BookSceneManager::OnSecondPage() {
+    if (barrierAnimator)
+        barrierAnimator->SetTrigger("Open");
+    if (audioSource)
+        audioSource->setVolume(isSoundEnabled ? 1.0f : 0.0f);
+    PlaySound(currentPage);
+    isFlipping = false;
+    ToggleAutoPlay();
+    ToggleSound();
+    ToggleSubtitles();
+}
+
+void BookSceneManager::LoadPage(int index) {
+    if (currentBook && index < currentBook->pageCount)
+        RequestPage(index);
+}
+
+void BookSceneManager::Update() {
+    Navigator::HandleBack([this] {
+        isExiting = true;
+        OpenLibraryScene();
+    });
+    const bool narrationPlaying = audioSource && audioSource->isPlaying();
+    if (isAutoPlayEnabled && currentBook && currentPage < currentBook->pageCount && !isFlipping &&
+        !narrationPlaying && !isExiting)
+        OnNext();
+}
+
+float BookSceneManager::TargetOf(int page) const {
+    return initialBookPosition - pageWidth * static_cast<float>(page) * canvasScale;
+}
+
+void BookSceneManager::MoveStrip(int page, bool flip) {
+    if (!bookObject)
+        return;
+    const float target = TargetOf(page);
+    const float distance = std::fabs(bookObject->worldPosition().x - target);
+    const float seconds = pageWidth > 0 ? distance / pageWidth * flipSpeed * 0.5f : 0.0f;
+    platform::Tween::MoveX(*bookObject, target, seconds)
+        .setEase(platform::Ease::easeInOutQuad)
+        .setOnComplete(flip ? platform::bindWeak(this, &BookSceneManager::OnPageFliped)
+                            : platform::bindWeak(this, &BookSceneManager::OnKeepPage));
+}
+
+void BookSceneManager::OnNext() {
+    isFlipping = true;
+    if (audioSource)
+        audioSource->Pause();
+    if (currentPage >= LoadedPages() - 1)
+        return;
+    setIsControlsAvailable(currentBook && currentPage == currentBook->pageCount - 2);
+    ++currentPage;
+    MoveStrip(currentPage, true);
+    LoadPage(pageToLoad);
+    ++pageToLoad;
+    platform::startRoutine(object(), SwitchNextButton());
+}
+
+void BookSceneManager::OnPrevious() {
+    isFlipping = true;
+    if (audioSource)
+        audioSource->Pause();
+    if (currentPage == 0)
+        return;
+    setIsControlsAvailable(false);
+    --currentPage;
+    MoveStrip(currentPage, true);
+    LoadPage(pageToLoad);
+    ++pageToLoad;
+    platform::startRoutine(object(), SwitchPreviousButton());
+}
+
+void BookSceneManager::KeepPage() {
+    isFlipping = true;
+    MoveStrip(currentPage, false);
+}
+
+void BookSceneManager::OnPagerPointerUp() {
+    if (pageObjects.empty() || currentPage >= LoadedPages() || !pageObjects[currentPage] ||
+        !middlePosition)
+        return;
+    const double a = canvasX(pageObjects[currentPage]->object());
+    const double m = canvasX(*middlePosition);
+    const double threshold = kFlipShare * static_cast<double>(pageWidth);
+    if (m - threshold > a)
+        OnNext();
+    else if (m + threshold < a)
+        OnPrevious();
+    else
+        KeepPage();
+}
+
+void BookSceneManager::ShowRestingPage() {
+    for (const auto& page : pageObjects)
+        showPicture(page, true);
+    if (currentPage < LoadedPages()) {
+        const platform::Ref<BookPage>& page = pageObjects[currentPage];
+        showPicture(page, false);
+        if (currentPageImage)
+            BookPage::ShowTexture(*currentPageImage,
+                                  page && page->pageImage ? page->pageImage->texture : nullptr);
+    }
+}
+
+void BookSceneManager::ShowSubtitle() {
+    if (subtitleText && currentBook && currentPage >= 0 &&
+        currentPage < static_cast<int>(currentBook->subtitles->size()))
+        subtitleText->text = (*currentBook->subtitles)[currentPage];
+    const bool shown = isSubtitlesEnabled;
+    if (subtitleText)
+        subtitleText->object().setActive(shown);
+    if (subtitleBand)
+        subtitleBand->setActive(shown && subtitleText && !subtitleText->text.empty());
+}
+
+void BookSceneManager::OnPageFliped() {
+    ShowRestingPage();
+    if (isSubtitlesEnabled)
+        ShowSubtitle();
+    PlaySound(currentPage);
+    isFlipping = false;
+}
+
+void BookSceneManager::OnKeepPage() {
+    ShowRestingPage();
+    if (isSubtitlesEnabled)
+        ShowSubtitle();
+    isFlipping = false;
+}
+
+void BookSceneManager::PlaySound(int pageIndex) {
+    if (!audioSource)
+        return;
+    audioSource->clip = pageIndex >= 0 && pageIndex < static_cast<int>(audioClips.size())
+                            ? audioClips[pageIndex]
+                            : nullptr;
+    if (audioSource->clip)
+        audioSource->Play();
+    else
+        audioSource->Stop();
+}
+
+platform::Routine BookSceneManager::SwitchNextButton() {
+    if (nextButton)
+        nextButton->interactable = false;
+    if (previousButton)
+        previousButton->interactable = false;
+    co_await platform::Wait(flipSpeed);
+    if (nextButton)
+        nextButton->interactable = !(currentBook && currentPage == currentBook->pageCount - 1);
+    if (previousButton)
+        previousButton->interactable = true;
+}
+
+platform::Routine BookSceneManager::SwitchPreviousButton() {
+    if (nextButton)
+        nextButton->interactable = false;
+    if (previousButton)
+        previousButton->interactable = false;
+    co_await platform::Wait(flipSpeed);
+    if (previousButton)
+        previousButton->interactable = currentPage != 0;
+    if (nextButton)
+        nextButton->interactable = true;
+}
+
+void BookSceneManager::ToggleSound() {
+    isSoundEnabled = !isSoundEnabled;
+    if (audioSource)
+        audioSource->setVolume(isSoundEnabled ? 1.0f : 0.0f);
+    // Only a page that has arrived has a narration to restart.
+    if (currentPage < static_cast<int>(audioClips.size()))
+        PlaySound(currentPage);
+}
+
+void BookSceneManager::ToggleAutoPlay() {
+    isAutoPlayEnabled = !isAutoPlayEnabled;
+    if (!(audioSource && audioSource->isPlaying()))
+        OnNext();
+}
+
+void BookSceneManager::ToggleSubtitles() {
+    isSubtitlesEnabled = !isSubtitlesEnabled;
+    ShowSubtitle();
+}
+
+void BookSceneManager::OnMiddleClicked() {
+    setIsControlsAvailable(!isControlsAvailable_);
+}
+
+void BookSceneManager::NavigateLibrary() {
+    isExiting = true;
+    SoundManager::instance().PlayClickSound();
+    OpenLibraryScene();
+}
+
+void BookSceneManager::OpenLibraryScene() {
+    if (audioSource)
+        audioSource->Pause();
+    if (barrierAnimator)
+        barrierAnimator->SetTrigger("Close");
+    platform::startRoutine(object(), StartSceneAfterBreak(Navigator::Scenes::LIBRARY_SCENE));
+}
+
+platform::Routine BookSceneManager::StartSceneAfterBreak(std::string scene) {
+    co_await platform::Wait(kBreakSeconds);
+    Navigator::Navigate(scene);
+}
+
+}  // namespace pomtik

@@ -1,0 +1,113 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "books/Book.h"
+#include "books/BookPageData.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/media/AudioClip.h"
+
+namespace platform {
+class Animator;
+class AudioSource;
+class Button;
+class RawImage;
+class ScrollRect;
+class Text;
+}  // namespace platform
+
+namespace pomtik {
+
+class BookPage;
+
+// The reader. The loaded pages sit side by side on a strip; a flip slides
+// the strip by one page on an eased move while the page underneath stays
+// shown in its own image. Each page plays its narration when reached and
+// shows its subtitle; autoplay turns the page when the narration ends.
+// Pages are requested one ahead of the reader.
+class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
+  public:
+    // The book being read; keeps its value after the reader closes.
+    static std::shared_ptr<Book> currentBook;
+
+    // --- set up by the scene ---
+    platform::Ref<platform::Object> pageTemplate;  // carries a BookPage; copied per page
+    platform::Ref<platform::Object> bookObject;    // the strip
+    platform::Ref<platform::RawImage> currentPageImage;
+    platform::Ref<platform::Text> subtitleText;
+    // The band behind the subtitle: shown while a subtitle is.
+    platform::Ref<platform::Object> subtitleBand;
+    platform::Ref<platform::AudioSource> audioSource;
+    float flipSpeed = 0.8f;
+    platform::Ref<platform::Object> canvasObject;
+    platform::Ref<platform::ScrollRect> scrollView;
+    platform::Ref<platform::Object> middlePosition;
+    platform::Ref<platform::Animator> barrierAnimator;
+    platform::Ref<platform::Button> nextButton;
+    platform::Ref<platform::Button> previousButton;
+    platform::Ref<platform::Animator> controlsAnimator;
+
+    // --- reading state ---
+    std::vector<platform::Ref<BookPage>> pageObjects;  // page i at index i
+    std::vector<platform::AudioClipPtr> audioClips;    // parallel; an entry may be empty
+    bool isSubtitlesEnabled = false;
+    bool isAutoPlayEnabled = false;
+    bool isSoundEnabled = false;
+    float pageWidth = 0;
+    float initialBookPosition = 0;
+    float canvasScale = 1;
+    int currentPage = 0;
+    bool isFlipping = false;
+    int pageToLoad = 0;
+    bool isExiting = false;
+
+    bool isControlsAvailable() const { return isControlsAvailable_; }
+    void setIsControlsAvailable(bool available);
+
+    void Start() override;
+    void Update() override;
+
+    void OnNext();
+    void OnPrevious();
+    void OnPagerPointerUp();
+    void NavigateLibrary();
+    void ToggleSound();
+    void ToggleAutoPlay();
+    void ToggleSubtitles();
+    void OnMiddleClicked();
+
+    void OnPageFliped();
+    void OnKeepPage();
+    void OpenLibraryScene();
+    void PlaySound(int pageIndex);
+    void LoadPage(int index);
+    void KeepPage();
+
+    // A page the loader has delivered. Pages join the strip in page order,
+    // whatever order their loads finish in.
+    void OnPageLoaded(int index, BookPageData data);
+
+    platform::Routine SwitchNextButton();
+    platform::Routine SwitchPreviousButton();
+    platform::Routine StartSceneAfterBreak(std::string scene);
+
+  private:
+    void RequestPage(int index);
+    void AppendPage(BookPageData data);
+    void OnFirstPage();
+    void OnSecondPage();
+    void MoveStrip(int page, bool flip);
+    void ShowRestingPage();
+    void ShowSubtitle();
+    float TargetOf(int page) const;
+    int LoadedPages() const { return static_cast<int>(pageObjects.size()); }
+
+    bool isControlsAvailable_ = false;
+    std::map<int, BookPageData> arrivedEarly_;
+};
+
+}  // namespace pomtik

@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "books/Book.h"
+#include "books/BookDownloader.h"
+#include "content/ContentTestSupport.h"
+#include "platform/io/Files.h"
+#include "shell/ContentHost.h"
+#include "support/Harness.h"
+#include "support/HttpTestServer.h"
+#include "support/TempDir.h"
+
+namespace pomtik {
+namespace {
+
+using namespace std::chrono_literals;
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// What one receiver (a tile) was told, in order.
+struct Receiver {
+    std::string name;
+    std::vector<std::string>* events;
+    std::vector<float> progress;
+    int finished = 0;
+    int errors = 0;
+
+    ProgressCallback onProgress() {
+        return [this](float value) {
+            progress.push_back(value);
+            if (events->empty() || events->back() != "progress " + name)
+                events->push_back("progress " + name);
+        };
+    }
+    DownloadCallback onFinish() {
+        return [this] {
+            ++finished;
+            events->push_back("finish " + name);
+        };
+    }
+    DownloadCallback onError() {
+        return [this] {
+            ++errors;
+            events->push_back("error " + name);
+        };
+    }
+    int callbacks() const { return finished + errors; }
+};
+
+// Bytes that do not compress, so an archive holds them nearly as they are.
+std::string noise(std::size_t size) {
+    std::string bytes(size, '\0');
+    unsigned state = 12345;
+    for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+class BookDownloaderTest : public ::testing::Test {
+  public:
+    BookDownloaderTest() { ContentHost::setAddress(server.url("")); }
+    ~BookDownloaderTest() override { ContentHost::setAddress(ContentHost::buildAddress()); }
+
+    // A book bundle as the server lays it out: its archive under its own folder.
+    std::string serveArchive(const std::string& bundle, const Entries& entries) {
+        const std::string zipPath = served.file(bundle + ".zip");
+        test::makeZip(zipPath, entries);
+        return serveFile(bundle, zipPath);
+    }
+    std::string serveFile(const std::string& bundle, const std::string& file) {
+        const std::string path = remotePath(bundle);
+        server.serveFile(path, file);
+        return path;
+    }
+    static std::string remotePath(const std::string& bundle) {
+        return "/pomtik/v4/historias/" + bundle + "/" + bundle + ".zip";
+    }
+    static Entries pagesOf(const std::string& bundle, const std::string& picture = "jpeg") {
+        const std::string prefix = bundle.substr(0, bundle.size() - 2);
+        return {{bundle + "/", ""},
+                {bundle + "/" + prefix + "_00.jpg", picture},
+                {bundle + "/" + prefix + "_00.mp3", "mp3"},
+                {bundle + "/" + prefix + "_01.jpg", picture},
+                {bundle + "/" + prefix + "_01.mp3", "mp3"}};
+    }
+    void request(Receiver& receiver, const std::string& bundle) {
+        downloader().StartDownload(BookDownloader::ResolveZipPath(bundle), bundle,
+                                   receiver.onProgress(), receiver.onFinish(), receiver.onError(),
+                                   [] { FAIL() << "cancel is never called"; });
+    }
+    Receiver receiver(const std::string& name) { return Receiver{name, &events, {}}; }
+    std::string data(const std::string& name) const { return harness.dataDir().file(name); }
+    // What the data folder holds besides the preference store, hidden names included.
+    std::set<std::string> dataFolder() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(harness.dataDir().path())) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with("prefs.sqlite"))
+                names.insert(name);
+        }
+        return names;
+    }
+    static BookDownloader& downloader() { return BookDownloader::instance(); }
+
+    test::Harness harness;
+    test::HttpTestServer server;
+    test::TempDir served;
+    std::vector<std::string> events;
+};
+
+TEST_F(BookDownloaderTest, BundlesAreFetchedOneAfterAnotherEachReportingToItsOwnReceiver) {
+    Entries big = pagesOf("os3porquinhospt", noise(3 << 20));
+    serveArchive("os3porquinhospt", big);
+    // agalinharuivapt is not on the server: 404.
+    server.serveText(remotePath("acigarraeaformigapt"), "<html>not an archive</html>");
+    auto pigs = receiver("pigs");
+    auto hen = receiver("hen");
+    auto ants = receiver("ants");
+    std::vector<bool> pigsQueuedWhileFetched;
+    bool pigsQueuedInItsFinish = true;
+    downloader().StartDownload(
+        BookDownloader::ResolveZipPath("os3porquinhospt"), "os3porquinhospt",
+        [&](float value) {
+            pigsQueuedWhileFetched.push_back(downloader().IsInDownloadQueue("os3porquinhospt"));
+            pigs.onProgress()(value);
+        },
+        [&] {
+            pigsQueuedInItsFinish = downloader().IsInDownloadQueue("os3porquinhospt");
+            pigs.onFinish()();
+        },
+        pigs.onError(), {});
+    request(hen, "agalinharuivapt");
+    request(ants, "acigarraeaformigapt");
+    EXPECT_TRUE(downloader().IsInDownloadQueue("agalinharuivapt"));
+    test::runUntil(harness, [&] { return ants.callbacks() == 1; });
+    harness.frames(5);
+
+    EXPECT_EQ(events, (std::vector<std::string>{"progress pigs", "finish pigs", "progress hen",
+                                                "error hen", "progress ants", "finish ants"}));
+    for (const auto* r : {&pigs, &hen, &ants}) {
+        EXPECT_EQ(r->callbacks(), 1) << r->name;
+        for (float value : r->progress) {
+            EXPECT_GE(value, 0.0f);
+            EXPECT_LE(value, 1.0f);
+        }
+    }
+    ASSERT_FALSE(pigsQueuedWhileFetched.empty());
+    EXPECT_EQ(pigsQueuedWhileFetched, std::vector<bool>(pigsQueuedWhileFetched.size(), true));
+    EXPECT_FALSE(pigsQueuedInItsFinish);
+    EXPECT_FALSE(downloader().IsInDownloadQueue("acigarraeaformigapt"));
+
+    EXPECT_EQ(dataFolder(), (std::set<std::string>{"os3porquinhospt", "agalinharuivapt.zip"}))
+        << "an unpacked archive goes, a failed fetch leaves its own, an answer that is not an "
+           "archive leaves nothing";
+    EXPECT_EQ(platform::readFile(data("os3porquinhospt/os3porquinhos_01.jpg")), big[3].second);
+    EXPECT_EQ(platform::readFile(data("os3porquinhospt/os3porquinhos_01.mp3")), "mp3");
+    EXPECT_TRUE(Book("os3porquinhospt", 17).isDownloaded());
+    EXPECT_FALSE(Book("agalinharuivapt", 18).isDownloaded());
+    EXPECT_FALSE(Book("acigarraeaformigapt", 15).isDownloaded());
+}
+
+TEST_F(BookDownloaderTest, AnArchiveThatIsNotWholeAndSafeNeverBecomesABook) {
+    const std::string bundle = "opatinhofeiopt";
+    const std::string outside = harness.dataDir().path().parent_path().string();
+    const std::string escapee = "escaped-" + std::to_string(::getpid()) + ".txt";
+
+    // Valid, but the data of its large entry is damaged half-way.
+    Entries pages = pagesOf(bundle);
+    pages.emplace_back(bundle + "/opatinhofeio_02.jpg", noise(400000));
+    const std::string damaged = served.file("damaged.zip");
+    test::makeZip(damaged, pages);
+    std::string bytes = *platform::readFile(damaged);
+    bytes[bytes.size() - 200000] ^= 0x5A;
+    ASSERT_TRUE(platform::writeFile(damaged, bytes));
+    // The first half of a good archive, served in full.
+    const std::string truncated = served.file("truncated.zip");
+    test::makeZip(truncated, pages);
+    std::string whole = *platform::readFile(truncated);
+    ASSERT_TRUE(platform::writeFile(truncated, whole.substr(0, whole.size() / 2)));
+    // Entries that would be written outside the data folder.
+    Entries slip = pagesOf(bundle);
+    slip.emplace_back("../" + escapee, "outside");
+    const std::string slipped = served.file("slip.zip");
+    test::makeZip(slipped, slip);
+    Entries nested = pagesOf(bundle);
+    nested.emplace_back(bundle + "/../../" + escapee, "outside");
+    const std::string nestedSlip = served.file("nested.zip");
+    test::makeZip(nestedSlip, nested);
+
+    for (const std::string& archive : {damaged, truncated, slipped, nestedSlip}) {
+        SCOPED_TRACE(archive);
+        serveFile(bundle, archive);
+        auto r = receiver(archive);
+        request(r, bundle);
+        test::runUntil(harness, [&] { return r.callbacks() == 1; });
+        EXPECT_EQ(r.finished, 1) << "unpacking failures are not download failures";
+        EXPECT_EQ(dataFolder(), std::set<std::string>{}) << "no book, no archive, no leftovers";
+        EXPECT_FALSE(Book(bundle, 18).isDownloaded());
+        EXPECT_FALSE(platform::fileExists(platform::pathJoin(outside, escapee)));
+    }
+}
+
+TEST_F(BookDownloaderTest, ABookFolderIsNeverSeenHalfWritten) {
+    const std::string bundle = "achapeuzinhovermelhoen";
+    Entries pages = pagesOf(bundle);
+    for (int page = 2; page < 20; ++page)
+        pages.emplace_back(bundle + "/achapeuzinhovermelho_" + std::to_string(page) + ".jpg",
+                           noise(2 << 20));
+    serveArchive(bundle, pages);
+    auto r = receiver("red");
+    request(r, bundle);
+    bool sawPartBook = false;
+    int framesWhileUnpacking = 0;
+    test::runUntil(harness, [&] {
+        const auto names = dataFolder();
+        if (names.count(bundle + ".zip") && !names.count(bundle) && names.size() > 1)
+            ++framesWhileUnpacking;
+        if (Book(bundle, 20).isDownloaded() && r.callbacks() == 0) {
+            std::size_t files = 0;
+            for ([[maybe_unused]] const auto& entry :
+                 std::filesystem::directory_iterator(data(bundle)))
+                ++files;
+            if (files != pages.size() - 1)
+                sawPartBook = true;
+        }
+        return r.callbacks() == 1;
+    });
+    EXPECT_EQ(r.finished, 1);
+    EXPECT_FALSE(sawPartBook);
+    EXPECT_GT(framesWhileUnpacking, 0) << "frames kept running while the book was unpacked";
+    EXPECT_EQ(dataFolder(), std::set<std::string>{bundle});
+}
+
+TEST_F(BookDownloaderTest, ARepeatedRequestFetchesAndUnpacksTheBookAgain) {
+    const std::string bundle = "agalinharuivaes";
+    const std::string path = serveArchive(bundle, pagesOf(bundle));
+    auto first = receiver("first");
+    auto second = receiver("second");
+    request(first, bundle);
+    request(second, bundle);
+    test::runUntil(harness, [&] { return first.callbacks() == 1; });
+    EXPECT_TRUE(downloader().IsInDownloadQueue(bundle)) << "the second request still waits";
+    // The reader may have the book open meanwhile; the second unpacking replaces its files.
+    ASSERT_TRUE(platform::writeFile(data(bundle + "/agalinharuiva_00.mp3"), "changed"));
+    test::runUntil(harness, [&] { return second.callbacks() == 1; });
+    EXPECT_EQ(server.hits(path), 2);
+    EXPECT_EQ(first.finished + second.finished, 2);
+    EXPECT_EQ(platform::readFile(data(bundle + "/agalinharuiva_00.mp3")), "mp3");
+    EXPECT_EQ(dataFolder(), std::set<std::string>{bundle});
+    EXPECT_FALSE(downloader().IsInDownloadQueue(bundle));
+}
+
+TEST_F(BookDownloaderTest, ARebindAtTheHeadRedirectsTheRunningFetchFurtherBackOnlyItsCallbacks) {
+    // The first bundle stalls for a while, then the connection drops: an error.
+    server.stall(remotePath("os3porquinhosen"), 100000, 1000, 1500ms);
+    serveArchive("opatinhofeioen", pagesOf("opatinhofeioen"));
+    auto oldHead = receiver("old head");
+    auto newHead = receiver("new head");
+    auto oldBack = receiver("old back");
+    auto newBack = receiver("new back");
+    request(oldHead, "os3porquinhosen");
+    request(oldBack, "opatinhofeioen");
+    test::runUntil(harness, [&] { return !oldHead.progress.empty(); });
+    harness.frames(3);
+
+    downloader().RebindView(BookDownloader::ResolveZipPath("opatinhofeioen"), "opatinhofeioen",
+                            newBack.onProgress(), newBack.onFinish(), newBack.onError(), {});
+    harness.frames(3);
+    const std::size_t beforeHeadRebind = oldHead.progress.size();
+    EXPECT_GT(beforeHeadRebind, 1u) << "the running fetch still reports to its receiver";
+
+    downloader().RebindView(BookDownloader::ResolveZipPath("os3porquinhosen"), "os3porquinhosen",
+                            newHead.onProgress(), newHead.onFinish(), newHead.onError(), {});
+    harness.frames(3);
+    EXPECT_EQ(oldHead.progress.size(), beforeHeadRebind);
+    EXPECT_FALSE(newHead.progress.empty());
+
+    test::runUntil(harness, [&] { return newBack.callbacks() == 1; });
+    EXPECT_EQ(oldHead.callbacks(), 0);
+    EXPECT_EQ(newHead.errors, 1);
+    EXPECT_EQ(oldBack.callbacks() + static_cast<int>(oldBack.progress.size()), 0);
+    EXPECT_EQ(newBack.finished, 1);
+    EXPECT_THROW(downloader().RebindView("", "os3porquinhosen", {}, {}, {}, {}), std::logic_error)
+        << "only a queued bundle can be rebound";
+}
+
+TEST_F(BookDownloaderTest, CancellingIsNotImplementedAndChangesNothing) {
+    auto r = receiver("pigs");
+    request(r, "os3porquinhospt");
+    EXPECT_THROW(downloader().CancelDownload("http://x/os3porquinhospt.zip"), NotImplementedError);
+    EXPECT_THROW(downloader().CancelAllDownloads(), NotImplementedError);
+    EXPECT_TRUE(downloader().IsInDownloadQueue("os3porquinhospt"));
+    EXPECT_EQ(downloader().downloadQueue->size(), 1u);
+}
+
+}  // namespace
+}  // namespace pomtik

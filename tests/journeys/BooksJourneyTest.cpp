@@ -1,0 +1,306 @@
+// A storybook as a child meets it, in each language, against a real content
+// server on this machine: the library, the book coming down with its bar, the
+// cover, reading to the end with autoplay, a page back by drag, the home
+// control, and after a restart the same book opening without a download.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "journeys/AppRun.h"
+#include "platform/io/ZipArchive.h"
+#include "support/HttpTestServer.h"
+
+namespace pomtik::test {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr const char* kStory = "acigarraeaformiga";  // the fourth tile
+constexpr int kPages = 15;
+// How long a flip of one page takes on the reader, in seconds.
+constexpr double kFlipSeconds = 0.4 + 2.0 / 60;
+
+struct Language {
+    const char* code;
+    const char* system;
+};
+
+std::string contentFolder() {
+    return std::string(POMTIK_BINARY_DIR) + "/content";
+}
+
+// Seconds of MPEG audio in a constant-rate file of `size` bytes whose first
+// frame header is at the start of `head`.
+std::optional<double> mp3Seconds(const std::string& head, std::uint64_t size) {
+    static const int kBitratesV1[] = {0,   32,  40,  48,  56,  64,  80, 96,
+                                      112, 128, 160, 192, 224, 256, 320};
+    static const int kBitratesV2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    for (std::size_t i = 0; i + 3 < head.size(); ++i) {
+        const auto b1 = static_cast<unsigned char>(head[i + 1]);
+        if (static_cast<unsigned char>(head[i]) != 0xFF || (b1 & 0xE0) != 0xE0)
+            continue;
+        const bool mpeg1 = (b1 & 0x18) == 0x18;
+        const int index = static_cast<unsigned char>(head[i + 2]) >> 4;
+        if (index == 0 || index == 15)
+            continue;
+        const int kbps = mpeg1 ? kBitratesV1[index] : kBitratesV2[index];
+        return double(size - i) * 8 / (kbps * 1000.0);
+    }
+    return std::nullopt;
+}
+
+// The narration length of every page of a bundle, from its archive.
+std::vector<double> narrationSeconds(const std::string& archivePath, const std::string& bundle) {
+    std::vector<double> seconds;
+    platform::ZipArchive zip;
+    if (!zip.open(archivePath))
+        return seconds;
+    TempDir scratch;
+    for (int page = 0; page < kPages; ++page) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s/%s_%02d.mp3", bundle.c_str(), kStory, page);
+        const std::string out = scratch.file("page.mp3");
+        if (!zip.extractEntry(name, out))
+            return {};
+        std::ifstream in(out, std::ios::binary);
+        std::string head(4096, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(in.gcount()));
+        const auto size = std::filesystem::file_size(out);
+        const auto length = mp3Seconds(head, size);
+        if (!length)
+            return {};
+        seconds.push_back(*length);
+    }
+    return seconds;
+}
+
+std::vector<std::string> subtitlesOf(const std::string& bundle) {
+    std::ifstream in(std::string(POMTIK_SOURCE_DIR) + "/src/books/subtitles/book_subtitles.json");
+    json table = json::parse(in, nullptr, false);
+    std::vector<std::string> lines;
+    if (table.is_object() && table.contains(bundle))
+        for (const auto& line : table[bundle])
+            lines.push_back(line.get<std::string>());
+    return lines;
+}
+
+// The first object of that name in a dump, depth first.
+std::optional<json> find(const json& dump, const std::string& name) {
+    std::optional<json> found;
+    std::function<void(const json&)> walk = [&](const json& objects) {
+        for (const auto& o : objects) {
+            if (found)
+                return;
+            if (o["name"] == name) {
+                found = o;
+                return;
+            }
+            walk(o["children"]);
+        }
+    };
+    walk(dump["objects"]);
+    return found;
+}
+
+json load(const std::string& path) {
+    std::ifstream in(path);
+    return json::parse(in, nullptr, false);
+}
+
+// The page the reader shows: how far the strip has moved, in page widths.
+int pageShown(const json& dump) {
+    auto strip = find(dump, "Strip");
+    auto pager = find(dump, "Pager");
+    if (!strip || !pager)
+        return -1;
+    const double width = (*pager)["rect"][2].get<double>();
+    return static_cast<int>(std::lround(-(*strip)["rect"][0].get<double>() / width));
+}
+
+std::string textOf(const json& dump, const std::string& name) {
+    auto o = find(dump, name);
+    return o && (*o)["active"].get<bool>() ? (*o)["text"].get<std::string>() : "(hidden)";
+}
+
+bool shown(const json& dump, const std::string& name) {
+    auto o = find(dump, name);
+    return o && (*o)["active"].get<bool>();
+}
+
+// How far the tile's bar is filled, 0..1, or nothing while it is hidden.
+std::optional<double> barOf(const json& dump, const std::string& tile) {
+    auto t = find(dump, tile);
+    if (!t)
+        return std::nullopt;
+    for (const auto& part : (*t)["children"]) {
+        if (part["name"] != "DownloadProgress" || !part["active"].get<bool>())
+            continue;
+        for (const auto& fill : part["children"])
+            if (fill["name"] == "Fill")
+                return fill["rect"][2].get<double>() / part["rect"][2].get<double>();
+    }
+    return std::nullopt;
+}
+
+bool iconOf(const json& dump, const std::string& tile) {
+    auto t = find(dump, tile);
+    if (!t)
+        return false;
+    for (const auto& part : (*t)["children"])
+        if (part["name"] == "DownloadIcon")
+            return part["active"].get<bool>();
+    return false;
+}
+
+std::string script(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+class BooksJourney : public ::testing::TestWithParam<Language> {};
+
+TEST_P(BooksJourney, DownloadReadToTheEndFlipBackAndComeBackAfterARestart) {
+    const Language language = GetParam();
+    const std::string bundle = std::string(kStory) + language.code;
+    const std::string archive =
+        contentFolder() + "/pomtik/v4/historias/" + bundle + "/" + bundle + ".zip";
+    const std::vector<double> narration = narrationSeconds(archive, bundle);
+    ASSERT_EQ(narration.size(), static_cast<std::size_t>(kPages)) << archive;
+    const std::vector<std::string> subtitles = subtitlesOf(bundle);
+    ASSERT_EQ(subtitles.size(), static_cast<std::size_t>(kPages));
+
+    // The server rests half-way through the archive, so the bar is seen on its way.
+    HttpTestServer server;
+    const std::string remote = "/pomtik/v4/historias/" + bundle + "/" + bundle + ".zip";
+    server.serveFile(remote, archive, std::filesystem::file_size(archive) / 2, 1500ms);
+    const std::vector<std::string> args = {"--system-language", language.system, "--content-host",
+                                           server.url("")};
+    // The download and its unpacking take real time, so the first run is on
+    // the real clock; reading runs on the simulated one.
+    std::vector<std::string> withRealClock = args;
+    withRealClock.push_back("--real-clock");
+    TempDir data;
+    TempDir dumps;
+    const auto shot = [&](const std::string& what) {
+        return artefactPath("books_" + what + "_" + language.code + ".png");
+    };
+
+    // A Portuguese first home opens under the news dialog; back closes it.
+    const std::string closeNews = language.code == std::string("pt") ? "key back" : "wait 0";
+    AppRun first = runApp(script({"until-scene HomeScene 15",
+                                  "wait 0.3",
+                                  closeNews,
+                                  "wait 0.8",
+                                  "tap Library",
+                                  "until-scene LibraryScene 5",
+                                  "wait 1",
+                                  "screenshot " + shot("library"),
+                                  "dump " + dumps.file("library.json"),
+                                  "tap Book4",
+                                  "wait 0.1",
+                                  "dump " + dumps.file("coming1.json"),
+                                  "wait 0.2",
+                                  "dump " + dumps.file("coming2.json"),
+                                  "screenshot " + shot("downloading"),
+                                  "wait 0.2",
+                                  "dump " + dumps.file("coming3.json"),
+                                  "wait 3",
+                                  "dump " + dumps.file("downloaded.json"),
+                                  "tap Book4",
+                                  "until-scene BookScene 5",
+                                  "wait 1.2",  // past the opening transition
+                                  "screenshot " + shot("cover"),
+                                  "dump " + dumps.file("cover.json")}),
+                          withRealClock, data.str());
+    ASSERT_EQ(first.status, 0) << first.output;
+
+    const json library = load(dumps.file("library.json"));
+    EXPECT_TRUE(iconOf(library, "Book4"));
+    EXPECT_FALSE(barOf(library, "Book4"));
+    std::vector<double> bar;
+    for (const char* name : {"coming1.json", "coming2.json", "coming3.json"}) {
+        const json dump = load(dumps.file(name));
+        EXPECT_FALSE(iconOf(dump, "Book4")) << name;
+        const auto value = barOf(dump, "Book4");
+        ASSERT_TRUE(value) << name << ": the bar shows while the book comes";
+        if (!bar.empty()) {
+            EXPECT_GE(*value, bar.back()) << name;
+        }
+        bar.push_back(*value);
+    }
+    EXPECT_GT(bar.back(), 0.2) << "the bar rose";
+    EXPECT_LT(bar.back(), 1.0);
+    const json downloaded = load(dumps.file("downloaded.json"));
+    EXPECT_FALSE(iconOf(downloaded, "Book4"));
+    EXPECT_FALSE(barOf(downloaded, "Book4"));
+    const json cover = load(dumps.file("cover.json"));
+    EXPECT_EQ(pageShown(cover), 0);
+    EXPECT_EQ(server.hits(remote), 1);
+
+    // A restart: the book is on the device and reads aloud to its end.
+    double start = 0.5;  // loading the first two pages
+    std::vector<double> pageStart;
+    for (int page = 0; page < kPages; ++page) {
+        pageStart.push_back(start);
+        start += narration[page] + kFlipSeconds;
+    }
+    const int middle = kPages / 2;
+    const double atMiddle = pageStart[middle] + narration[middle] / 2;
+    const double atEnd = pageStart[kPages - 1] + narration[kPages - 1] + 5;
+    AppRun second = runApp(script({"until-scene HomeScene 15",
+                                   "wait 0.3",
+                                   closeNews,
+                                   "wait 0.8",
+                                   "tap Library",
+                                   "until-scene LibraryScene 5",
+                                   "wait 1",
+                                   "dump " + dumps.file("library2.json"),
+                                   "tap Book4",
+                                   "until-scene BookScene 5",
+                                   "wait " + std::to_string(atMiddle),
+                                   "screenshot " + shot("page"),
+                                   "dump " + dumps.file("middle.json"),
+                                   "wait " + std::to_string(atEnd - atMiddle),
+                                   "dump " + dumps.file("end.json"),
+                                   "drag 300 400 to 1000 400 0.4",
+                                   "wait 1",
+                                   "dump " + dumps.file("back.json"),
+                                   "tap HomeButton",
+                                   "until-scene LibraryScene 5",
+                                   "wait 1",
+                                   "dump " + dumps.file("library3.json")}),
+                           args, data.str());
+    ASSERT_EQ(second.status, 0) << second.output;
+
+    EXPECT_FALSE(iconOf(load(dumps.file("library2.json")), "Book4"));
+    const json atMiddleDump = load(dumps.file("middle.json"));
+    EXPECT_EQ(pageShown(atMiddleDump), middle) << "each page turns when its narration ends";
+    EXPECT_EQ(textOf(atMiddleDump, "Subtitle"), subtitles[middle]);
+    const json end = load(dumps.file("end.json"));
+    EXPECT_EQ(pageShown(end), kPages - 1) << "autoplay reads to the last page and stays there";
+    EXPECT_TRUE(shown(end, "SoundToggle")) << "the controls come back on the last page";
+    const json back = load(dumps.file("back.json"));
+    EXPECT_EQ(pageShown(back), kPages - 2);
+    EXPECT_EQ(textOf(back, "Subtitle"), subtitles[kPages - 2]);
+    const json library3 = load(dumps.file("library3.json"));
+    EXPECT_EQ(library3["scene"], "LibraryScene");
+    EXPECT_FALSE(iconOf(library3, "Book4"));
+    EXPECT_EQ(server.hits(remote), 1) << "a book on the device is not fetched again";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLanguage, BooksJourney,
+                         ::testing::Values(Language{"pt", "pt_BR"}, Language{"es", "es_ES"},
+                                           Language{"en", "en_US"}),
+                         [](const auto& info) { return std::string(info.param.code); });
+
+}  // namespace
+}  // namespace pomtik::test

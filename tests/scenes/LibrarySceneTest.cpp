@@ -1,0 +1,245 @@
+// The library as a child meets it: the real scene, its tiles and panels,
+// books fetched from a real HTTP server on this machine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Automation.h"
+#include "books/BookDownloader.h"
+#include "books/BookElement.h"
+#include "books/BookProvider.h"
+#include "books/BookSceneManager.h"
+#include "content/ContentTestSupport.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/device/Device.h"
+#include "platform/io/Files.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "scenes/Scenes.h"
+#include "shell/ContentHost.h"
+#include "shell/ProjectManager.h"
+#include "support/Harness.h"
+#include "support/HttpTestServer.h"
+#include "support/TempDir.h"
+
+namespace pomtik {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Bytes that do not compress, so an archive is as big as what it holds.
+std::string noise(std::size_t size) {
+    std::string bytes(size, '\0');
+    unsigned state = 2024;
+    for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+class LibrarySceneTest : public ::testing::Test {
+  public:
+    LibrarySceneTest() {
+        registerScenes();
+        ContentHost::setAddress(server.url(""));
+    }
+    ~LibrarySceneTest() override {
+        ContentHost::setAddress(ContentHost::buildAddress());
+        BookProvider::book.reset();
+        BookSceneManager::currentBook.reset();
+    }
+
+    // A book bundle on the server, big enough that its bar is seen rising:
+    // the body rests half-way.
+    void serveBook(const std::string& bundle, std::chrono::milliseconds rest = 300ms) {
+        const std::string prefix = bundle.substr(0, bundle.size() - 2);
+        const std::string zip = served.file(bundle + ".zip");
+        test::makeZip(zip, {{bundle + "/", ""},
+                            {bundle + "/" + prefix + "_00.jpg", noise(400000)},
+                            {bundle + "/" + prefix + "_00.mp3", "mp3"}});
+        server.serveFile(path(bundle), zip, 200000, rest);
+    }
+    static std::string path(const std::string& bundle) {
+        return "/pomtik/v4/historias/" + bundle + "/" + bundle + ".zip";
+    }
+    void openLibrary() {
+        platform::SceneManager::instance().LoadScene("LibraryScene");
+        run(1);  // the opening transition
+    }
+    void setDevice(long freeMb, bool offline) {
+        platform::DeviceSettings settings = platform::Device::instance().settings();
+        settings.freeMB = freeMb;
+        settings.offline = offline;
+        platform::Device::instance().configure(settings);
+    }
+    BookElement& tile(int number) {
+        platform::Object* o = Automation::findObject("Book" + std::to_string(number));
+        EXPECT_NE(o, nullptr);
+        return *o->getComponent<BookElement>();
+    }
+    static bool iconShown(const BookElement& t) { return t.download->activeSelf(); }
+    static bool barShown(const BookElement& t) { return t.downloadProgress->object().activeSelf(); }
+    bool panelShown(const std::string& name) {
+        platform::Object* o = Automation::findObject(name);
+        return o && o->activeInHierarchy();
+    }
+    template <class Done>
+    bool runUntil(Done done, double seconds = 20) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            harness.frames(1);
+            platform::HttpClient::instance().waitForActivity(1);
+        }
+        return done();
+    }
+    void run(double seconds) { harness.seconds(seconds); }
+
+    test::Harness harness;
+    test::HttpTestServer server;
+    test::TempDir served;
+};
+
+TEST_F(LibrarySceneTest, ABookIsFetchedOnTheFirstTapAndOpenedOnTheNext) {
+    ProjectManager::setCurrentLanguage("es");
+    serveBook("agalinharuivaes");
+    openLibrary();
+    BookElement& hen = tile(3);
+    ASSERT_TRUE(hen.book);
+    EXPECT_EQ(hen.book->bundle, "agalinharuivaes");
+    EXPECT_EQ(hen.book->pageCount, 18);
+    EXPECT_TRUE(iconShown(hen));
+    EXPECT_FALSE(barShown(hen));
+
+    ASSERT_TRUE(harness.tap("Book3"));
+    EXPECT_FALSE(iconShown(hen));
+    EXPECT_TRUE(barShown(hen));
+    std::vector<float> values;
+    ASSERT_TRUE(runUntil([&] {
+        values.push_back(hen.downloadProgress->value());
+        return hen.book->isDownloaded() && !barShown(hen);
+    }));
+    EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](float v) {
+        return v > 0.3f && v < 1;
+    })) << "the bar rose while the book came";
+    EXPECT_FALSE(iconShown(hen));
+    EXPECT_EQ(server.hits(path("agalinharuivaes")), 1);
+
+    ASSERT_TRUE(harness.tap("Book3"));
+    EXPECT_EQ(BookSceneManager::currentBook, hen.book) << "chosen before the break";
+    EXPECT_EQ(BookProvider::book, hen.book);
+    run(0.9);
+    EXPECT_EQ(platform::SceneManager::instance().activeSceneName(), "LibraryScene");
+    run(0.2);
+    EXPECT_EQ(platform::SceneManager::instance().activeSceneName(), "BookScene");
+    EXPECT_EQ(server.hits(path("agalinharuivaes")), 1) << "a book on the device is not fetched";
+}
+
+TEST_F(LibrarySceneTest, ASecondBookTappedWhileTheLibraryClosesIsTheOneThatOpens) {
+    ProjectManager::setCurrentLanguage("pt");
+    // Books on the device: their folders are there.
+    for (const char* bundle : {"os3porquinhospt", "opatinhofeiopt"})
+        ASSERT_TRUE(platform::createDirectory(harness.dataDir().file(bundle)));
+    openLibrary();
+    ASSERT_TRUE(harness.tap("Book1"));
+    run(0.5);
+    ASSERT_TRUE(harness.tap("Book5"));
+    EXPECT_EQ(BookSceneManager::currentBook->bundle, "opatinhofeiopt");
+    run(0.5);
+    EXPECT_EQ(platform::SceneManager::instance().activeSceneName(), "BookScene")
+        << "the reader opens when the first break ends";
+    EXPECT_EQ(BookProvider::book->bundle, "opatinhofeiopt");
+    run(1.5);
+    EXPECT_EQ(platform::SceneManager::instance().activeSceneName(), "BookScene")
+        << "the second break went with the library";
+}
+
+TEST_F(LibrarySceneTest, WithoutAHundredMegabytesFreeTheStoragePanelShowsAndNothingIsFetched) {
+    ProjectManager::setCurrentLanguage("pt");
+    serveBook("os3porquinhospt", 0ms);
+    setDevice(99, false);
+    openLibrary();
+    ASSERT_TRUE(harness.tap("Book1"));
+    EXPECT_TRUE(panelShown("StorageErrorPanel"));
+    EXPECT_FALSE(BookDownloader::instance().IsInDownloadQueue("os3porquinhospt"));
+    EXPECT_TRUE(iconShown(tile(1)));
+    ASSERT_TRUE(harness.tap("StorageErrorPanel/Card/CloseButton"));
+    EXPECT_FALSE(panelShown("StorageErrorPanel"));
+
+    setDevice(100, false);
+    ASSERT_TRUE(harness.tap("Book1"));
+    EXPECT_TRUE(BookDownloader::instance().IsInDownloadQueue("os3porquinhospt"));
+    EXPECT_TRUE(runUntil([&] { return tile(1).book->isDownloaded(); }));
+}
+
+TEST_F(LibrarySceneTest, AFailedDownloadResetsTheTileAndNamesTheCause) {
+    ProjectManager::setCurrentLanguage("en");  // nothing on the server: 404
+    struct Case {
+        bool offline;
+        const char* panel;
+    };
+    const bool reachable = platform::Device::instance().internetReachability() !=
+                           platform::NetworkReachability::NotReachable;
+    const Case cases[] = {{true, "ConnectionErrorPanel"},
+                          {false, reachable ? "ServerErrorPanel" : "ConnectionErrorPanel"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        setDevice(10000, c.offline);
+        openLibrary();
+        BookElement& ants = tile(4);
+        ASSERT_TRUE(harness.tap("Book4"));
+        ASSERT_TRUE(runUntil([&] { return panelShown(c.panel); }));
+        EXPECT_TRUE(iconShown(ants));
+        EXPECT_FALSE(barShown(ants));
+        EXPECT_EQ(ants.downloadProgress->value(), 0.0f);
+        EXPECT_FALSE(ants.book->isDownloaded());
+        ASSERT_TRUE(harness.tap(std::string(c.panel) + "/Card/CloseButton"));
+        EXPECT_FALSE(panelShown(c.panel));
+    }
+}
+
+TEST_F(LibrarySceneTest, ADownloadKeepsGoingWhileTheChildIsAwayAndTheTileTakesItUpAgain) {
+    ProjectManager::setCurrentLanguage("pt");
+    serveBook("opatinhofeiopt", 1500ms);
+    openLibrary();
+    ASSERT_TRUE(harness.tap("Book5"));
+    ASSERT_TRUE(runUntil([&] { return tile(5).downloadProgress->value() > 0; }));
+    platform::SceneManager::instance().LoadScene("HomeScene");
+    run(0.2);
+    openLibrary();
+    BookElement& duckling = tile(5);
+    ASSERT_FALSE(duckling.book->isDownloaded()) << "the server still rests half-way";
+    EXPECT_TRUE(barShown(duckling));
+    EXPECT_FALSE(iconShown(duckling));
+    // A new tile's bar starts empty: it moves only by the running download's reports.
+    EXPECT_TRUE(runUntil([&] { return duckling.downloadProgress->value() > 0; }))
+        << "the new tile hears of the running download";
+    ASSERT_TRUE(runUntil([&] { return duckling.book->isDownloaded() && !barShown(duckling); }));
+    EXPECT_FALSE(iconShown(duckling));
+    EXPECT_EQ(server.hits(path("opatinhofeiopt")), 1);
+}
+
+TEST_F(LibrarySceneTest, ADamagedBookLeavesItsTileAsItWasWithoutAPanel) {
+    ProjectManager::setCurrentLanguage("pt");
+    server.serveText(path("achapeuzinhovermelhopt"), "PK\x03\x04 but not really an archive");
+    openLibrary();
+    BookElement& red = tile(2);
+    ASSERT_TRUE(harness.tap("Book2"));
+    ASSERT_TRUE(
+        runUntil([&] { return !BookDownloader::instance().IsInDownloadQueue(red.book->bundle); }));
+    run(0.1);
+    EXPECT_TRUE(iconShown(red));
+    EXPECT_FALSE(barShown(red));
+    EXPECT_FALSE(red.book->isDownloaded());
+    for (const char* panel : {"ConnectionErrorPanel", "ServerErrorPanel", "StorageErrorPanel"})
+        EXPECT_FALSE(panelShown(panel)) << panel;
+}
+
+}  // namespace
+}  // namespace pomtik
