@@ -28,28 +28,54 @@ HttpClient::HttpClient() {
 
 std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, const std::string& filePath) {
     std::shared_ptr<HttpRequest> request(new HttpRequest(url, filePath));
-
     request->file_ = std::fopen(filePath.c_str(), "wb");
     if (!request->file_) {
+        request->noteWriteFailure(errno);
         request->fail("cannot write " + filePath + ": " + std::strerror(errno));
         return request;
     }
     request->fileBuffer_ = std::make_unique<char[]>(kFileBufferSize);
     std::setvbuf(request->file_, request->fileBuffer_.get(), _IOFBF, kFileBufferSize);
+    return start(std::move(request), nullptr);
+}
 
+std::shared_ptr<HttpRequest> HttpClient::getRange(const std::string& url,
+                                                  const std::string& filePath, HttpRange range) {
+    std::shared_ptr<HttpRequest> request(new HttpRequest(url, filePath));
+    request->rangeMode_ = true;
+    request->keptBytes_ = range.keptBytes;
+    request->onBodyStart_ = std::move(range.onBodyStart);
+    curl_slist* headers = nullptr;
+    if (range.keptBytes > 0) {
+        headers = curl_slist_append(
+            headers, ("Range: bytes=" + std::to_string(range.keptBytes) + "-").c_str());
+        if (!range.ifRange.empty())
+            headers = curl_slist_append(headers, ("If-Range: " + range.ifRange).c_str());
+    }
+    return start(std::move(request), headers);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::start(std::shared_ptr<HttpRequest> request,
+                                               void* headers) {
     CURL* easy = curl_easy_init();
     if (!easy || !multi_) {
         if (easy)
             curl_easy_cleanup(easy);
+        curl_slist_free_all(static_cast<curl_slist*>(headers));
         request->fail("cannot start a transfer");
         return request;
     }
     request->easy_ = easy;
+    request->requestHeaders_ = headers;
     curl_easy_setopt(easy, CURLOPT_URL, request->url_.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->curlError_);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpRequest::headerLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, request.get());
+    if (headers)
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(headers));
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
