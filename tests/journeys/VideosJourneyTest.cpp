@@ -204,16 +204,16 @@ TEST(VideosJourney, AnEpisodeDownloadsWithItsBarRisingThenASingleTapOpensThePlay
     const std::string dir = data.str() + "/";
     // Real time, so the server's pause is seen on screen. While it holds the
     // second half back, the child goes home and comes back.
-    AppRun run =
-        runApp(toVideos("VideosScene", true) + "tap Episode_pt_sleepy_snail\nwait 0.9\ndump " + dir +
-                   "downloading.json\nscreenshot " + artefactPath("videos_tablet_downloading.png") +
-                   "\ntap BackButton\nuntil-scene HomeScene 5\nwait 0.3\ntap Videos\n"
-                   "until-scene VideosScene 5\nwait 0.3\ndump " +
-                   dir + "returned.json\nwait 4\ndump " + dir + "done.json\nscreenshot " +
-                   artefactPath("videos_tablet_downloaded.png") +
-                   "\ntap Episode_pt_sleepy_snail\nwait 0.25\ndump " + dir +
-                   "waiting.json\nuntil-scene VideoPlayer 2\n",
-               args({"--system-language", "pt_BR", "--real-clock"}, &server), data.str());
+    AppRun run = runApp(
+        toVideos("VideosScene", true) + "tap Episode_pt_sleepy_snail\nwait 0.9\ndump " + dir +
+            "downloading.json\nscreenshot " + artefactPath("videos_tablet_downloading.png") +
+            "\ntap BackButton\nuntil-scene HomeScene 5\nwait 0.3\ntap Videos\n"
+            "until-scene VideosScene 5\nwait 0.3\ndump " +
+            dir + "returned.json\nwait 4\ndump " + dir + "done.json\nscreenshot " +
+            artefactPath("videos_tablet_downloaded.png") +
+            "\ntap Episode_pt_sleepy_snail\nwait 0.25\ndump " + dir +
+            "waiting.json\nuntil-scene VideoPlayer 2\n",
+        args({"--system-language", "pt_BR", "--real-clock"}, &server), data.str());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(server.hits(archivePath("pt_sleepy_snail")), 1);
 
@@ -295,8 +295,8 @@ void expectPanel(const PanelCase& c, const HttpTestServer& server) {
     std::vector<std::string> options = args({"--system-language", "pt_BR"}, &server);
     options.insert(options.end(), c.options.begin(), c.options.end());
     const std::string panel = c.panel;
-    std::string script = toVideos("VideosScene", true) + "tap Episode_pt_ant_picnic\nwait 0.6\ndump " +
-                         dir + "tapped.json\n";
+    std::string script = toVideos("VideosScene", true) +
+                         "tap Episode_pt_ant_picnic\nwait 0.6\ndump " + dir + "tapped.json\n";
     if (!panel.empty())
         script += "screenshot " + artefactPath(c.screenshot) + "\ntap " + panel +
                   "/Card/CloseButton\nwait 0.3\ndump " + dir + "closed.json\n";
@@ -328,7 +328,8 @@ TEST(VideosJourney, BelowOneHundredMegabytesFreeTheStoragePanelShowsInsteadOfADo
 TEST(VideosJourney, AFailedDownloadShowsTheConnectionOrTheServerPanel) {
     HttpTestServer server;
     serveDemoContent(server);
-    server.answerStatus(archivePath("pt_ant_picnic"), 500);
+    // A bundle the server does not have fails at once; a 500 would be retried.
+    server.answerStatus(archivePath("pt_ant_picnic"), 404);
     // Real time, so the failure has arrived when the panel is looked for.
     const std::string closed = "http://127.0.0.1:" + std::to_string(closedLocalPort());
     expectPanel({"offline",

@@ -189,6 +189,9 @@ void HttpRequest::finish(int curlResult) {
     if (rangeMismatch_) {
         networkError_ = true;
         error_ = "the server answered with another range than the one asked for";
+    } else if (curlResult != CURLE_OK && storageFull_) {
+        networkError_ = true;
+        error_ = "cannot write " + filePath_ + ": " + std::strerror(writeErrno_);
     } else if (curlResult != CURLE_OK) {
         networkError_ = true;
         error_ = curlError_[0] ? curlError_ : curl_easy_strerror(static_cast<CURLcode>(curlResult));
