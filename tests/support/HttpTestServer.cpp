@@ -218,7 +218,7 @@ std::string HttpTestServer::url(std::string_view path) const {
 void HttpTestServer::setRoute(const std::string& path, Route route) {
     std::lock_guard lock(mutex_);
     auto& routes = routes_[path];
-    if (!appending_) {
+    if (!appending_ || sequencePaths_.insert(path).second) {
         routes.clear();
         answered_[path] = 0;
     }
@@ -229,6 +229,7 @@ void HttpTestServer::inSequence(const std::function<void()>& routes) {
     {
         std::lock_guard lock(mutex_);
         appending_ = true;
+        sequencePaths_.clear();
     }
     routes();
     std::lock_guard lock(mutex_);

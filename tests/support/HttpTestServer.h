@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -24,7 +25,7 @@ namespace pomtik::test {
 struct FileServing {
     bool ranges = true;  // false: every answer is the whole file, 200
     // Empty: made from the file's size and time.
-    std::string etag;
+    std::string etag{};
     bool withEtag = true;  // false: Last-Modified is the only validator
     // The connection drops once the body reaches this byte of the file.
     std::size_t cutAt = std::string::npos;
@@ -111,6 +112,7 @@ class HttpTestServer {
     std::map<std::string, std::vector<std::shared_ptr<const Route>>> routes_;
     std::map<std::string, std::size_t> answered_;
     bool appending_ = false;
+    std::set<std::string> sequencePaths_;  // set so far in this sequence
     std::map<std::string, int> hits_;
     std::vector<Logged> log_;
     std::condition_variable stopping_;

@@ -2,17 +2,20 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/Singleton.h"
 
 namespace platform {
 namespace {
 
-// Large enough that a fast download costs few system calls, small enough
-// that memory stays flat however large the file.
-constexpr long kReceiveBufferSize = CURL_MAX_READ_SIZE;
+// libcurl reads up to a hundred of these in one poll, all written to disk on
+// the main thread, so this also bounds the work one frame does on a fast link.
+constexpr long kReceiveBufferSize = 64 * 1024;
 constexpr std::size_t kFileBufferSize = 1 << 20;
 
 }  // namespace
@@ -93,6 +96,8 @@ std::shared_ptr<HttpRequest> HttpClient::start(std::shared_ptr<HttpRequest> requ
         return request;
     }
     ++running_;
+    request->lastActivity_ = std::chrono::steady_clock::now();
+    transfers_.push_back(request.get());
     return request;
 }
 
@@ -113,7 +118,16 @@ void HttpClient::poll() {
         auto* request = reinterpret_cast<HttpRequest*>(owner);
         curl_multi_remove_handle(multi, easy);
         --running_;
+        std::erase(transfers_, request);
         request->finish(result);
+    }
+    // libcurl's own low-speed check averages over several seconds, so a
+    // body that stops after a quick start would run on past the limit.
+    const auto now = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::seconds(stallLimitSeconds_);
+    for (HttpRequest* request : std::vector<HttpRequest*>(transfers_)) {
+        if (now - request->lastActivity_ > limit)
+            request->stalled(stallLimitSeconds_);
     }
 }
 
@@ -130,6 +144,7 @@ void HttpClient::setStallLimitSeconds(long seconds) {
 void HttpClient::remove(HttpRequest& request) {
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(request.easy_));
     --running_;
+    std::erase(transfers_, &request);
 }
 
 }  // namespace platform

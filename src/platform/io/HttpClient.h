@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Singleton.h"
 #include "platform/io/HttpRequest.h"
@@ -73,6 +74,7 @@ class HttpClient {
     long stallLimitSeconds_ = 30;
     std::string userAgent_;
     int running_ = 0;
+    std::vector<HttpRequest*> transfers_;  // those running, to watch for stalls
 };
 
 }  // namespace platform

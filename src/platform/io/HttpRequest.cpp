@@ -80,6 +80,7 @@ void HttpRequest::abort() {
 std::size_t HttpRequest::write(char* data, std::size_t size, std::size_t count, void* self) {
     auto* request = static_cast<HttpRequest*>(self);
     const std::size_t bytes = size * count;
+    request->lastActivity_ = std::chrono::steady_clock::now();
     if (request->rangeMode_ && !request->rangeTargetChosen_ && !request->openRangeTarget())
         return 0;  // ends the transfer as a failure
     if (request->discardBody_)
@@ -158,6 +159,13 @@ bool HttpRequest::openRangeTarget() {
     if (onBodyStart_)
         onBodyStart_(*this);
     return true;
+}
+
+void HttpRequest::stalled(long seconds) {
+    curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &statusCode_);
+    HttpClient::instance().remove(*this);
+    fail("no data for " + std::to_string(seconds) + " s");
+    transferResult_ = CURLE_OPERATION_TIMEDOUT;
 }
 
 void HttpRequest::noteWriteFailure(int error) {

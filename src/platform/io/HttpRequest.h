@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -84,6 +85,7 @@ class HttpRequest {
     static std::size_t headerLine(char* data, std::size_t size, std::size_t count, void* self);
     bool openRangeTarget();
     void noteWriteFailure(int error);
+    void stalled(long seconds);
     void finish(int curlResult);
     void fail(std::string error);
     bool closeFile();
@@ -116,6 +118,7 @@ class HttpRequest {
     bool storageFull_ = false;
     bool rangeMismatch_ = false;
     int writeErrno_ = 0;
+    std::chrono::steady_clock::time_point lastActivity_;
 };
 
 }  // namespace platform
