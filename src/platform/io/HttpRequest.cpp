@@ -39,7 +39,8 @@ float HttpRequest::progress() const {
 std::uint64_t HttpRequest::totalBytes() const {
     if (announcedTotal_ > 0)
         return announcedTotal_;
-    if (!easy_)
+    // Until the body starts it is not known whether it continues the file.
+    if (!easy_ || (rangeMode_ && !rangeTargetChosen_))
         return 0;
     curl_off_t length = -1;
     curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
