@@ -12,7 +12,8 @@
 namespace pomtik {
 namespace {
 
-// Where the video waits while it is checked; never a name that counts.
+// Where the video waits while it is checked; never a name that counts (and
+// one the start-up sweep removes when a kill leaves it behind).
 constexpr const char* kCheckingSuffix = ".checking";
 
 bool roomFor(const std::string& folder, std::uint64_t bytes) {

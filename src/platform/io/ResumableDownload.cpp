@@ -242,6 +242,13 @@ int ResumableDownload::deleteStalePartials(const std::string& folder, std::chron
         const std::string name = entry.path().filename().string();
         if (!entry.is_regular_file(error))
             continue;
+        // What an interrupted write leaves beside its target (unpacking, a
+        // record being replaced) never counts and is never finished later.
+        if (name.ends_with(".checking") || name.ends_with(".part") ||
+            name.find(".tmp-") != std::string::npos) {
+            deleteFile(entry.path().string());
+            continue;
+        }
         std::string archive;
         if (name.ends_with(kPartialSuffix))
             archive = entry.path().string();

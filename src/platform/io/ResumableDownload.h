@@ -71,9 +71,11 @@ class ResumableDownload {
     // Deletes the file and its sidecar.
     static void discard(const std::string& filePath);
 
-    // Partial downloads in `folder` (files named *.zip, with or without a
-    // sidecar) that have not been written to for `age`, with their
-    // sidecars and sidecars left without a file; how many files went.
+    // For start-up: deletes the partial downloads in `folder` (files named
+    // *.zip, with or without a sidecar) that have not been written to for
+    // `age`, with their sidecars, sidecars left without a file, and what
+    // interrupted writes left behind (*.part, *.checking, *.tmp-*); how many
+    // partial downloads went.
     static int deleteStalePartials(const std::string& folder, std::chrono::seconds age);
 
     struct Partial {

@@ -325,7 +325,8 @@ TEST_F(RetryTest, AStallPastTheLimitIsRetriedAndATrickleIsNot) {
 TEST_F(RetryTest, PartialsUntouchedForAWeekGoAndTheOthersAreListed) {
     const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::days(8);
     for (const char* name : {"old.zip", "old.zip.resume", "orphan.zip.resume", "new.zip",
-                             "new.zip.resume", "old_video.m4v"}) {
+                             "new.zip.resume", "old_video.m4v", "new_video.m4v.checking",
+                             "new_video.m4v.checking.part", "new.zip.resume.tmp-12-1"}) {
         ASSERT_TRUE(writeFile(dir.file(name), "12345"));
         if (std::string(name).starts_with("old") || std::string(name).starts_with("orphan"))
             std::filesystem::last_write_time(dir.file(name), old);
@@ -335,7 +336,7 @@ TEST_F(RetryTest, PartialsUntouchedForAWeekGoAndTheOthersAreListed) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         left.insert(entry.path().filename().string());
     EXPECT_EQ(left, (std::set<std::string>{"new.zip", "new.zip.resume", "old_video.m4v"}))
-        << "a video is never a partial";
+        << "a video is never a partial; leftovers of interrupted writes go at once";
     const auto partials = ResumableDownload::partials(dir.str());
     ASSERT_EQ(partials.size(), 1u);
     EXPECT_EQ(partials[0].name, "new");
