@@ -145,6 +145,9 @@ bool HttpRequest::openRangeTarget() {
         bodyOffset_ = keptBytes_;
         announcedTotal_ = total;
     } else if (status == 200) {
+        curl_off_t length = -1;
+        curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        announcedTotal_ = length > 0 ? static_cast<std::uint64_t>(length) : 0;
         file_ = std::fopen(filePath_.c_str(), "wb");
     } else {
         discardBody_ = true;
