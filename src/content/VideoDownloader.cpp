@@ -7,7 +7,7 @@
 #include "platform/core/Object.h"
 #include "platform/io/Files.h"
 #include "platform/io/ZipArchive.h"
-#include "platform/media/VideoCheck.h"
+#include "platform/media/MediaCheck.h"
 
 namespace pomtik {
 namespace {

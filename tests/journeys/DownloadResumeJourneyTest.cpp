@@ -15,7 +15,7 @@
 #include "journeys/AppRun.h"
 #include "journeys/SceneDump.h"
 #include "platform/io/Files.h"
-#include "platform/media/VideoCheck.h"
+#include "platform/media/MediaCheck.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
