@@ -240,6 +240,11 @@ int ResumableDownload::deleteStalePartials(const std::string& folder, std::chron
     int deleted = 0;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
+        // A folder being unpacked (a book) never counts until it is renamed.
+        if (entry.is_directory(error) && name.ends_with(".unpacking")) {
+            deleteDirectory(entry.path().string());
+            continue;
+        }
         if (!entry.is_regular_file(error))
             continue;
         // What an interrupted write leaves beside its target (unpacking, a

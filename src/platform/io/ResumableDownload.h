@@ -74,8 +74,8 @@ class ResumableDownload {
     // For start-up: deletes the partial downloads in `folder` (files named
     // *.zip, with or without a sidecar) that have not been written to for
     // `age`, with their sidecars, sidecars left without a file, and what
-    // interrupted writes left behind (*.part, *.checking, *.tmp-*); how many
-    // partial downloads went.
+    // interrupted writes left behind (*.part, *.checking, *.tmp-* files and
+    // *.unpacking folders); how many partial downloads went.
     static int deleteStalePartials(const std::string& folder, std::chrono::seconds age);
 
     struct Partial {

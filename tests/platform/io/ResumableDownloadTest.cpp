@@ -331,11 +331,14 @@ TEST_F(RetryTest, PartialsUntouchedForAWeekGoAndTheOthersAreListed) {
         if (std::string(name).starts_with("old") || std::string(name).starts_with("orphan"))
             std::filesystem::last_write_time(dir.file(name), old);
     }
+    ASSERT_TRUE(createDirectory(dir.file("book.unpacking")));
+    ASSERT_TRUE(writeFile(dir.file("book.unpacking/book_00.jpg"), "half a book"));
+    ASSERT_TRUE(createDirectory(dir.file("book")));
     EXPECT_EQ(ResumableDownload::deleteStalePartials(dir.str(), std::chrono::days(7)), 1);
     std::set<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         left.insert(entry.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{"new.zip", "new.zip.resume", "old_video.m4v"}))
+    EXPECT_EQ(left, (std::set<std::string>{"new.zip", "new.zip.resume", "old_video.m4v", "book"}))
         << "a video is never a partial; leftovers of interrupted writes go at once";
     const auto partials = ResumableDownload::partials(dir.str());
     ASSERT_EQ(partials.size(), 1u);
