@@ -16,6 +16,7 @@
 #include "platform/io/HttpClient.h"
 #include "platform/io/PreferenceStore.h"
 #include "platform/io/Resources.h"
+#include "platform/io/ResumableDownload.h"
 #include "platform/media/Audio.h"
 #include "platform/render/ArtCache.h"
 #include "platform/render/RenderPass.h"
@@ -96,6 +97,9 @@ bool App::openData() {
         platform::setDataFolder(cl_.dataDir);
     std::string data = platform::dataFolder();
     platform::createDirectory(data);
+    // A download left unfinished for a week is not coming back; its bytes
+    // are only taking space.
+    platform::ResumableDownload::deleteStalePartials(data, std::chrono::days(7));
     std::string prefs =
         cl_.prefsFile.empty() ? platform::pathJoin(data, "preferences.sqlite") : cl_.prefsFile;
     if (!platform::PreferenceStore::open(prefs)) {

@@ -15,8 +15,10 @@ PACKAGES=(
   libcpp-httplib-dev openjdk-17-jdk-headless
   # packaged fonts
   fonts-sil-andika fonts-quicksand
-  # content tools and the demo content server
+  # content tools
   ffmpeg espeak-ng lame librsvg2-bin zip unzip python3 sox
+  # the demo content server, for `make run` and the tests
+  nginx-light
   # headless rendering helpers
   xvfb xauth
 )

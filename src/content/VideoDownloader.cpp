@@ -1,17 +1,26 @@
 #include "content/VideoDownloader.h"
 
+#include <filesystem>
+
+#include "content/BundleTransfer.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
-#include "platform/io/BackgroundWork.h"
 #include "platform/io/Files.h"
-#include "platform/io/HttpClient.h"
-#include "platform/io/HttpRequest.h"
 #include "platform/io/ZipArchive.h"
+#include "platform/media/MediaCheck.h"
 
 namespace pomtik {
 namespace {
 
-constexpr double kProgressPollSeconds = 0.01;
+// Where the video waits while it is checked; never a name that counts (and
+// one the start-up sweep removes when a kill leaves it behind).
+constexpr const char* kCheckingSuffix = ".checking";
+
+bool roomFor(const std::string& folder, std::uint64_t bytes) {
+    std::error_code error;
+    const auto space = std::filesystem::space(folder, error);
+    return error || space.available >= bytes;
+}
 
 }  // namespace
 
@@ -104,8 +113,17 @@ std::string VideoDownloader::ResolveVideoPath(const std::string& bundle) {
 bool VideoDownloader::ExtractZipContent(const std::string& FileZipPath,
                                         const std::string& OutputFolder,
                                         const std::string& fileName) {
+    return UnpackVideo(FileZipPath, OutputFolder, fileName) == platform::DownloadFailure::None;
+}
+
+platform::DownloadFailure VideoDownloader::UnpackVideo(const std::string& FileZipPath,
+                                                       const std::string& OutputFolder,
+                                                       const std::string& fileName) {
     const std::string wanted = fileName + "/" + fileName + VIDEO_SUFIX;
+    const std::string target = platform::pathJoin(OutputFolder, fileName + VIDEO_SAVED_SUFIX);
+    const std::string checking = target + kCheckingSuffix;
     std::string problem;
+    bool diskFull = false;
     {
         platform::ZipArchive archive;
         if (!archive.open(FileZipPath)) {
@@ -116,18 +134,24 @@ bool VideoDownloader::ExtractZipContent(const std::string& FileZipPath,
             while (index < entries.size() &&
                    (entries[index].isFolder || entries[index].name != wanted))
                 ++index;
-            const std::string target =
-                platform::pathJoin(OutputFolder, fileName + VIDEO_SAVED_SUFIX);
-            if (index == entries.size())
+            if (index == entries.size()) {
                 problem = "no entry " + wanted;
-            else if (!archive.extractEntry(index, target))
+            } else if (!archive.extractEntry(index, checking)) {
                 problem = archive.error();
+                diskFull = !roomFor(OutputFolder, entries[index].size);
+            } else if (std::string why; !platform::checkVideoFile(checking, &why)) {
+                problem = "the video does not play: " + why;
+            } else if (std::error_code error; !platform::renamePath(checking, target, &error)) {
+                problem = error.message();
+            }
         }
     }
+    platform::deleteFile(checking);
     platform::deleteFile(FileZipPath);
-    if (!problem.empty())
-        platform::logLine("Cannot unpack the video of " + fileName + ": " + problem);
-    return problem.empty();
+    if (problem.empty())
+        return platform::DownloadFailure::None;
+    platform::logLine("Cannot unpack the video of " + fileName + ": " + problem);
+    return diskFull ? platform::DownloadFailure::Storage : platform::DownloadFailure::BadBundle;
 }
 
 void VideoDownloader::FixedUpdate() {
@@ -149,45 +173,26 @@ platform::Routine VideoDownloader::DownloadFile(Download download) {
     isDownloading = true;
     const std::string folder = platform::dataFolder();
     const std::string archivePath = platform::pathJoin(folder, download.bundle + ".zip");
-    auto request = platform::HttpClient::instance().get(download.url, archivePath);
-    co_await DownloadProgress(request);
+    auto outcome = std::make_shared<BundleOutcome>();
+    // Named, not temporaries of the co_await: GCC 12 destroys those twice.
+    std::function<void(float)> report = [this](float progress) {
+        if (currentProgress)
+            currentProgress(progress);
+    };
+    UnpackBundle unpack = [folder, bundle = download.bundle](const std::string& archive) {
+        return UnpackVideo(archive, folder, bundle);
+    };
+    co_await TransferBundle(download.url, archivePath, report, unpack, outcome);
 
-    // A bundle that is not a valid archive or lacks its video is a failed
-    // download, so the receiver never marks an episode that is not there.
-    // The locals stay at the routine's top level: GCC 12 loses locals of a
-    // nested block across a suspension.
-    const bool fetched = !request->isNetworkError() && !request->isHttpError();
-    auto unpacked = std::make_shared<std::optional<bool>>();
-    if (fetched) {
-        platform::runInBackground(
-            [archivePath, folder, bundle = download.bundle] {
-                // An escaping exception would leave this routine waiting forever.
-                try {
-                    return ExtractZipContent(archivePath, folder, bundle);
-                } catch (...) {
-                    platform::deleteFile(archivePath);
-                    return false;
-                }
-            },
-            [unpacked](bool ok) { *unpacked = ok; });
-    }
-    while (fetched && !unpacked->has_value())
-        co_await platform::NextFrame();
     RemoveHead();
-    DownloadCallback chosen = fetched && **unpacked ? currentFinish : currentError;
+    // A bundle that is not a valid archive or lacks a playable video is a
+    // failed download, so the receiver never marks an episode that is not there.
+    DownloadCallback chosen = outcome->succeeded() ? currentFinish : currentError;
+    lastFailure = outcome->failure;
     isDownloading = false;
     if (chosen)
         chosen();
     currentProgress = nullptr;
-}
-
-platform::Routine VideoDownloader::DownloadProgress(
-    std::shared_ptr<platform::HttpRequest> request) {
-    while (!request->isDone()) {
-        if (currentProgress)
-            currentProgress(request->progress());
-        co_await platform::Wait(kProgressPollSeconds);
-    }
 }
 
 }  // namespace pomtik

@@ -9,10 +9,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
-
-namespace platform {
-class HttpRequest;
-}
+#include "platform/io/ResumableDownload.h"
 
 namespace pomtik {
 
@@ -21,10 +18,13 @@ namespace pomtik {
 // thread. Lives on a host object of its own that survives scene changes, so a
 // download keeps running while the child moves on.
 //
-// The archive is bundle + ".zip" while it downloads; the video is bundle +
-// "_video.m4v". Unpacking runs on the background worker and writes under a
-// temporary name first, so a half-written video is never taken for a
-// downloaded one; the next request starts only after the callback has run.
+// The archive is bundle + ".zip" while it downloads, continued after a cut
+// or a restart of the app and retried through short failures (see
+// TransferBundle); the video is bundle + "_video.m4v". Unpacking runs on the
+// background worker and writes under a temporary name first, and the video
+// takes its name only once it opens and its first picture decodes, so a
+// half-written or broken video is never taken for a downloaded one. The next
+// request starts only after the callback has run.
 class VideoDownloader : public platform::ComponentOf<VideoDownloader>, public IVideoDownloader {
   public:
     static constexpr const char* VIDEO_SUFIX = "_video.m4v";
@@ -38,6 +38,9 @@ class VideoDownloader : public platform::ComponentOf<VideoDownloader>, public IV
     ProgressCallback currentProgress;
     DownloadCallback currentFinish;
     DownloadCallback currentError;
+    // Why the last request whose error callback ran failed; read by the
+    // receiver in that callback (a full disk shows another panel).
+    platform::DownloadFailure lastFailure = platform::DownloadFailure::None;
 
     // Appends even when the bundle is queued already: it is fetched again.
     void StartDownload(const std::string& url, const std::string& bundle,
@@ -63,17 +66,21 @@ class VideoDownloader : public platform::ComponentOf<VideoDownloader>, public IV
     // Writes the entry fileName + "/" + fileName + "_video.m4v" of the archive
     // as OutputFolder / fileName + "_video.m4v", then deletes the archive
     // whatever happened. False when the archive cannot be read, lacks that
-    // entry or the video cannot be written. Touches no app state, so it may
-    // run on the background worker.
+    // entry, the entry is not a video that plays or it cannot be written.
+    // Touches no app state, so it may run on the background worker.
     static bool ExtractZipContent(const std::string& FileZipPath, const std::string& OutputFolder,
                                   const std::string& fileName);
+    // The same, saying why it failed: BadBundle, or Storage when the video
+    // did not fit on the disk.
+    static platform::DownloadFailure UnpackVideo(const std::string& FileZipPath,
+                                                 const std::string& OutputFolder,
+                                                 const std::string& fileName);
 
     void FixedUpdate() override;
     void OnDestroy() override;
 
   private:
     platform::Routine DownloadFile(Download download);
-    platform::Routine DownloadProgress(std::shared_ptr<platform::HttpRequest> request);
     void RemoveHead();
 
     static platform::Ref<VideoDownloader> _instance;

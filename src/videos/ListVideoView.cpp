@@ -246,8 +246,10 @@ void ListVideoView::OnError() {
     VideosSceneManager* scene = VideosSceneManager::instance.get();
     if (!scene)
         return;
-    if (platform::Device::instance().internetReachability() !=
-        platform::NetworkReachability::NotReachable)
+    if (VideoDownloader::instance().lastFailure == platform::DownloadFailure::Storage)
+        scene->DisplayStorageError();
+    else if (platform::Device::instance().internetReachability() !=
+             platform::NetworkReachability::NotReachable)
         scene->DisplayServerError();
     else
         scene->DisplayConnectionError();

@@ -37,6 +37,18 @@ inline std::shared_ptr<Collection> makeCollection(const std::string& id,
     return collection;
 }
 
+// A real video: it opens and its first picture decodes. Padded with `fill`
+// up to `size` bytes (players stop at the clip's end), which makes versions
+// that differ and files as large as a test needs.
+inline std::string playableVideo(std::size_t size = 0, char fill = 'v') {
+    static const std::string clip =
+        platform::readFile(std::string(POMTIK_MEDIA_FIXTURES) + "/counting.mp4").value_or("");
+    std::string video = clip;
+    if (video.size() < size)
+        video.append(size - video.size(), fill);
+    return video;
+}
+
 // Runs frames until `done` holds, with real time passing for the HTTP server
 // and the background worker; fails the test after `limit`.
 inline void runUntil(Harness& harness, const std::function<bool()>& done,

@@ -92,9 +92,10 @@ class DownloaderTest : public ::testing::Test {
 };
 
 TEST_F(DownloaderTest, RequestsAreFetchedOneAfterAnotherInRequestOrder) {
-    const std::string big(3 << 20, 'v');
+    const std::string big = test::playableVideo(3 << 20);
     const std::string pathA = serveVideo("a", big);
-    const std::string pathC = serveVideo("c", "video c");
+    const std::string videoC = test::playableVideo(0, 'c');
+    const std::string pathC = serveVideo("c", videoC);
     auto a = receiver("a");
     auto b = receiver("b");  // not on the server: 404
     auto c = receiver("c");
@@ -122,13 +123,13 @@ TEST_F(DownloaderTest, RequestsAreFetchedOneAfterAnotherInRequestOrder) {
         }
     }
     EXPECT_EQ(platform::readFile(data("a_video.m4v")), big);
-    EXPECT_EQ(platform::readFile(data("c_video.m4v")), "video c");
-    EXPECT_EQ(dataFolder(), (std::set<std::string>{"a_video.m4v", "b.zip", "c_video.m4v"}))
-        << "archives go once unpacked; a failed fetch leaves its archive";
+    EXPECT_EQ(platform::readFile(data("c_video.m4v")), videoC);
+    EXPECT_EQ(dataFolder(), (std::set<std::string>{"a_video.m4v", "c_video.m4v"}))
+        << "archives go once unpacked; a missing bundle leaves nothing";
 }
 
 TEST_F(DownloaderTest, ABundleCountsAsQueuedUntilItsCallbackRuns) {
-    serveVideo("ep07", "video");
+    serveVideo("ep07", test::playableVideo());
     auto first = receiver("first");
     EXPECT_FALSE(downloader().IsInDownloadQueue("ep07")) << "no queue yet";
     EXPECT_FALSE(downloader().downloadQueue.has_value());
@@ -156,7 +157,9 @@ TEST_F(DownloaderTest, ABundleCountsAsQueuedUntilItsCallbackRuns) {
 }
 
 TEST_F(DownloaderTest, ARepeatedRequestIsFetchedAndUnpackedAgain) {
-    const std::string path = serveVideo("ep07", "first version");
+    const std::string firstVersion = test::playableVideo(40000, '1');
+    const std::string secondVersion = test::playableVideo(40000, '2');
+    const std::string path = serveVideo("ep07", firstVersion);
     auto first = receiver("first");
     auto second = receiver("second");
     bool stillQueuedForTheSecond = false;
@@ -164,8 +167,8 @@ TEST_F(DownloaderTest, ARepeatedRequestIsFetchedAndUnpackedAgain) {
         VideoDownloader::ResolveZipPath("ep07", prefix()), "ep07", first.onProgress(),
         [&] {
             stillQueuedForTheSecond = downloader().IsInDownloadQueue("ep07");
-            EXPECT_EQ(platform::readFile(data("ep07_video.m4v")), "first version");
-            serveVideo("ep07", "second version");
+            EXPECT_EQ(platform::readFile(data("ep07_video.m4v")), firstVersion);
+            serveVideo("ep07", secondVersion);
             first.onFinish()();
         },
         first.onError(), {});
@@ -175,7 +178,7 @@ TEST_F(DownloaderTest, ARepeatedRequestIsFetchedAndUnpackedAgain) {
     EXPECT_EQ(first.finished, 1);
     EXPECT_EQ(second.finished, 1);
     EXPECT_EQ(server.hits(path), 2);
-    EXPECT_EQ(platform::readFile(data("ep07_video.m4v")), "second version");
+    EXPECT_EQ(platform::readFile(data("ep07_video.m4v")), secondVersion);
     EXPECT_FALSE(platform::fileExists(data("ep07.zip")));
 }
 
@@ -183,42 +186,38 @@ TEST_F(DownloaderTest, AFailedFetchOrABundleWithoutItsVideoEndsInTheErrorCallbac
     struct Case {
         const char* name;
         std::function<void(DownloaderTest&)> serve;
-        bool archiveLeft;
     };
     const Case cases[] = {
         {"video at the top level",
          [](DownloaderTest& t) {
              t.serveBundle("ep07", {{"ep07_video.m4v", "video"}});
-         },
-         false},
+         }},
         {"video in another folder",
          [](DownloaderTest& t) {
              t.serveBundle("ep07", {{"other/", ""}, {"other/ep07_video.m4v", "video"}});
-         },
-         false},
+         }},
         {"folder entry with the video's name",
          [](DownloaderTest& t) {
              t.serveBundle("ep07", {{"ep07/ep07_video.m4v/", ""}});
-         },
-         false},
+         }},
         {"not a zip",
          [](DownloaderTest& t) {
              t.server.serveText("/videos/android/ep07/ep07.zip", "<html>maintenance</html>");
-         },
-         false},
+         }},
         {"empty answer",
-         [](DownloaderTest& t) { t.server.serveText("/videos/android/ep07/ep07.zip", ""); }, false},
+         [](DownloaderTest& t) { t.server.serveText("/videos/android/ep07/ep07.zip", ""); }},
+        {"a video that is not one",
+         [](DownloaderTest& t) {
+             t.serveBundle("ep07", {{"ep07/", ""}, {"ep07/ep07_video.m4v", "one byte? no, ten"}});
+         }},
         {"404",
-         [](DownloaderTest& t) { t.server.answerStatus("/videos/android/ep07/ep07.zip", 404); },
-         true},
+         [](DownloaderTest& t) { t.server.answerStatus("/videos/android/ep07/ep07.zip", 404); }},
         {"500",
-         [](DownloaderTest& t) { t.server.answerStatus("/videos/android/ep07/ep07.zip", 500); },
-         true},
+         [](DownloaderTest& t) { t.server.answerStatus("/videos/android/ep07/ep07.zip", 500); }},
         {"cut short",
          [](DownloaderTest& t) {
              t.server.cutShort("/videos/android/ep07/ep07.zip", std::string(10000, 'z'), 100);
-         },
-         true},
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,9 +232,7 @@ TEST_F(DownloaderTest, AFailedFetchOrABundleWithoutItsVideoEndsInTheErrorCallbac
         EXPECT_EQ(r.errors, 1);
         EXPECT_EQ(r.finished, 0);
         EXPECT_FALSE(downloader().IsInDownloadQueue("ep07"));
-        const std::set<std::string> left =
-            c.archiveLeft ? std::set<std::string>{"ep07.zip"} : std::set<std::string>{};
-        EXPECT_EQ(dataFolder(), left) << "no video, no partial file";
+        EXPECT_EQ(dataFolder(), std::set<std::string>{}) << "no video, no partial file";
     }
 }
 
@@ -243,7 +240,7 @@ TEST_F(DownloaderTest, OnlyTheVideoIsWrittenStraightIntoTheDataFolder) {
     serveBundle("ep07", {{"ep07/", ""},
                          {"ep07/notes/", ""},
                          {"ep07/notes/credits.txt", "credits"},
-                         {"ep07/ep07_video.m4v", "the video"},
+                         {"ep07/ep07_video.m4v", test::playableVideo()},
                          {"ep07/ep07_video.mp4", "not this"},
                          {"ep07_video.m4v", "nor this"},
                          {"readme.txt", "hello"}});
@@ -252,14 +249,18 @@ TEST_F(DownloaderTest, OnlyTheVideoIsWrittenStraightIntoTheDataFolder) {
     test::runUntil(harness, [&] { return r.callbacks() == 1; });
     EXPECT_EQ(r.finished, 1);
     EXPECT_EQ(dataFolder(), std::set<std::string>{"ep07_video.m4v"});
-    EXPECT_EQ(platform::readFile(data("ep07_video.m4v")), "the video");
-    EXPECT_EQ(platform::readFile(VideoDownloader::ResolveVideoPath("ep07")), "the video");
+    EXPECT_EQ(platform::readFile(data("ep07_video.m4v")), test::playableVideo());
+    EXPECT_EQ(platform::readFile(VideoDownloader::ResolveVideoPath("ep07")), test::playableVideo());
 }
 
 TEST_F(DownloaderTest, ARebindAtTheHeadRedirectsTheRunningFetchFurtherBackOnlyItsCallbacks) {
-    // ep01 stalls for a while, then the connection drops: an error.
-    server.stall("/videos/android/ep01/ep01.zip", 100000, 1000, 1500ms);
-    serveVideo("ep02", "video 2");
+    // ep01 stalls for a while, then the connection drops, and the retry
+    // finds it gone: an error.
+    server.inSequence([&] {
+        server.stall("/videos/android/ep01/ep01.zip", 100000, 1000, 1500ms);
+        server.answerStatus("/videos/android/ep01/ep01.zip", 404);
+    });
+    serveVideo("ep02", test::playableVideo());
     auto oldHead = receiver("old ep01");
     auto newHead = receiver("new ep01");
     auto oldBack = receiver("old ep02");
@@ -294,7 +295,7 @@ TEST_F(DownloaderTest, UnpackingRunsBesideTheFramesAndShowsNoHalfWrittenVideo) {
     // Big enough that writing it out spans many frames; it is written under
     // a name of its own first.
     const std::size_t size = 48u << 20;
-    serveVideo("ep07", std::string(size, 'k'));
+    serveVideo("ep07", test::playableVideo(size, 'k'));
     auto r = receiver("ep07");
     request(r, "ep07");
     int framesWithPartialFile = 0;
@@ -319,7 +320,7 @@ TEST_F(DownloaderTest, UnpackingRunsBesideTheFramesAndShowsNoHalfWrittenVideo) {
 }
 
 TEST_F(DownloaderTest, CallbacksRunOnTheMainThread) {
-    serveVideo("ep07", std::string(1 << 20, 'm'));
+    serveVideo("ep07", test::playableVideo(1 << 20, 'm'));
     const auto mainThread = std::this_thread::get_id();
     std::thread::id seen;
     downloader().StartDownload(VideoDownloader::ResolveZipPath("ep07", prefix()), "ep07", {},
@@ -346,14 +347,14 @@ TEST_F(DownloaderTest, CancellingIsNotImplementedAndChangesNothing) {
 
 TEST_F(DownloaderTest, UnpackingAlwaysDeletesTheArchiveAndReportsWhatItWrote) {
     const std::string good = served.file("good.zip");
-    makeZip(good, {{"ep07/ep07_video.m4v", "video"}});
+    makeZip(good, {{"ep07/ep07_video.m4v", test::playableVideo()}});
     test::TempDir out;
     EXPECT_TRUE(VideoDownloader::ExtractZipContent(good, out.str(), "ep07"));
-    EXPECT_EQ(platform::readFile(out.file("ep07_video.m4v")), "video");
+    EXPECT_EQ(platform::readFile(out.file("ep07_video.m4v")), test::playableVideo());
     EXPECT_FALSE(platform::fileExists(good));
 
     // A folder that cannot be written to: nothing appears, not even in part.
-    makeZip(good, {{"ep07/ep07_video.m4v", "video"}});
+    makeZip(good, {{"ep07/ep07_video.m4v", test::playableVideo()}});
     EXPECT_FALSE(VideoDownloader::ExtractZipContent(good, out.file("missing/folder"), "ep07"));
     EXPECT_FALSE(platform::fileExists(good));
 

@@ -1,6 +1,8 @@
 #include "journeys/AppRun.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -61,6 +63,40 @@ AppRun runApp(const std::string& script, const std::vector<std::string>& extraAr
     for (const auto& a : extraArgs)
         command += " " + shellQuoted(a);
     return runCommand(command);
+}
+
+int startApp(const std::string& script, const std::vector<std::string>& extraArgs,
+             const std::string& dataDir) {
+    std::vector<std::string> args = {std::string(POMTIK_BINARY_DIR) + "/pomtik",
+                                     "--headless",
+                                     "--data-dir",
+                                     dataDir,
+                                     "--script",
+                                     writeScript(script, dataDir)};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    const std::string log = (std::filesystem::path(dataDir) / "app.log").string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int finishApp(int pid) {
+    int raw = 0;
+    if (pid <= 0 || waitpid(pid, &raw, 0) != pid)
+        return -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 AppRun runAppInWindow(const std::string& script, const std::string& dataDir) {

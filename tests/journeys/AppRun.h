@@ -17,6 +17,13 @@ struct AppRun {
 AppRun runApp(const std::string& script, const std::vector<std::string>& extraArgs,
               const std::string& dataDir);
 
+// The same, started in the background with its output in dataDir/app.log;
+// the caller ends it (a signal) and reaps it with finishApp(). The pid, or -1.
+int startApp(const std::string& script, const std::vector<std::string>& extraArgs,
+             const std::string& dataDir);
+// Waits for a started run to end; its exit status, or -1 when a signal ended it.
+int finishApp(int pid);
+
 // The same in a real window on a virtual X display (xvfb-run), on the real
 // clock. Status -1 when there is no xvfb-run on this machine.
 AppRun runAppInWindow(const std::string& script, const std::string& dataDir);

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
 #include "platform/device/NetworkReachability.h"
 #include "support/HttpTestServer.h"
 
@@ -41,80 +42,6 @@ void serveDemoContent(HttpTestServer& server, const std::string& slowBundle = {}
 std::string archivePath(const std::string& bundle) {
     return "/videos/android/" + bundle + "/" + bundle + ".zip";
 }
-
-// What a dump says about the scene.
-struct Dump {
-    json root;
-
-    static Dump read(const std::string& path) {
-        std::ifstream in(path);
-        Dump d{json::parse(in, nullptr, false)};
-        EXPECT_FALSE(d.root.is_discarded()) << path;
-        return d;
-    }
-    std::string scene() const { return root.value("scene", ""); }
-    // The first object of that name, depth first.
-    std::optional<json> find(const std::string& name) const {
-        std::optional<json> found;
-        std::function<void(const json&)> walk = [&](const json& objects) {
-            if (!objects.is_array())
-                return;
-            for (const auto& o : objects) {
-                if (found)
-                    return;
-                if (o["name"] == name)
-                    found = o;
-                else
-                    walk(o["children"]);
-            }
-        };
-        walk(root["objects"]);
-        return found;
-    }
-    bool shown(const std::string& name) const {
-        auto o = find(name);
-        return o && (*o)["active"].get<bool>();
-    }
-    // The names of the episodes on show, in screen order.
-    std::vector<std::string> episodes() const {
-        std::vector<std::string> names;
-        std::function<void(const json&)> walk = [&](const json& objects) {
-            if (!objects.is_array())
-                return;
-            for (const auto& o : objects) {
-                const std::string name = o["name"];
-                if (name.rfind("Episode_", 0) == 0 && o["active"].get<bool>())
-                    names.push_back(name.substr(8));
-                walk(o["children"]);
-            }
-        };
-        walk(root["objects"]);
-        return names;
-    }
-    // A part of an episode's tile: "Heart", "DownloadIcon", "DownloadProgress".
-    std::optional<json> part(const std::string& bundle, const std::string& name) const {
-        auto tile = find("Episode_" + bundle);
-        if (!tile)
-            return std::nullopt;
-        for (const auto& child : (*tile)["children"])
-            if (child["name"] == name)
-                return child;
-        return std::nullopt;
-    }
-    bool partShown(const std::string& bundle, const std::string& name) const {
-        auto p = part(bundle, name);
-        return p && (*p)["active"].get<bool>();
-    }
-    // How far the tile's bar has filled, 0..1.
-    double progress(const std::string& bundle) const {
-        auto bar = part(bundle, "DownloadProgress");
-        if (!bar || (*bar)["children"].empty())
-            return -1;
-        const double track = (*bar)["rect"][2];
-        const double fill = (*bar)["children"][0]["rect"][2];
-        return track > 0 ? fill / track : -1;
-    }
-};
 
 // The start of every journey: through the home scene into the videos.
 // From the start to `scene`; a Portuguese run first closes the news dialog
@@ -328,7 +255,8 @@ TEST(VideosJourney, BelowOneHundredMegabytesFreeTheStoragePanelShowsInsteadOfADo
 TEST(VideosJourney, AFailedDownloadShowsTheConnectionOrTheServerPanel) {
     HttpTestServer server;
     serveDemoContent(server);
-    server.answerStatus(archivePath("pt_ant_picnic"), 500);
+    // A bundle the server does not have fails at once; a 500 would be retried.
+    server.answerStatus(archivePath("pt_ant_picnic"), 404);
     // Real time, so the failure has arrived when the panel is looked for.
     const std::string closed = "http://127.0.0.1:" + std::to_string(closedLocalPort());
     expectPanel({"offline",

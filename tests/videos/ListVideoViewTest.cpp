@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
 
 #include "content/ContentTestSupport.h"
 #include "content/FavoritesProvider.h"
 #include "content/VideoProvider.h"
 #include "platform/device/NetworkReachability.h"
+#include "support/DiskLimit.h"
 #include "support/HttpTestServer.h"
 #include "videos/VideosTest.h"
 
@@ -17,7 +19,8 @@ using namespace std::chrono_literals;
 
 class ListVideoViewTest : public VideosTest {
   protected:
-    // Bytes that do not compress, so the archive is as large as its video.
+    // Bytes that do not compress, so the archive is as large as its video
+    // (a real clip followed by them).
     static std::string noise(std::size_t size) {
         std::mt19937 random(7);
         std::string bytes(size, '\0');
@@ -29,7 +32,9 @@ class ListVideoViewTest : public VideosTest {
     void serveBundle(const std::string& bundle, std::size_t pauseAfterBytes = 0,
                      std::chrono::milliseconds pause = {}) {
         const std::string zipPath = served.file(bundle + ".zip");
-        makeZip(zipPath, {{bundle + "/" + bundle + "_video.m4v", noise(200000)}});
+        std::string video = playableVideo();
+        video += noise(200000 - video.size());
+        makeZip(zipPath, {{bundle + "/" + bundle + "_video.m4v", video}});
         server.serveFile(archivePath(bundle), zipPath, pauseAfterBytes, pause);
     }
     static std::string archivePath(const std::string& bundle) {
@@ -189,9 +194,11 @@ TEST_F(ListVideoViewTest, AFailedDownloadShowsTheServerOrTheConnectionPanel) {
         const char* name;
         bool offline;
         const char* panel;
+        bool diskFills = false;
     };
     const Case cases[] = {{"server answers 500", false, "ServerError"},
-                          {"no network", true, "ConnectionError"}};
+                          {"no network", true, "ConnectionError"},
+                          {"the disk fills up", false, "StorageError", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.offline &&
@@ -199,8 +206,14 @@ TEST_F(ListVideoViewTest, AFailedDownloadShowsTheServerOrTheConnectionPanel) {
             ADD_FAILURE() << "this machine has no network route; the server case needs one";
             continue;
         }
-        server.answerStatus(archivePath("away"), 500);
+        if (c.diskFills)
+            serveBundle("away");
+        else
+            server.answerStatus(archivePath("away"), 500);
         bootSongs(screen(1280, 800, 10000, c.offline));
+        std::optional<DiskLimit> full;
+        if (c.diskFills)
+            full.emplace(50000);
         if (c.offline)  // nothing answers on this address
             tile("away")->video->collection.lock()->urlPrefix =
                 "http://127.0.0.1:" + std::to_string(closedLocalPort()) + "/videos";
@@ -213,8 +226,10 @@ TEST_F(ListVideoViewTest, AFailedDownloadShowsTheServerOrTheConnectionPanel) {
         EXPECT_FALSE(barShown(*away));
         EXPECT_EQ(away->downloadProgress->value(), 0);
         EXPECT_FALSE(away->video->isDownloaded);
-        for (const auto& panel : {parts.serverError, parts.connectionError})
+        for (const auto& panel : {parts.serverError, parts.connectionError, parts.storageError})
             EXPECT_EQ(panel->activeSelf(), panel->name == c.panel) << panel->name;
+        EXPECT_FALSE(platform::fileExists(harness->dataDir().file("away.zip")))
+            << "nothing partial is kept that could not be continued";
     }
 }
 

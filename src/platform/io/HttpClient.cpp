@@ -2,17 +2,20 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/Singleton.h"
 
 namespace platform {
 namespace {
 
-// Large enough that a fast download costs few system calls, small enough
-// that memory stays flat however large the file.
-constexpr long kReceiveBufferSize = CURL_MAX_READ_SIZE;
+// libcurl reads up to a hundred of these in one poll, all written to disk on
+// the main thread, so this also bounds the work one frame does on a fast link.
+constexpr long kReceiveBufferSize = 64 * 1024;
 constexpr std::size_t kFileBufferSize = 1 << 20;
 
 }  // namespace
@@ -28,28 +31,54 @@ HttpClient::HttpClient() {
 
 std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, const std::string& filePath) {
     std::shared_ptr<HttpRequest> request(new HttpRequest(url, filePath));
-
     request->file_ = std::fopen(filePath.c_str(), "wb");
     if (!request->file_) {
+        request->noteWriteFailure(errno);
         request->fail("cannot write " + filePath + ": " + std::strerror(errno));
         return request;
     }
     request->fileBuffer_ = std::make_unique<char[]>(kFileBufferSize);
     std::setvbuf(request->file_, request->fileBuffer_.get(), _IOFBF, kFileBufferSize);
+    return start(std::move(request), nullptr);
+}
 
+std::shared_ptr<HttpRequest> HttpClient::getRange(const std::string& url,
+                                                  const std::string& filePath, HttpRange range) {
+    std::shared_ptr<HttpRequest> request(new HttpRequest(url, filePath));
+    request->rangeMode_ = true;
+    request->keptBytes_ = range.keptBytes;
+    request->onBodyStart_ = std::move(range.onBodyStart);
+    curl_slist* headers = nullptr;
+    if (range.keptBytes > 0) {
+        headers = curl_slist_append(
+            headers, ("Range: bytes=" + std::to_string(range.keptBytes) + "-").c_str());
+        if (!range.ifRange.empty())
+            headers = curl_slist_append(headers, ("If-Range: " + range.ifRange).c_str());
+    }
+    return start(std::move(request), headers);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::start(std::shared_ptr<HttpRequest> request,
+                                               void* headers) {
     CURL* easy = curl_easy_init();
     if (!easy || !multi_) {
         if (easy)
             curl_easy_cleanup(easy);
+        curl_slist_free_all(static_cast<curl_slist*>(headers));
         request->fail("cannot start a transfer");
         return request;
     }
     request->easy_ = easy;
+    request->requestHeaders_ = headers;
     curl_easy_setopt(easy, CURLOPT_URL, request->url_.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->curlError_);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpRequest::headerLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, request.get());
+    if (headers)
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(headers));
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
@@ -67,6 +96,8 @@ std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, const std::
         return request;
     }
     ++running_;
+    request->lastActivity_ = std::chrono::steady_clock::now();
+    transfers_.push_back(request.get());
     return request;
 }
 
@@ -87,7 +118,16 @@ void HttpClient::poll() {
         auto* request = reinterpret_cast<HttpRequest*>(owner);
         curl_multi_remove_handle(multi, easy);
         --running_;
+        std::erase(transfers_, request);
         request->finish(result);
+    }
+    // libcurl's own low-speed check averages over several seconds, so a
+    // body that stops after a quick start would run on past the limit.
+    const auto now = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::seconds(stallLimitSeconds_);
+    for (HttpRequest* request : std::vector<HttpRequest*>(transfers_)) {
+        if (now - request->lastActivity_ > limit)
+            request->stalled(stallLimitSeconds_);
     }
 }
 
@@ -104,6 +144,7 @@ void HttpClient::setStallLimitSeconds(long seconds) {
 void HttpClient::remove(HttpRequest& request) {
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(request.easy_));
     --running_;
+    std::erase(transfers_, &request);
 }
 
 }  // namespace platform

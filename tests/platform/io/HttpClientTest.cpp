@@ -234,3 +234,60 @@ TEST_F(HttpClientTest, SeveralRequestsRunSideBySide) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST_F(HttpClientTest, ARangeRequestWritesOnlyABodyThatBelongsInTheFile) {
+    const std::string content = randomBytes(100000, 9);
+    ASSERT_TRUE(writeFile(dir.file("source.bin"), content));
+    const std::string kept = content.substr(0, 40000);
+    struct Case {
+        const char* name;
+        std::function<void(HttpTestServer&)> serve;
+        std::string ifRange;
+        std::string expected;
+        long status;
+        std::uint64_t bodyOffset;
+    };
+    const Case cases[] = {
+        {"continued", [&](HttpTestServer& s) { s.serveFile("/f", dir.file("source.bin")); }, "",
+         content, 206, 40000},
+        {"ranges ignored",
+         [&](HttpTestServer& s) {
+             s.serveFile("/f", dir.file("source.bin"), pomtik::test::FileServing{.ranges = false});
+         },
+         "", content, 200, 0},
+        {"validator no longer matches",
+         [&](HttpTestServer& s) { s.serveFile("/f", dir.file("source.bin")); }, "\"old\"", content,
+         200, 0},
+        {"an error page", [](HttpTestServer& s) { s.answerStatus("/f", 503); }, "", kept, 503, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(target, kept));
+        c.serve(server);
+        std::string validatorSeen;
+        HttpRange range{40000, c.ifRange,
+                        [&](const HttpRequest& r) { validatorSeen = r.header("ETag"); }};
+        auto request = client.getRange(server.url("/f"), target, range);
+        runFrames(request);
+        EXPECT_EQ(request->statusCode(), c.status);
+        EXPECT_EQ(readFile(target), c.expected) << "nothing but the right bytes in the file";
+        if (c.status < 400) {
+            EXPECT_TRUE(request->succeeded()) << request->error();
+            EXPECT_EQ(request->bodyOffset(), c.bodyOffset);
+            EXPECT_EQ(request->totalBytes(), content.size());
+            EXPECT_FALSE(validatorSeen.empty()) << "told before the first byte is written";
+        } else {
+            EXPECT_TRUE(validatorSeen.empty()) << "an error page does not start a body";
+        }
+    }
+    const auto requests = server.requests("/f");
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].range, "bytes=40000-");
+    EXPECT_EQ(requests[2].ifRange, "\"old\"");
+}
+
+}  // namespace
+}  // namespace platform

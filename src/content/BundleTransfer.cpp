@@ -1,0 +1,64 @@
+#include "content/BundleTransfer.h"
+
+#include <optional>
+#include <utility>
+
+#include "platform/core/Log.h"
+#include "platform/device/Device.h"
+#include "platform/io/BackgroundWork.h"
+#include "platform/io/Files.h"
+
+namespace pomtik {
+namespace {
+
+constexpr double kProgressPollSeconds = 0.01;
+
+}  // namespace
+
+platform::RetryPolicy BundleRetryPolicy() {
+    platform::RetryPolicy policy;
+    policy.online = [] {
+        return platform::Device::instance().internetReachability() !=
+               platform::NetworkReachability::NotReachable;
+    };
+    return policy;
+}
+
+platform::Routine TransferBundle(std::string url, std::string archivePath,
+                                 std::function<void(float)> report, UnpackBundle unpack,
+                                 std::shared_ptr<BundleOutcome> outcome) {
+    // The locals stay at the routine's top level: GCC 12 loses locals of a
+    // nested block across a suspension.
+    auto fetch =
+        std::make_shared<platform::ResumableDownload>(url, archivePath, BundleRetryPolicy());
+    while (!fetch->isDone()) {
+        if (report)
+            report(fetch->progress());
+        co_await platform::Wait(kProgressPollSeconds);
+        fetch->update();
+    }
+    if (!fetch->succeeded())
+        platform::logLine("Download of " + url + " failed: " + fetch->error());
+
+    auto unpacked = std::make_shared<std::optional<platform::DownloadFailure>>();
+    if (fetch->succeeded()) {
+        platform::runInBackground(
+            [archivePath, unpack = std::move(unpack)] {
+                // An escaping exception would leave this routine waiting forever.
+                try {
+                    return unpack(archivePath);
+                } catch (...) {
+                    platform::deleteFile(archivePath);
+                    return platform::DownloadFailure::BadBundle;
+                }
+            },
+            [unpacked](platform::DownloadFailure failure) { *unpacked = failure; });
+    }
+    while (fetch->succeeded() && !unpacked->has_value())
+        co_await platform::NextFrame();
+
+    outcome->failure = fetch->succeeded() ? **unpacked : fetch->failure();
+    outcome->done = true;
+}
+
+}  // namespace pomtik

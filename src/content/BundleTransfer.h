@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/Routine.h"
+#include "platform/io/ResumableDownload.h"
+
+namespace pomtik {
+
+// What became of one bundle: fetched, unpacked and checked, or why not.
+struct BundleOutcome {
+    bool done = false;
+    platform::DownloadFailure failure = platform::DownloadFailure::None;
+    bool succeeded() const { return done && failure == platform::DownloadFailure::None; }
+};
+
+// Unpacks the archive at the given path and checks what it unpacked: None
+// only when the bundle is in place, complete and usable, else BadBundle (or
+// Storage when the disk filled up). Runs on the file worker, so it touches
+// no app state. It must delete the archive, whatever happens.
+using UnpackBundle = std::function<platform::DownloadFailure(const std::string& archivePath)>;
+
+// The part of a download that both downloaders share: the archive fetched
+// into `archivePath` with resume and retries (ResumableDownload, nothing
+// tried when the device is offline), its progress passed to `report` every
+// 0.01 s, then `unpack` run on the file worker. `outcome` is filled in when
+// the routine ends; nothing else is called back.
+platform::Routine TransferBundle(std::string url, std::string archivePath,
+                                 std::function<void(float)> report, UnpackBundle unpack,
+                                 std::shared_ptr<BundleOutcome> outcome);
+
+// Transient failures retried after 0.5 s, 2 s and 5 s while the device has a
+// network.
+platform::RetryPolicy BundleRetryPolicy();
+
+}  // namespace pomtik
