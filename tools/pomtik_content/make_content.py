@@ -147,7 +147,8 @@ def book_jobs(layout):
             raise SystemExit(f"subtitles: no story or voice for the book {bundle}")
         pictures = [layout.page_picture(prefix, page) for page in range(len(lines))]
         spoken = [books.narration_text(prefix, language, page, lines, titles) for page in range(len(lines))]
-        print_ = common.fingerprint([tools, books.VOICES[language], books.SPEED, spoken,
+        print_ = common.fingerprint([tools, common.sha256_file(books.WORD_TIMES_SOURCE), lines,
+                                     books.VOICES[language], books.SPEED, spoken,
                                      [picture_prints[(prefix, p)] for p in range(len(lines))]])
         bundle_jobs.append(Job(f"book-{bundle}", print_, [layout.book_zip(bundle)],
                                lambda b=bundle, s=lines, p=pictures: books.make_bundle(layout, b, s, titles, p),
