@@ -5,6 +5,8 @@
 
 #include "books/BookPage.h"
 #include "books/BookProvider.h"
+#include "books/ReadAlong.h"
+#include "books/ReadAlongText.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/Tween.h"
 #include "platform/core/Bind.h"
@@ -53,6 +55,7 @@ void BookSceneManager::setIsControlsAvailable(bool available) {
 
 void BookSceneManager::Start() {
     audioClips.clear();
+    wordTimes.clear();
     SoundManager::instance().StopBackgroundMusic();
     isFlipping = true;
     pageObjects.clear();
@@ -107,6 +110,7 @@ void BookSceneManager::AppendPage(BookPageData data) {
     }
     pageObjects.push_back(page);
     audioClips.push_back(std::move(data.clip));
+    wordTimes.push_back(std::move(data.wordTimes));
 }
 
 void BookSceneManager::OnFirstPage() {
@@ -151,6 +155,28 @@ void BookSceneManager::Update() {
     if (isAutoPlayEnabled && currentBook && currentPage < currentBook->pageCount && !isFlipping &&
         !narrationPlaying && !isExiting)
         OnNext();
+    if (readAlongText)
+        readAlongText->highlightedWord = CurrentWord();
+}
+
+int BookSceneManager::CurrentWord() const {
+    if (!isSoundEnabled || !isSubtitlesEnabled || !audioSource || !audioSource->clip ||
+        !currentBook || currentPage < 0 || currentPage >= static_cast<int>(audioClips.size()) ||
+        currentPage >= static_cast<int>(currentBook->subtitles->size()))
+        return -1;
+    const std::size_t page = static_cast<std::size_t>(currentPage);
+    if (audioSource->clip != audioClips[page] ||
+        !(audioSource->isPlaying() || audioSource->isPaused()))
+        return -1;
+    const std::string& subtitle = (*currentBook->subtitles)[page];
+    if (subtitleText && subtitleText->text != subtitle)
+        return -1;
+    // A timing file that does not match the subtitle lights nothing rather
+    // than the wrong words.
+    const std::vector<WordTime>& times = wordTimes[page];
+    if (times.empty() || times.size() != SplitWords(subtitle).size())
+        return -1;
+    return WordAt(times, audioSource->time());
 }
 
 float BookSceneManager::TargetOf(int page) const {

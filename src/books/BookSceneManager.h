@@ -23,6 +23,7 @@ class Text;
 namespace pomtik {
 
 class BookPage;
+class ReadAlongText;
 
 // The reader. The loaded pages sit side by side on a strip; a flip slides
 // the strip by one page on an eased move while the page underneath stays
@@ -39,6 +40,8 @@ class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
     platform::Ref<platform::Object> bookObject;    // the strip
     platform::Ref<platform::RawImage> currentPageImage;
     platform::Ref<platform::Text> subtitleText;
+    // The subtitle's own element when it can light up the word being read.
+    platform::Ref<ReadAlongText> readAlongText;
     // The band behind the subtitle: shown while a subtitle is.
     platform::Ref<platform::Object> subtitleBand;
     platform::Ref<platform::AudioSource> audioSource;
@@ -54,6 +57,7 @@ class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
     // --- reading state ---
     std::vector<platform::Ref<BookPage>> pageObjects;  // page i at index i
     std::vector<platform::AudioClipPtr> audioClips;    // parallel; an entry may be empty
+    std::vector<std::vector<WordTime>> wordTimes;      // parallel; empty for an untimed page
     bool isSubtitlesEnabled = false;
     bool isAutoPlayEnabled = false;
     bool isSoundEnabled = false;
@@ -79,6 +83,10 @@ class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
     void ToggleAutoPlay();
     void ToggleSubtitles();
     void OnMiddleClicked();
+    // The subtitle word the narration is speaking, -1 for none: none with
+    // the sound or the subtitles off, on a page without timings or while
+    // another page's narration is in the source.
+    int CurrentWord() const;
 
     void OnPageFliped();
     void OnKeepPage();

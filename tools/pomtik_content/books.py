@@ -224,26 +224,39 @@ def subtitle_words(text):
     return words
 
 
-def word_spans(subtitle, events, delay):
-    """[start, end] seconds of each word of the subtitle in the MP3 as decoded.
-    espeak-ng may hear one written word as several (a hyphenated pair) or none:
-    a word takes the stretch of every event that begins inside it, and a word
-    without one takes the moment between its neighbours."""
+def word_spans(subtitle, events, delay, length):
+    """[start, end] seconds of each word of the subtitle in the MP3 as decoded
+    (`delay` later than the speech, `length` long). espeak-ng may hear one
+    written word as several (a hyphenated pair), taken together, or several
+    as one ("out of"), whose stretch they then share by their lengths."""
     words = subtitle_words(subtitle)
     spans = [None] * len(words)
-    for first, length, start, end in events:
-        if length <= 0:
-            continue
+    # espeak-ng reports a few words with no length (one closing a quotation);
+    # such a report counts only where it points at a word's first letter, as
+    # others point into the middle of words already reported.
+    letters = [a + next(k for k, ch in enumerate(subtitle[a:b]) if is_word_letter(ch)) for a, b in words]
+    for first, size, start, end in events:
         for i, (a, b) in enumerate(words):
-            if a <= first < b:
+            if a <= first < b and (size > 0 or first <= letters[i]):
                 spans[i] = [start, end] if spans[i] is None else [min(spans[i][0], start), max(spans[i][1], end)]
                 break
-    for i, span in enumerate(spans):
-        if span is None:
-            before = next((s[1] for s in reversed(spans[:i]) if s), 0.0)
-            after = next((s[0] for s in spans[i + 1:] if s), before)
-            spans[i] = [before, max(before, after)]
-    return [[round(a + delay, 3), round(b + delay, 3)] for a, b in spans]
+    i = 0
+    while i < len(words):
+        if spans[i] is None:  # a word before any espeak-ng reported
+            spans[i] = [0.0, 0.0]
+        j = i + 1
+        while j < len(words) and spans[j] is None:
+            j += 1
+        if j > i + 1:
+            start, end = spans[i]
+            sizes = [words[k][1] - words[k][0] + 1 for k in range(i, j)]
+            at = start
+            for k, size in zip(range(i, j), sizes):
+                share = (end - start) * size / sum(sizes)
+                spans[k] = [at, at + share]
+                at += share
+        i = j
+    return [[round(min(a + delay, length), 3), round(min(b + delay, length), 3)] for a, b in spans]
 
 
 def make_narration(layout, work, text, subtitle, language, out_path, times_path):
@@ -260,8 +273,8 @@ def make_narration(layout, work, text, subtitle, language, out_path, times_path)
     if subtitle_words(subtitle):
         if text != subtitle.replace("\n", " "):
             raise SystemExit(f"{out_path.name}: the narration does not read the subtitle")
-        delay = float(common.run([tool, "delay", wav, out_path]).stdout)
-        spans = word_spans(subtitle, events, delay)
+        delay, length = map(float, common.run([tool, "delay", wav, out_path]).stdout.split())
+        spans = word_spans(subtitle, events, delay, length)
     times_path.write_text(json.dumps(spans, separators=(",", ":")) + "\n", encoding="utf-8")
 
 

@@ -7,7 +7,8 @@
 //       [first character, characters, start seconds, end seconds] per word
 //       espeak-ng reported, characters counted in code points from 0
 //   pomtik_word_times delay WAV MP3
-//       prints the seconds the decoded MP3 lags behind the WAV
+//       prints the seconds the decoded MP3 lags behind the WAV and the
+//       seconds it lasts once decoded
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <espeak-ng/speak_lib.h>
@@ -192,7 +193,8 @@ int delay(const char* wavPath, const char* mp3Path) {
             bestLag = lag;
         }
     }
-    std::printf("%.4f\n", static_cast<double>(bestLag) / kRate);
+    std::printf("%.4f %.4f\n", static_cast<double>(bestLag) / kRate,
+                static_cast<double>(mp3.size()) / kRate);
     Mix_CloseAudio();
     SDL_Quit();
     return 0;
