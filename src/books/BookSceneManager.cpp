@@ -151,6 +151,11 @@ void BookSceneManager::Update() {
         isExiting = true;
         OpenLibraryScene();
     });
+    // Before autoplay looks: the narration a spoken word interrupted takes
+    // over again at once, so the page is not turned in between.
+    if (speakingWord_ && audioSource &&
+        (!audioSource->isPlaying() || audioSource->time() >= spokenWordEnd_))
+        EndSpokenWord(true);
     const bool narrationPlaying = audioSource && audioSource->isPlaying();
     if (isAutoPlayEnabled && currentBook && currentPage < currentBook->pageCount && !isFlipping &&
         !narrationPlaying && !isExiting)
@@ -196,6 +201,7 @@ void BookSceneManager::MoveStrip(int page, bool flip) {
 }
 
 void BookSceneManager::OnNext() {
+    EndSpokenWord(false);
     isFlipping = true;
     if (audioSource)
         audioSource->Pause();
@@ -210,6 +216,7 @@ void BookSceneManager::OnNext() {
 }
 
 void BookSceneManager::OnPrevious() {
+    EndSpokenWord(false);
     isFlipping = true;
     if (audioSource)
         audioSource->Pause();
@@ -282,6 +289,7 @@ void BookSceneManager::OnKeepPage() {
 }
 
 void BookSceneManager::PlaySound(int pageIndex) {
+    speakingWord_ = false;
     if (!audioSource)
         return;
     audioSource->clip = pageIndex >= 0 && pageIndex < static_cast<int>(audioClips.size())
@@ -318,6 +326,7 @@ platform::Routine BookSceneManager::SwitchPreviousButton() {
 }
 
 void BookSceneManager::ToggleSound() {
+    speakingWord_ = false;
     isSoundEnabled = !isSoundEnabled;
     if (audioSource)
         audioSource->setVolume(isSoundEnabled ? 1.0f : 0.0f);
@@ -337,6 +346,49 @@ void BookSceneManager::ToggleSubtitles() {
     ShowSubtitle();
 }
 
+void BookSceneManager::OnPageClicked(platform::Vec2 screenPoint) {
+    const int word =
+        readAlongText && isSubtitlesEnabled && readAlongText->object().activeInHierarchy()
+            ? readAlongText->WordAtPoint(screenPoint)
+            : -1;
+    if (word >= 0 && isSoundEnabled)
+        SpeakWord(word);
+    else
+        OnMiddleClicked();
+}
+
+void BookSceneManager::SpeakWord(int word) {
+    if (!isSoundEnabled || isFlipping || !audioSource || !currentBook || currentPage < 0 ||
+        currentPage >= static_cast<int>(audioClips.size()) ||
+        currentPage >= static_cast<int>(currentBook->subtitles->size()))
+        return;
+    const std::size_t page = static_cast<std::size_t>(currentPage);
+    const std::vector<WordTime>& times = wordTimes[page];
+    if (!audioClips[page] || word < 0 || word >= static_cast<int>(times.size()) ||
+        times.size() != SplitWords((*currentBook->subtitles)[page]).size())
+        return;
+    if (!speakingWord_)
+        resumeAt_ = audioSource->clip == audioClips[page] && audioSource->isPlaying()
+                        ? audioSource->time()
+                        : -1;
+    audioSource->clip = audioClips[page];
+    audioSource->PlayFrom(times[static_cast<std::size_t>(word)].start);
+    spokenWordEnd_ = times[static_cast<std::size_t>(word)].end;
+    speakingWord_ = true;
+}
+
+void BookSceneManager::EndSpokenWord(bool resume) {
+    if (!speakingWord_)
+        return;
+    speakingWord_ = false;
+    if (!resume || !audioSource)
+        return;
+    if (resumeAt_ >= 0)
+        audioSource->PlayFrom(resumeAt_);
+    else
+        audioSource->Stop();
+}
+
 void BookSceneManager::OnMiddleClicked() {
     setIsControlsAvailable(!isControlsAvailable_);
 }
@@ -348,6 +400,7 @@ void BookSceneManager::NavigateLibrary() {
 }
 
 void BookSceneManager::OpenLibraryScene() {
+    speakingWord_ = false;
     if (audioSource)
         audioSource->Pause();
     if (barrierAnimator)

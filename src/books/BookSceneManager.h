@@ -7,6 +7,7 @@
 #include "books/Book.h"
 #include "books/BookPageData.h"
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 #include "platform/media/AudioClip.h"
@@ -87,6 +88,14 @@ class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
     // the sound or the subtitles off, on a page without timings or while
     // another page's narration is in the source.
     int CurrentWord() const;
+    // A tap on the page: on a word of the subtitle it speaks that word again
+    // (its stretch of the page's narration); elsewhere it shows or hides the
+    // controls.
+    void OnPageClicked(platform::Vec2 screenPoint);
+    // Plays word `word` of the current page alone, then goes back to where
+    // the narration was (or stays silent if it had ended). Nothing with the
+    // sound off or on a page without timings.
+    void SpeakWord(int word);
 
     void OnPageFliped();
     void OnKeepPage();
@@ -114,7 +123,14 @@ class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
     float TargetOf(int page) const;
     int LoadedPages() const { return static_cast<int>(pageObjects.size()); }
 
+    void EndSpokenWord(bool resume);
+
     bool isControlsAvailable_ = false;
+    // The word spoken again: where its stretch ends and where the narration
+    // was (-1 when it was not playing).
+    bool speakingWord_ = false;
+    double spokenWordEnd_ = 0;
+    double resumeAt_ = -1;
     std::map<int, BookPageData> arrivedEarly_;
 };
 

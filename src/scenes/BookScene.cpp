@@ -140,9 +140,10 @@ void buildBookScene(platform::Scene&) {
     pointer->onPointerUp.add(platform::bindWeak(
         manager,
         [](BookSceneManager& m, const platform::PointerEventData&) { m.OnPagerPointerUp(); }));
-    pointer->onPointerClick.add(platform::bindWeak(
-        manager,
-        [](BookSceneManager& m, const platform::PointerEventData&) { m.OnMiddleClicked(); }));
+    pointer->onPointerClick.add(
+        platform::bindWeak(manager, [](BookSceneManager& m, const platform::PointerEventData& tap) {
+            m.OnPageClicked(tap.position);
+        }));
 
     Object* page = prefabs::element(root, "PageTemplate", {.size = screen});
     page->addComponent<BookPage>()->pageImage = rawImage(page, "Picture", false);

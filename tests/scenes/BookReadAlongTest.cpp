@@ -229,6 +229,38 @@ TEST_F(BookReadAlongTest, PauseSoundOffAndOnAndAFlipMidSentenceKeepToTheNarratio
     EXPECT_GE(reader.readAlongText->highlightedWord, 0);
 }
 
+TEST_F(BookReadAlongTest, AWordSpokenAgainPlaysItsStretchThenTheNarrationGoesOn) {
+    putBook(true);
+    BookSceneManager& reader = openReader();
+    reachPage(reader, 1);
+    const auto times = evenTimes(subtitleOf(1));
+    runUntil([&] { return reader.audioSource->time() > 3; });
+    const double was = reader.audioSource->time();
+    const int word = 5;
+    reader.SpeakWord(word);
+    harness.frames(1);
+    EXPECT_NEAR(reader.audioSource->time(), times[word].start, 0.02);
+    EXPECT_EQ(reader.readAlongText->highlightedWord, word);
+    bool strayed = false;
+    runUntil([&] {
+        const int lit = reader.readAlongText->highlightedWord;
+        strayed = strayed || (lit != word && reader.audioSource->time() < was - 0.1);
+        return reader.audioSource->time() >= was;
+    });
+    EXPECT_FALSE(strayed) << "only the word is heard before the narration goes on";
+    EXPECT_EQ(reader.currentPage, 1) << "autoplay does not take the word's end for the page's";
+    EXPECT_NEAR(reader.audioSource->time(), was, 0.1);
+
+    // With the sound off there is nothing to hear.
+    reader.ToggleSound();
+    harness.frames(1);
+    const double silentAt = reader.audioSource->time();
+    reader.SpeakWord(word);
+    harness.frames(1);
+    EXPECT_GT(reader.audioSource->time(), silentAt);
+    EXPECT_LT(reader.audioSource->time(), times[word].start);
+}
+
 TEST_F(BookReadAlongTest, ABookWithoutTimingFilesReadsWithNothingLit) {
     putBook(false);
     BookSceneManager& reader = openReader();
