@@ -358,14 +358,19 @@ void BookSceneManager::OnPageClicked(platform::Vec2 screenPoint) {
 }
 
 void BookSceneManager::SpeakWord(int word) {
-    if (!isSoundEnabled || isFlipping || !audioSource || !currentBook || currentPage < 0 ||
+    // A tap's release may have begun a slide back of the strip: the page
+    // stays, and so may its words. A page turning is another matter: the
+    // words on show are no longer the page's.
+    if (!isSoundEnabled || !audioSource || !currentBook || currentPage < 0 ||
         currentPage >= static_cast<int>(audioClips.size()) ||
         currentPage >= static_cast<int>(currentBook->subtitles->size()))
         return;
     const std::size_t page = static_cast<std::size_t>(currentPage);
     const std::vector<WordTime>& times = wordTimes[page];
+    const std::string& subtitle = (*currentBook->subtitles)[page];
     if (!audioClips[page] || word < 0 || word >= static_cast<int>(times.size()) ||
-        times.size() != SplitWords((*currentBook->subtitles)[page]).size())
+        times.size() != SplitWords(subtitle).size() ||
+        (subtitleText && subtitleText->text != subtitle))
         return;
     if (!speakingWord_)
         resumeAt_ = audioSource->clip == audioClips[page] && audioSource->isPlaying()
