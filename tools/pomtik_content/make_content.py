@@ -8,7 +8,8 @@ ondrix_inapps_android.json) and the storybook texts, and writes:
   BUILD_DIR/assets/Videos/<bundle>_video.m4v          episodes packaged with the app
   BUILD_DIR/assets/Playlist/pl_th_<asset>.png         one thumbnail per asset
   BUILD_DIR/content/videos/android/<b>/<b>.zip        the other episodes
-  BUILD_DIR/content/pomtik/v4/historias/<b>/<b>.zip   the 15 books
+  BUILD_DIR/content/pomtik/v4/historias/<b>/<b>.zip   the 15 books, each page's
+                                                      words timed by BUILD_DIR/pomtik-word-times
   BUILD_DIR/content/pages/, BUILD_DIR/content/site/   the outside pages
   BUILD_DIR/content-sheet.png                         the art kit at a glance
 
@@ -202,6 +203,10 @@ def prune(layout, outputs):
     if layout.manifest.is_file():
         previous = json.loads(layout.manifest.read_text())
     for path in previous:
+        # A cache copied from another build tree names that tree's files:
+        # they are not this run's to remove.
+        if not Path(path).is_relative_to(layout.out):
+            continue
         if path not in keep and Path(path).is_file():
             Path(path).unlink()
             common.log(f"removed {path}")
