@@ -7,7 +7,9 @@ CONTENT_JOBS ?= 2
 .PHONY: content serve stop-server
 
 # The configured catalog names the episodes to make, so configure comes first.
+# The book narration is timed word by word by a tool of the build.
 content: configure
+	@cmake --build $(BUILD_DIR) --target pomtik_word_times >/dev/null
 	@python3 tools/pomtik_content/make_content.py $(BUILD_DIR) --jobs $(CONTENT_JOBS)
 
 serve: content

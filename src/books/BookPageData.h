@@ -1,5 +1,8 @@
 #pragma once
 #include <utility>
+#include <vector>
+
+#include "books/ReadAlong.h"
 
 #include "platform/media/AudioClip.h"
 #include "platform/render/Texture.h"
@@ -16,6 +19,9 @@ class BookPageData {
 
     platform::TexturePtr texture;
     platform::AudioClipPtr clip;
+    // When each subtitle word is heard in `clip`; empty when the book came
+    // without timing files (its words are then never lit).
+    std::vector<WordTime> wordTimes;
 };
 
 }  // namespace pomtik

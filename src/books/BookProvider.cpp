@@ -60,12 +60,19 @@ std::string BookProvider::PagePath(const std::string& bundle, int index,
 void BookProvider::LoadPage(int index, PageCallback onFinish) {
     const std::string bundle = book ? book->bundle : std::string();
     platform::TexturePtr texture = bundle.empty() ? nullptr : GetPageImage(bundle, index);
-    platform::startRoutine(
-        object(), LoadAudio(bundle, index,
-                            [texture, onFinish = std::move(onFinish)](platform::AudioClipPtr clip) {
-                                if (onFinish)
-                                    onFinish(BookPageData(texture, clip));
-                            }));
+    std::vector<WordTime> times =
+        bundle.empty() ? std::vector<WordTime>{} : GetWordTimes(bundle, index);
+    platform::startRoutine(object(),
+                           LoadAudio(bundle, index,
+                                     [texture, times = std::move(times),
+                                      onFinish = std::move(onFinish)](platform::AudioClipPtr clip) {
+                                         if (!onFinish)
+                                             return;
+                                         BookPageData data(texture, clip);
+                                         if (clip)
+                                             data.wordTimes = times;
+                                         onFinish(std::move(data));
+                                     }));
 }
 
 platform::TexturePtr BookProvider::GetPageImage(const std::string& bundle, int index) {
@@ -81,6 +88,14 @@ platform::TexturePtr BookProvider::GetPageImage(const std::string& bundle, int i
     if (bytes)
         platform::Picture::loadImage(*texture, *bytes);
     return texture;
+}
+
+std::vector<WordTime> BookProvider::GetWordTimes(const std::string& bundle, int index) {
+    // Books from before the narration was timed have no such file.
+    const std::optional<std::string> json = platform::readFile(PagePath(bundle, index, ".json"));
+    if (!json)
+        return {};
+    return ParseWordTimes(*json).value_or(std::vector<WordTime>{});
 }
 
 platform::Routine BookProvider::LoadAudio(std::string bundle, int index, ClipCallback onFinish) {

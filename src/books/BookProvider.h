@@ -29,9 +29,12 @@ class BookProvider : public platform::ComponentOf<BookProvider> {
     void LoadPage(int index, PageCallback onFinish);
     // Empty when the page has no picture.
     static platform::TexturePtr GetPageImage(const std::string& bundle, int index);
+    // The page's word timing file; empty when it is missing or unreadable.
+    static std::vector<WordTime> GetWordTimes(const std::string& bundle, int index);
     platform::Routine LoadAudio(std::string bundle, int index, ClipCallback onFinish);
 
-    // Where page `index` of `bundle` keeps its file with `extension` (".jpg", ".mp3").
+    // Where page `index` of `bundle` keeps its file with `extension` (".jpg",
+    // ".mp3", ".json").
     static std::string PagePath(const std::string& bundle, int index, const std::string& extension);
 
     void Start() override;

@@ -5,6 +5,8 @@
 
 #include "books/BookPage.h"
 #include "books/BookProvider.h"
+#include "books/ReadAlong.h"
+#include "books/ReadAlongText.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/Tween.h"
 #include "platform/core/Bind.h"
@@ -53,6 +55,7 @@ void BookSceneManager::setIsControlsAvailable(bool available) {
 
 void BookSceneManager::Start() {
     audioClips.clear();
+    wordTimes.clear();
     SoundManager::instance().StopBackgroundMusic();
     isFlipping = true;
     pageObjects.clear();
@@ -107,6 +110,7 @@ void BookSceneManager::AppendPage(BookPageData data) {
     }
     pageObjects.push_back(page);
     audioClips.push_back(std::move(data.clip));
+    wordTimes.push_back(std::move(data.wordTimes));
 }
 
 void BookSceneManager::OnFirstPage() {
@@ -147,10 +151,37 @@ void BookSceneManager::Update() {
         isExiting = true;
         OpenLibraryScene();
     });
+    // Before autoplay looks: the narration a spoken word interrupted takes
+    // over again at once, so the page is not turned in between.
+    if (speakingWord_ && audioSource &&
+        (!audioSource->isPlaying() || audioSource->time() >= spokenWordEnd_))
+        EndSpokenWord(true);
     const bool narrationPlaying = audioSource && audioSource->isPlaying();
     if (isAutoPlayEnabled && currentBook && currentPage < currentBook->pageCount && !isFlipping &&
         !narrationPlaying && !isExiting)
         OnNext();
+    if (readAlongText)
+        readAlongText->highlightedWord = CurrentWord();
+}
+
+int BookSceneManager::CurrentWord() const {
+    if (!isSoundEnabled || !isSubtitlesEnabled || !audioSource || !audioSource->clip ||
+        !currentBook || currentPage < 0 || currentPage >= static_cast<int>(audioClips.size()) ||
+        currentPage >= static_cast<int>(currentBook->subtitles->size()))
+        return -1;
+    const std::size_t page = static_cast<std::size_t>(currentPage);
+    if (audioSource->clip != audioClips[page] ||
+        !(audioSource->isPlaying() || audioSource->isPaused()))
+        return -1;
+    const std::string& subtitle = (*currentBook->subtitles)[page];
+    if (subtitleText && subtitleText->text != subtitle)
+        return -1;
+    // A timing file that does not match the subtitle lights nothing rather
+    // than the wrong words.
+    const std::vector<WordTime>& times = wordTimes[page];
+    if (times.empty() || times.size() != SplitWords(subtitle).size())
+        return -1;
+    return WordAt(times, audioSource->time());
 }
 
 float BookSceneManager::TargetOf(int page) const {
@@ -170,6 +201,7 @@ void BookSceneManager::MoveStrip(int page, bool flip) {
 }
 
 void BookSceneManager::OnNext() {
+    EndSpokenWord(false);
     isFlipping = true;
     if (audioSource)
         audioSource->Pause();
@@ -184,6 +216,7 @@ void BookSceneManager::OnNext() {
 }
 
 void BookSceneManager::OnPrevious() {
+    EndSpokenWord(false);
     isFlipping = true;
     if (audioSource)
         audioSource->Pause();
@@ -256,6 +289,7 @@ void BookSceneManager::OnKeepPage() {
 }
 
 void BookSceneManager::PlaySound(int pageIndex) {
+    speakingWord_ = false;
     if (!audioSource)
         return;
     audioSource->clip = pageIndex >= 0 && pageIndex < static_cast<int>(audioClips.size())
@@ -292,6 +326,7 @@ platform::Routine BookSceneManager::SwitchPreviousButton() {
 }
 
 void BookSceneManager::ToggleSound() {
+    speakingWord_ = false;
     isSoundEnabled = !isSoundEnabled;
     if (audioSource)
         audioSource->setVolume(isSoundEnabled ? 1.0f : 0.0f);
@@ -311,6 +346,54 @@ void BookSceneManager::ToggleSubtitles() {
     ShowSubtitle();
 }
 
+void BookSceneManager::OnPageClicked(platform::Vec2 screenPoint) {
+    const int word =
+        readAlongText && isSubtitlesEnabled && readAlongText->object().activeInHierarchy()
+            ? readAlongText->WordAtPoint(screenPoint)
+            : -1;
+    if (word >= 0 && isSoundEnabled)
+        SpeakWord(word);
+    else
+        OnMiddleClicked();
+}
+
+void BookSceneManager::SpeakWord(int word) {
+    // A tap's release may have begun a slide back of the strip: the page
+    // stays, and so may its words. A page turning is another matter: the
+    // words on show are no longer the page's.
+    if (!isSoundEnabled || !audioSource || !currentBook || currentPage < 0 ||
+        currentPage >= static_cast<int>(audioClips.size()) ||
+        currentPage >= static_cast<int>(currentBook->subtitles->size()))
+        return;
+    const std::size_t page = static_cast<std::size_t>(currentPage);
+    const std::vector<WordTime>& times = wordTimes[page];
+    const std::string& subtitle = (*currentBook->subtitles)[page];
+    if (!audioClips[page] || word < 0 || word >= static_cast<int>(times.size()) ||
+        times.size() != SplitWords(subtitle).size() ||
+        (subtitleText && subtitleText->text != subtitle))
+        return;
+    if (!speakingWord_)
+        resumeAt_ = audioSource->clip == audioClips[page] && audioSource->isPlaying()
+                        ? audioSource->time()
+                        : -1;
+    audioSource->clip = audioClips[page];
+    audioSource->PlayFrom(times[static_cast<std::size_t>(word)].start);
+    spokenWordEnd_ = times[static_cast<std::size_t>(word)].end;
+    speakingWord_ = true;
+}
+
+void BookSceneManager::EndSpokenWord(bool resume) {
+    if (!speakingWord_)
+        return;
+    speakingWord_ = false;
+    if (!resume || !audioSource)
+        return;
+    if (resumeAt_ >= 0)
+        audioSource->PlayFrom(resumeAt_);
+    else
+        audioSource->Stop();
+}
+
 void BookSceneManager::OnMiddleClicked() {
     setIsControlsAvailable(!isControlsAvailable_);
 }
@@ -322,6 +405,7 @@ void BookSceneManager::NavigateLibrary() {
 }
 
 void BookSceneManager::OpenLibraryScene() {
+    speakingWord_ = false;
     if (audioSource)
         audioSource->Pause();
     if (barrierAnimator)

@@ -7,6 +7,7 @@
 #include "books/Book.h"
 #include "books/BookPageData.h"
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 #include "platform/media/AudioClip.h"
@@ -23,6 +24,7 @@ class Text;
 namespace pomtik {
 
 class BookPage;
+class ReadAlongText;
 
 // The reader. The loaded pages sit side by side on a strip; a flip slides
 // the strip by one page on an eased move while the page underneath stays
@@ -39,6 +41,8 @@ class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
     platform::Ref<platform::Object> bookObject;    // the strip
     platform::Ref<platform::RawImage> currentPageImage;
     platform::Ref<platform::Text> subtitleText;
+    // The subtitle's own element when it can light up the word being read.
+    platform::Ref<ReadAlongText> readAlongText;
     // The band behind the subtitle: shown while a subtitle is.
     platform::Ref<platform::Object> subtitleBand;
     platform::Ref<platform::AudioSource> audioSource;
@@ -54,6 +58,7 @@ class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
     // --- reading state ---
     std::vector<platform::Ref<BookPage>> pageObjects;  // page i at index i
     std::vector<platform::AudioClipPtr> audioClips;    // parallel; an entry may be empty
+    std::vector<std::vector<WordTime>> wordTimes;      // parallel; empty for an untimed page
     bool isSubtitlesEnabled = false;
     bool isAutoPlayEnabled = false;
     bool isSoundEnabled = false;
@@ -79,6 +84,18 @@ class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
     void ToggleAutoPlay();
     void ToggleSubtitles();
     void OnMiddleClicked();
+    // The subtitle word the narration is speaking, -1 for none: none with
+    // the sound or the subtitles off, on a page without timings or while
+    // another page's narration is in the source.
+    int CurrentWord() const;
+    // A tap on the page: on a word of the subtitle it speaks that word again
+    // (its stretch of the page's narration); elsewhere it shows or hides the
+    // controls.
+    void OnPageClicked(platform::Vec2 screenPoint);
+    // Plays word `word` of the current page alone, then goes back to where
+    // the narration was (or stays silent if it had ended). Nothing with the
+    // sound off or on a page without timings.
+    void SpeakWord(int word);
 
     void OnPageFliped();
     void OnKeepPage();
@@ -106,7 +123,14 @@ class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
     float TargetOf(int page) const;
     int LoadedPages() const { return static_cast<int>(pageObjects.size()); }
 
+    void EndSpokenWord(bool resume);
+
     bool isControlsAvailable_ = false;
+    // The word spoken again: where its stretch ends and where the narration
+    // was (-1 when it was not playing).
+    bool speakingWord_ = false;
+    double spokenWordEnd_ = 0;
+    double resumeAt_ = -1;
     std::map<int, BookPageData> arrivedEarly_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "books/BookPage.h"
 #include "books/BookSceneManager.h"
+#include "books/ReadAlongText.h"
 #include "localisation/Strings.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
@@ -139,9 +140,10 @@ void buildBookScene(platform::Scene&) {
     pointer->onPointerUp.add(platform::bindWeak(
         manager,
         [](BookSceneManager& m, const platform::PointerEventData&) { m.OnPagerPointerUp(); }));
-    pointer->onPointerClick.add(platform::bindWeak(
-        manager,
-        [](BookSceneManager& m, const platform::PointerEventData&) { m.OnMiddleClicked(); }));
+    pointer->onPointerClick.add(
+        platform::bindWeak(manager, [](BookSceneManager& m, const platform::PointerEventData& tap) {
+            m.OnPageClicked(tap.position);
+        }));
 
     Object* page = prefabs::element(root, "PageTemplate", {.size = screen});
     page->addComponent<BookPage>()->pageImage = rawImage(page, "Picture", false);
@@ -160,16 +162,18 @@ void buildBookScene(platform::Scene&) {
     manager->subtitleBand = &band->object();
     // Room for the longest page (six dialogue lines at the smallest size); the
     // lines sit at the bottom and the band grows behind them.
-    platform::Text* subtitle = prefabs::label(root, "Subtitle",
-                                              {.place = {.anchor = prefabs::kBottom,
-                                                         .offset = {0, 44},
-                                                         .size = {1160, 280},
-                                                         .pivot = {0.5f, 0}},
-                                               .fontSize = 34,
-                                               .font = platform::Fonts::kReading,
-                                               .minSize = 28});
+    Object* subtitleHolder = prefabs::element(
+        root, "Subtitle",
+        {.anchor = prefabs::kBottom, .offset = {0, 44}, .size = {1160, 280}, .pivot = {0.5f, 0}});
+    auto* subtitle = subtitleHolder->addComponent<ReadAlongText>();
+    subtitle->font = platform::Fonts::kReading;
+    subtitle->largestSize = 34;
+    subtitle->smallestSize = 28;
+    subtitle->alignment = platform::TextAlign::Center;
+    subtitle->raycastTarget = false;
     subtitle->verticalAlignment = platform::Text::VerticalAlign::Bottom;
     manager->subtitleText = subtitle;
+    manager->readAlongText = subtitle;
     band->object().addComponent<SubtitleBandFit>()->text = subtitle;
 
     manager->previousButton =

@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "books/BookProvider.h"
 #include "platform/core/Log.h"
@@ -95,6 +97,31 @@ TEST_F(BookProviderTest, AMissingPictureOrNarrationLeavesThatPartEmpty) {
     ASSERT_TRUE(nothing.has_value()) << "a page with no files still arrives";
     EXPECT_FALSE(nothing->texture);
     EXPECT_FALSE(nothing->clip);
+}
+
+TEST_F(BookProviderTest, APageComesWithItsWordTimesWhenItsBundleHasThem) {
+    struct Case {
+        int page;
+        std::optional<std::string> file;  // the page's timing file, none for an older bundle
+        bool narration;
+        std::vector<WordTime> times;
+    };
+    const std::vector<Case> cases = {
+        {2, "[[0.1,0.4],[0.45,0.9]]", true, {{0.1, 0.4}, {0.45, 0.9}}},
+        {3, std::nullopt, true, {}},
+        {4, "[[0.1,0.4],", true, {}},   // cut short
+        {5, "[[0.1,0.4]]", false, {}},  // nothing to time
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        putPage(c.page, true, c.narration);
+        if (c.file)
+            std::ofstream(BookProvider::PagePath(kBundle, c.page, ".json")) << *c.file;
+        std::optional<BookPageData> page = load(c.page);
+        ASSERT_TRUE(page.has_value());
+        EXPECT_EQ(page->clip != nullptr, c.narration) << "the page reads as before";
+        EXPECT_EQ(page->wordTimes, c.times);
+    }
 }
 
 TEST_F(BookProviderTest, LoadsPendingWhenTheReaderGoesNeverArrive) {

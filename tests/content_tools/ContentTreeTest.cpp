@@ -4,12 +4,16 @@
 // decoders can read.
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -229,6 +233,7 @@ TEST_F(ContentTreeTest, EveryBookArchiveHoldsItsPagesAndNarration) {
                 const auto number = pageNumber(static_cast<std::size_t>(page));
                 expected.insert(bundle + "/" + prefix + "_" + number + ".jpg");
                 expected.insert(bundle + "/" + prefix + "_" + number + ".mp3");
+                expected.insert(bundle + "/" + prefix + "_" + number + ".json");
             }
             EXPECT_EQ(listing.files, expected);
             for (const auto& folder : listing.folders)
@@ -241,7 +246,26 @@ TEST_F(ContentTreeTest, EveryBookArchiveHoldsItsPagesAndNarration) {
             for (const auto& name : expected) {
                 const fs::path file = data.path() / name;
                 SCOPED_TRACE(name);
-                if (file.extension() == ".jpg") {
+                if (file.extension() == ".json") {
+                    // [start, end] seconds per word, in reading order, inside the narration
+                    std::ifstream in(file);
+                    const auto times = nlohmann::json::parse(in, nullptr, false);
+                    ASSERT_TRUE(times.is_array());
+                    fs::path narration = file;
+                    const auto clip =
+                        AudioClip::loadFile(narration.replace_extension(".mp3").string());
+                    ASSERT_TRUE(clip);
+                    double previous = 0;
+                    for (const auto& span : times) {
+                        ASSERT_TRUE(span.is_array() && span.size() == 2);
+                        const double start = span[0].get<double>(), end = span[1].get<double>();
+                        EXPECT_GE(start, previous);
+                        EXPECT_LE(start, end);
+                        // a few milliseconds apart where decoders resample
+                        EXPECT_LE(end, clip->length() + 0.05);
+                        previous = start;
+                    }
+                } else if (file.extension() == ".jpg") {
                     EXPECT_EQ(readStart(file, 3), std::string("\xFF\xD8\xFF"));
                     const auto texture = Picture::loadFile(file.string());
                     ASSERT_TRUE(texture);
@@ -296,6 +320,80 @@ TEST_F(ContentTreeTest, NarrationFollowsTheSubtitleTextsPageForPage) {
             EXPECT_GT(page->length(), cover->length() * 3);
             EXPECT_GT(page->length(), 10);
         }
+    }
+}
+
+// Mean power of the decoded narration from `from` to `to` seconds, all
+// channels together.
+double powerBetween(const AudioClip& clip, double from, double to) {
+    const Audio::Format format = Audio::format();
+    const Mix_Chunk* chunk = clip.chunk();
+    const int channels = std::max(1, format.channels);
+    const bool floats = SDL_AUDIO_ISFLOAT(format.sdlFormat);
+    const int bytes = SDL_AUDIO_BITSIZE(format.sdlFormat) / 8;
+    const auto frames = static_cast<std::int64_t>(chunk->alen / (bytes * channels));
+    const auto a = std::clamp<std::int64_t>(std::llround(from * format.frequency), 0, frames);
+    const auto b = std::clamp<std::int64_t>(std::llround(to * format.frequency), a, frames);
+    double sum = 0;
+    for (std::int64_t i = a * channels; i < b * channels; ++i) {
+        double v = 0;
+        if (floats)
+            v = reinterpret_cast<const float*>(chunk->abuf)[i];
+        else if (bytes == 2)
+            v = reinterpret_cast<const std::int16_t*>(chunk->abuf)[i] / 32768.0;
+        else if (bytes == 4)
+            v = reinterpret_cast<const std::int32_t*>(chunk->abuf)[i] / 2147483648.0;
+        sum += v * v;
+    }
+    return b > a ? sum / static_cast<double>((b - a) * channels) : 0;
+}
+
+TEST_F(ContentTreeTest, TheWordTimesFallWhereTheNarrationIsHeard) {
+    // Five pages drawn from every story page of every book, the same five on
+    // every run: inside each word's span the decoded narration is louder than
+    // in the pauses between words.
+    std::vector<std::pair<std::string, std::string>> pages;  // archive, page base name
+    for (const auto& story : kStories)
+        for (const char* language : kLanguages)
+            for (int page = 1; page + 1 < story.pages; ++page)
+                pages.emplace_back(
+                    std::string(story.prefix) + language,
+                    std::string(story.prefix) + "_" + pageNumber(static_cast<std::size_t>(page)));
+    std::mt19937 draw(19);
+    std::shuffle(pages.begin(), pages.end(), draw);
+    pages.resize(5);
+    for (const auto& [bundle, base] : pages) {
+        SCOPED_TRACE(base + " of " + bundle);
+        ZipArchive archive;
+        ASSERT_TRUE(archive.open((kBooks / bundle / (bundle + ".zip")).string()));
+        pomtik::test::TempDir out;
+        ASSERT_TRUE(archive.extractEntry(bundle + "/" + base + ".mp3", out.file("page.mp3")));
+        ASSERT_TRUE(archive.extractEntry(bundle + "/" + base + ".json", out.file("page.json")));
+        const auto clip = AudioClip::loadFile(out.file("page.mp3"));
+        ASSERT_TRUE(clip);
+        std::ifstream in(out.file("page.json"));
+        const auto times = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_TRUE(times.is_array());
+        ASSERT_GT(times.size(), 5u);
+
+        std::vector<std::pair<double, double>> words, gaps;
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            const double start = times[i][0].get<double>(), end = times[i][1].get<double>();
+            if (end - start >= 0.05)
+                words.emplace_back(start, end);
+            const double next = i + 1 < times.size() ? times[i + 1][0].get<double>() : -1;
+            if (next - end >= 0.05)
+                gaps.emplace_back(end, next);
+        }
+        ASSERT_FALSE(gaps.empty());
+        double gapPower = 0, gapSeconds = 0;
+        for (const auto& [a, b] : gaps) {
+            gapPower += powerBetween(*clip, a, b) * (b - a);
+            gapSeconds += b - a;
+        }
+        gapPower /= gapSeconds;
+        for (const auto& [a, b] : words)
+            EXPECT_GT(powerBetween(*clip, a, b), gapPower * 4) << "word at " << a << " s";
     }
 }
 

@@ -197,17 +197,91 @@ def narration_text(prefix, language, page, subtitles, titles):
     return subtitles[page].replace("\n", " ")
 
 
-def make_narration(work, text, language, out_path):
+WORD_TIMES_SOURCE = common.ROOT / "tools" / "word_times" / "main.cpp"
+
+
+def word_times_tool(layout):
+    tool = layout.out / "pomtik-word-times"
+    if not tool.is_file():
+        raise SystemExit(f"no {tool}: build it first (cmake --build {layout.out} --target pomtik_word_times; "
+                         "it needs libespeak-ng-dev)")
+    return tool
+
+
+def is_word_letter(ch):
+    """Letters and digits of the books' languages; quotes, dashes and the
+    other punctuation are not. The reader splits subtitles by the same rule."""
+    return ch.isascii() and ch.isalnum() or "\u00c0" <= ch <= "\u024f" and ch not in "\u00d7\u00f7"
+
+
+def subtitle_words(text):
+    """(first, end) code point offsets of each word of a subtitle as the reader
+    splits it: whitespace-separated pieces holding at least one letter or digit."""
+    words = []
+    for match in re.finditer(r"[^ \t\r\n]+", text):
+        if any(is_word_letter(ch) for ch in match.group()):
+            words.append((match.start(), match.end()))
+    return words
+
+
+def word_spans(subtitle, events, delay, length):
+    """[start, end] seconds of each word of the subtitle in the MP3 as decoded
+    (`delay` later than the speech, `length` long). espeak-ng may hear one
+    written word as several (a hyphenated pair), taken together, or several
+    as one ("out of"), whose stretch they then share by their lengths."""
+    words = subtitle_words(subtitle)
+    spans = [None] * len(words)
+    # espeak-ng reports a few words with no length (one closing a quotation);
+    # such a report counts only where it points at a word's first letter, as
+    # others point into the middle of words already reported.
+    letters = [a + next(k for k, ch in enumerate(subtitle[a:b]) if is_word_letter(ch)) for a, b in words]
+    for first, size, start, end in events:
+        for i, (a, b) in enumerate(words):
+            if a <= first < b and (size > 0 or first <= letters[i]):
+                spans[i] = [start, end] if spans[i] is None else [min(spans[i][0], start), max(spans[i][1], end)]
+                break
+    i = 0
+    while i < len(words):
+        if spans[i] is None:  # a word before any espeak-ng reported
+            spans[i] = [0.0, 0.0]
+        j = i + 1
+        while j < len(words) and spans[j] is None:
+            j += 1
+        if j > i + 1:
+            start, end = spans[i]
+            sizes = [words[k][1] - words[k][0] + 1 for k in range(i, j)]
+            at = start
+            for k, size in zip(range(i, j), sizes):
+                share = (end - start) * size / sum(sizes)
+                spans[k] = [at, at + share]
+                at += share
+        i = j
+    return [[round(min(a + delay, length), 3), round(min(b + delay, length), 3)] for a, b in spans]
+
+
+def make_narration(layout, work, text, subtitle, language, out_path, times_path):
+    """The page's MP3 and the timing of each subtitle word in it. The text
+    spoken is the subtitle with its line breaks as spaces, so character
+    offsets in the one are offsets in the other."""
+    tool = word_times_tool(layout)
     text_file = work / f"{out_path.stem}.txt"
     text_file.write_text(text, encoding="utf-8")
     wav = work / f"{out_path.stem}.wav"
-    common.run(["espeak-ng", "-v", VOICES[language], "-s", SPEED, "-w", wav, "-f", text_file])
+    events = json.loads(common.run([tool, "speak", VOICES[language], SPEED, text_file, wav]).stdout)
     common.run(["lame", "--quiet", "-m", "m", "-b", "48", wav, out_path])
+    spans = []
+    if subtitle_words(subtitle):
+        if text != subtitle.replace("\n", " "):
+            raise SystemExit(f"{out_path.name}: the narration does not read the subtitle")
+        delay, length = map(float, common.run([tool, "delay", wav, out_path]).stdout.split())
+        spans = word_spans(subtitle, events, delay, length)
+    times_path.write_text(json.dumps(spans, separators=(",", ":")) + "\n", encoding="utf-8")
 
 
 def make_bundle(layout, bundle, subtitles, titles, pictures):
     """Narrates every page and packs the pictures and narration as the book's
-    archive: BUNDLE/ holding PREFIX_NN.jpg and PREFIX_NN.mp3."""
+    archive: BUNDLE/ holding PREFIX_NN.jpg, PREFIX_NN.mp3 and PREFIX_NN.json,
+    the timing of the page's subtitle words in its narration."""
     prefix, language = split_bundle(bundle)
     work = common.work_dir(layout, f"book-{bundle}")
     try:
@@ -216,8 +290,8 @@ def make_bundle(layout, bundle, subtitles, titles, pictures):
         for page in range(len(subtitles)):
             name = f"{prefix}_{page:02d}"
             shutil.copy(pictures[page], folder / f"{name}.jpg")
-            make_narration(work, narration_text(prefix, language, page, subtitles, titles), language,
-                           folder / f"{name}.mp3")
+            make_narration(layout, work, narration_text(prefix, language, page, subtitles, titles),
+                           subtitles[page], language, folder / f"{name}.mp3", folder / f"{name}.json")
         archive = work / f"{bundle}.zip"
         # stored, not deflated: pictures and narration are compressed already
         entries = [f"{bundle}/"] + sorted(f"{bundle}/{p.name}" for p in folder.iterdir())

@@ -8,7 +8,8 @@ ondrix_inapps_android.json) and the storybook texts, and writes:
   BUILD_DIR/assets/Videos/<bundle>_video.m4v          episodes packaged with the app
   BUILD_DIR/assets/Playlist/pl_th_<asset>.png         one thumbnail per asset
   BUILD_DIR/content/videos/android/<b>/<b>.zip        the other episodes
-  BUILD_DIR/content/pomtik/v4/historias/<b>/<b>.zip   the 15 books
+  BUILD_DIR/content/pomtik/v4/historias/<b>/<b>.zip   the 15 books, each page's
+                                                      words timed by BUILD_DIR/pomtik-word-times
   BUILD_DIR/content/pages/, BUILD_DIR/content/site/   the outside pages
   BUILD_DIR/content-sheet.png                         the art kit at a glance
 
@@ -147,7 +148,8 @@ def book_jobs(layout):
             raise SystemExit(f"subtitles: no story or voice for the book {bundle}")
         pictures = [layout.page_picture(prefix, page) for page in range(len(lines))]
         spoken = [books.narration_text(prefix, language, page, lines, titles) for page in range(len(lines))]
-        print_ = common.fingerprint([tools, books.VOICES[language], books.SPEED, spoken,
+        print_ = common.fingerprint([tools, common.sha256_file(books.WORD_TIMES_SOURCE), lines,
+                                     books.VOICES[language], books.SPEED, spoken,
                                      [picture_prints[(prefix, p)] for p in range(len(lines))]])
         bundle_jobs.append(Job(f"book-{bundle}", print_, [layout.book_zip(bundle)],
                                lambda b=bundle, s=lines, p=pictures: books.make_bundle(layout, b, s, titles, p),
@@ -201,6 +203,10 @@ def prune(layout, outputs):
     if layout.manifest.is_file():
         previous = json.loads(layout.manifest.read_text())
     for path in previous:
+        # A cache copied from another build tree names that tree's files:
+        # they are not this run's to remove.
+        if not Path(path).is_relative_to(layout.out):
+            continue
         if path not in keep and Path(path).is_file():
             Path(path).unlink()
             common.log(f"removed {path}")

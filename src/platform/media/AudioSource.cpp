@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -47,6 +48,37 @@ void AudioSource::Play() {
     before_ = 0;
 }
 
+void AudioSource::PlayFrom(double seconds) {
+    if (seconds <= 0 || !clip) {
+        Play();
+        return;
+    }
+    Stop();
+    if (channel_ < 0)
+        channel_ = Audio::acquireChannel();
+    seconds = std::min(seconds, clip->length());
+    if (Audio::logPlays()) {
+        char from[32];
+        std::snprintf(from, sizeof from, "%.3f", seconds);
+        logLine("sound played: " + clip->name() + " from " + from + " s");
+    }
+    playing_ = clip;
+    playingLoop_ = false;
+    Mix_Chunk* whole = clip->chunk();
+    if (whole && Audio::isOpen()) {
+        const Audio::Format format = Audio::format();
+        const auto frame = static_cast<Uint32>(std::max(
+            1, format.channels * static_cast<int>(SDL_AUDIO_BITSIZE(format.sdlFormat) / 8)));
+        const auto frames = static_cast<Uint32>(std::llround(seconds * format.frequency));
+        const Uint32 offset = std::min(frames * frame, whole->alen - whole->alen % frame);
+        tail_ = Mix_QuickLoad_RAW(whole->abuf + offset, whole->alen - offset);
+        serial_ = Audio::playChunk(channel_, tail_, false, volume_);
+    }
+    state_ = State::Playing;
+    startedAt_ = Time::time();
+    before_ = seconds;
+}
+
 void AudioSource::Pause() {
     if (state_ == State::Playing && hasRunOut())
         Stop();
@@ -74,6 +106,9 @@ void AudioSource::Stop() {
     serial_ = -1;
     playing_.reset();
     before_ = 0;
+    if (tail_)
+        Mix_FreeChunk(tail_);  // a view: the clip keeps its samples
+    tail_ = nullptr;
 }
 
 bool AudioSource::isPlaying() const {

@@ -4,6 +4,8 @@
 #include "platform/core/Component.h"
 #include "platform/media/AudioClip.h"
 
+struct Mix_Chunk;
+
 namespace platform {
 
 // What a copy of an audio source takes with it: its settings, never the
@@ -36,6 +38,8 @@ class AudioSource : public ComponentOf<AudioSource>, public AudioSourceSettings 
 
     // From the start of `clip` (nothing when there is none).
     void Play();
+    // From `seconds` into `clip`, once through to its end.
+    void PlayFrom(double seconds);
     void Pause();
     void UnPause();
     void Stop();
@@ -59,6 +63,8 @@ class AudioSource : public ComponentOf<AudioSource>, public AudioSourceSettings 
     std::int64_t serial_ = -1;
     State state_ = State::Stopped;
     AudioClipPtr playing_;
+    // The part of the clip a PlayFrom plays: a view of its samples, not a copy.
+    Mix_Chunk* tail_ = nullptr;
     bool playingLoop_ = false;
     double startedAt_ = 0;  // app time the running stretch began
     double before_ = 0;     // seconds played before the last pause

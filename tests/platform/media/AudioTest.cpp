@@ -129,6 +129,30 @@ TEST_F(AudioSourceTest, PausedTimeDoesNotCount) {
     EXPECT_NEAR(rest, (clip->length() - held) * 60, 1.5);
 }
 
+TEST_F(AudioSourceTest, PlayFromAMomentRunsOnToTheClipsEnd) {
+    for (const double from : {1.0, 0.25}) {
+        SCOPED_TRACE(from);
+        source->PlayFrom(from);
+        frames(1);
+        EXPECT_NEAR(source->time(), from + 1 / 60.0, 0.02);
+        const int rest = framesUntilSilent(1000);
+        EXPECT_NEAR(rest, (clip->length() - from) * 60, 1.5);
+        EXPECT_EQ(source->time(), 0);
+    }
+    source->PlayFrom(9);
+    frames(1);
+    EXPECT_FALSE(source->isPlaying()) << "past the end there is nothing left to hear";
+    // A pause in the middle holds the moment; Play starts over.
+    source->PlayFrom(0.5);
+    frames(6);
+    source->Pause();
+    EXPECT_NEAR(source->time(), 0.6, 0.02);
+    source->UnPause();
+    source->Play();
+    frames(1);
+    EXPECT_NEAR(source->time(), 1 / 60.0, 0.01);
+}
+
 TEST_F(AudioSourceTest, PlayStartsOverAndStopSilences) {
     source->Play();
     frames(60);
