@@ -73,17 +73,18 @@ class BookDownloader : public platform::ComponentOf<BookDownloader>, public IBoo
 
     // Unpacks the archive into OutputFolder and deletes the archive whatever
     // happened. The entries are written under a working folder first and
-    // moved into OutputFolder only when all of them are, so a book folder is
-    // either whole or absent. False (with a log line) when nothing was moved.
-    // Touches no app state, so it may run on the background worker.
-    static bool ExtractZipContent(const std::string& FileZipPath, const std::string& OutputFolder,
-                                  const std::string& bundle);
-    // The same, and the book folder is made only when each of the first
-    // `pageCount` pages has a picture that decodes and a narration that
-    // plays; else BadBundle, or Storage when the pages did not fit on the disk.
+    // moved into OutputFolder only when all of them are and each of the
+    // book's `pageCount` pages has a picture that decodes and a narration
+    // that plays, so a book folder is either whole or absent. Otherwise
+    // BadBundle, or Storage when the entries did not fit on the disk, with a
+    // log line. Touches no app state, so it may run on the background worker.
     static platform::DownloadFailure UnpackBook(const std::string& FileZipPath,
                                                 const std::string& OutputFolder,
                                                 const std::string& bundle, int pageCount);
+    // The same, with the page count the subtitle table gives the bundle (a
+    // bundle it does not know is no book); true when the book is in place.
+    static bool ExtractZipContent(const std::string& FileZipPath, const std::string& OutputFolder,
+                                  const std::string& bundle);
 
     void FixedUpdate() override;
     void OnDestroy() override;
