@@ -1,23 +1,25 @@
 #include "books/BookDownloader.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
 
+#include "books/BookSubtitles.h"
+#include "content/BundleTransfer.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
-#include "platform/io/BackgroundWork.h"
 #include "platform/io/Files.h"
-#include "platform/io/HttpClient.h"
-#include "platform/io/HttpRequest.h"
 #include "platform/io/ZipArchive.h"
+#include "platform/media/MediaCheck.h"
 #include "shell/ContentHost.h"
 
 namespace pomtik {
 namespace {
 
-constexpr double kProgressPollSeconds = 0.01;
 // Beside the book folders, under a name no bundle has, so a crash mid-way
 // leaves nothing that reads as a book; the next unpacking of the bundle
 // clears it.
@@ -47,6 +49,69 @@ bool moveInto(const std::filesystem::path& from, const std::filesystem::path& to
         return false;
     }
     return true;
+}
+
+// A book has one subtitle line per page, so the table knows how many pages
+// a bundle must bring; 0 for a bundle that is no book.
+int pagesOf(const std::string& bundle) {
+    const auto& table = BookSubtitles::subtitles();
+    return table.contains(bundle) ? static_cast<int>(table.at(bundle)->size()) : 0;
+}
+
+// The page files are named after the bundle without its language code.
+std::string pageFile(const std::string& bundle, int page, const char* extension) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d", page);
+    return bundle.substr(0, bundle.size() >= 2 ? bundle.size() - 2 : 0) + "_" + number + extension;
+}
+
+// Empty when every page is there and is what it claims to be.
+std::string checkPages(const std::string& folder, const std::string& bundle, int pageCount) {
+    if (pageCount <= 0)
+        return "no such book";
+    for (int page = 0; page < pageCount; ++page) {
+        const std::string picture = platform::pathJoin(folder, pageFile(bundle, page, ".jpg"));
+        const std::string narration = platform::pathJoin(folder, pageFile(bundle, page, ".mp3"));
+        std::string why;
+        if (!platform::checkPictureFile(picture, &why))
+            return "page " + std::to_string(page) + " has no picture: " + why;
+        if (!platform::checkAudioFile(narration, &why))
+            return "page " + std::to_string(page) + " has no narration: " + why;
+    }
+    return {};
+}
+
+// Whether an extraction stopped for want of room: the error a full disk (or
+// a file size limit) gives, or less room left than the entries still need.
+bool outOfRoom(const std::string& error, const std::string& folder, std::uint64_t stillNeeded) {
+    for (int code : {ENOSPC, EDQUOT, EFBIG}) {
+        if (error.find(std::strerror(code)) != std::string::npos)
+            return true;
+    }
+    std::error_code ec;
+    const auto space = std::filesystem::space(folder, ec);
+    return !ec && space.available < stillNeeded;
+}
+
+std::uint64_t bytesBelow(const std::string& folder) {
+    std::uint64_t total = 0;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError)) {
+            const auto size = it->file_size(sizeError);
+            if (!sizeError)
+                total += size;
+        }
+    }
+    return total;
+}
+
+// One plain file name of the data folder, never a way out of it.
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos;
 }
 
 }  // namespace
@@ -101,6 +166,16 @@ bool BookDownloader::IsInDownloadQueue(const std::string& bundle) const {
     return false;
 }
 
+bool BookDownloader::RemoveDownload(const std::string& bundle) {
+    if (!isPlainName(bundle) || IsInDownloadQueue(bundle))
+        return false;
+    const std::string archive = ResolveBookPath(bundle);
+    const bool book = platform::deleteDirectory(platform::pathJoin(platform::dataFolder(), bundle));
+    const bool partial = platform::deleteFile(archive);
+    const bool record = platform::deleteFile(platform::ResumableDownload::sidecarPath(archive));
+    return book && partial && record;
+}
+
 void BookDownloader::RebindView(const std::string&, const std::string& bundle,
                                 ProgressCallback onProgress, DownloadCallback onFinish,
                                 DownloadCallback onError, DownloadCallback onCancel) {
@@ -133,8 +208,16 @@ std::string BookDownloader::ResolveBookPath(const std::string& bundle) {
 
 bool BookDownloader::ExtractZipContent(const std::string& FileZipPath,
                                        const std::string& OutputFolder, const std::string& bundle) {
+    return UnpackBook(FileZipPath, OutputFolder, bundle, pagesOf(bundle)) ==
+           platform::DownloadFailure::None;
+}
+
+platform::DownloadFailure BookDownloader::UnpackBook(const std::string& FileZipPath,
+                                                     const std::string& OutputFolder,
+                                                     const std::string& bundle, int pageCount) {
     const std::string working = platform::pathJoin(OutputFolder, bundle + kUnpackingSuffix);
     std::string problem;
+    bool diskFull = false;
     platform::deleteDirectory(working);
     {
         platform::ZipArchive archive;
@@ -142,19 +225,28 @@ bool BookDownloader::ExtractZipContent(const std::string& FileZipPath,
             problem = archive.error();
         } else {
             const platform::ZipArchive::ExtractResult result = archive.extractAll(working);
-            if (!result.refused.empty())
+            if (!result.refused.empty()) {
                 problem = "entry outside its folder: " + result.refused.front();
-            else if (!result.ok)
+            } else if (!result.ok) {
                 problem = result.error;
+                std::uint64_t total = 0;
+                for (const auto& entry : archive.entries())
+                    total += entry.size;
+                const std::uint64_t written = bytesBelow(working);
+                diskFull = outOfRoom(problem, OutputFolder, total > written ? total - written : 0);
+            }
         }
     }
+    if (problem.empty())
+        problem = checkPages(platform::pathJoin(working, bundle), bundle, pageCount);
     if (problem.empty())
         moveInto(working, OutputFolder, problem);
     platform::deleteDirectory(working);
     platform::deleteFile(FileZipPath);
-    if (!problem.empty())
-        platform::logLine("Cannot unpack the book " + bundle + ": " + problem);
-    return problem.empty();
+    if (problem.empty())
+        return platform::DownloadFailure::None;
+    platform::logLine("Cannot unpack the book " + bundle + ": " + problem);
+    return diskFull ? platform::DownloadFailure::Storage : platform::DownloadFailure::BadBundle;
 }
 
 void BookDownloader::FixedUpdate() {
@@ -175,42 +267,31 @@ void BookDownloader::RemoveHead() {
 platform::Routine BookDownloader::DownloadFile(Download download) {
     isDownloading = true;
     const std::string folder = platform::dataFolder();
-    const std::string archivePath = ResolveBookPath(download.bundle);
-    auto request = platform::HttpClient::instance().get(download.url, archivePath);
-    co_await DownloadProgress(request);
+    auto outcome = std::make_shared<BundleOutcome>();
+    // Named, not temporaries of the co_await: GCC 12 destroys those twice.
+    std::function<void(float)> report = [this](float progress) {
+        if (currentProgress)
+            currentProgress(progress);
+    };
+    UnpackBundle unpack = [folder, bundle = download.bundle,
+                           pageCount = pagesOf(download.bundle)](const std::string& archive) {
+        return UnpackBook(archive, folder, bundle, pageCount);
+    };
+    co_await TransferBundle(download.url, ResolveBookPath(download.bundle), report, unpack,
+                            outcome);
 
-    // The locals stay at the routine's top level: GCC 12 loses locals of a
-    // nested block across a suspension.
-    const bool fetched = !request->isNetworkError() && !request->isHttpError();
-    auto unpacked = std::make_shared<bool>(false);
-    if (fetched) {
-        platform::runInBackground(
-            [archivePath, folder, bundle = download.bundle] {
-                // An escaping exception would leave this routine waiting forever.
-                try {
-                    ExtractZipContent(archivePath, folder, bundle);
-                } catch (...) {
-                    platform::deleteFile(archivePath);
-                }
-            },
-            [unpacked] { *unpacked = true; });
-    }
-    while (fetched && !*unpacked)
-        co_await platform::NextFrame();
     RemoveHead();
-    DownloadCallback chosen = fetched ? currentFinish : currentError;
+    // A bundle that arrived whole but is no book ends like a download: the
+    // receiver looks for the book and finds none. Only a transfer that did
+    // not deliver, or a disk too full to unpack on, is an error.
+    const bool delivered =
+        outcome->succeeded() || outcome->failure == platform::DownloadFailure::BadBundle;
+    DownloadCallback chosen = delivered ? currentFinish : currentError;
+    lastFailure = outcome->failure;
     isDownloading = false;
     if (chosen)
         chosen();
     currentProgress = nullptr;
-}
-
-platform::Routine BookDownloader::DownloadProgress(std::shared_ptr<platform::HttpRequest> request) {
-    while (!request->isDone()) {
-        if (currentProgress)
-            currentProgress(request->progress());
-        co_await platform::Wait(kProgressPollSeconds);
-    }
 }
 
 }  // namespace pomtik

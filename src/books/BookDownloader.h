@@ -9,10 +9,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
-
-namespace platform {
-class HttpRequest;
-}
+#include "platform/io/ResumableDownload.h"
 
 namespace pomtik {
 
@@ -21,11 +18,15 @@ namespace pomtik {
 // thread. Lives on a host object of its own that survives scene changes, so a
 // download keeps running while the child reads or plays elsewhere.
 //
-// The archive is bundle + ".zip" while it downloads. It unpacks on the
-// background worker into a folder of its own beside the books, which becomes
-// the book folder only once every entry is written; an archive that is damaged
-// or holds an entry that would land outside its folder leaves no book at all.
-// The receiver hears of that as a finished download and finds no book.
+// The archive is bundle + ".zip" while it downloads, continued after a cut
+// or a restart of the app and retried through short failures (see
+// TransferBundle). It unpacks on the background worker into a folder of its
+// own beside the books, which becomes the book folder only once every entry
+// is written and every page's picture decodes and its narration plays; an
+// archive that is damaged, incomplete or holds an entry that would land
+// outside its folder leaves no book at all. The receiver hears of that as a
+// finished download and finds no book; a failed transfer or a full disk is
+// an error.
 class BookDownloader : public platform::ComponentOf<BookDownloader>, public IBookDownloader {
   public:
     using Download = pomtik::Download;
@@ -42,6 +43,10 @@ class BookDownloader : public platform::ComponentOf<BookDownloader>, public IBoo
     ProgressCallback currentProgress;
     DownloadCallback currentFinish;
     DownloadCallback currentError;
+    // Why the last request that ended failed (None when it brought its
+    // book); read by the receiver in its callback, where a full disk shows
+    // another panel and a bundle that is no book ends in the finish callback.
+    platform::DownloadFailure lastFailure = platform::DownloadFailure::None;
 
     // Appends even when the bundle is queued already: it is fetched again.
     void StartDownload(const std::string& url, const std::string& bundle,
@@ -52,6 +57,11 @@ class BookDownloader : public platform::ComponentOf<BookDownloader>, public IBoo
 
     // True while the bundle waits or downloads, until its callback has run.
     bool IsInDownloadQueue(const std::string& bundle) const;
+    // Deletes the bundle's book folder (and an archive a stopped run left
+    // behind, with its resume record) from the data folder. Refused, changing
+    // nothing, while the bundle waits or downloads, and for a name that is
+    // not a plain folder name; false as well when something could not go.
+    bool RemoveDownload(const std::string& bundle);
     // Hands a queued request's callbacks to a new receiver; for the running
     // request, progress reports go to it from the next poll on. The bundle
     // must be queued (std::logic_error otherwise).
@@ -63,9 +73,16 @@ class BookDownloader : public platform::ComponentOf<BookDownloader>, public IBoo
 
     // Unpacks the archive into OutputFolder and deletes the archive whatever
     // happened. The entries are written under a working folder first and
-    // moved into OutputFolder only when all of them are, so a book folder is
-    // either whole or absent. False (with a log line) when nothing was moved.
-    // Touches no app state, so it may run on the background worker.
+    // moved into OutputFolder only when all of them are and each of the
+    // book's `pageCount` pages has a picture that decodes and a narration
+    // that plays, so a book folder is either whole or absent. Otherwise
+    // BadBundle, or Storage when the entries did not fit on the disk, with a
+    // log line. Touches no app state, so it may run on the background worker.
+    static platform::DownloadFailure UnpackBook(const std::string& FileZipPath,
+                                                const std::string& OutputFolder,
+                                                const std::string& bundle, int pageCount);
+    // The same, with the page count the subtitle table gives the bundle (a
+    // bundle it does not know is no book); true when the book is in place.
     static bool ExtractZipContent(const std::string& FileZipPath, const std::string& OutputFolder,
                                   const std::string& bundle);
 
@@ -74,7 +91,6 @@ class BookDownloader : public platform::ComponentOf<BookDownloader>, public IBoo
 
   private:
     platform::Routine DownloadFile(Download download);
-    platform::Routine DownloadProgress(std::shared_ptr<platform::HttpRequest> request);
     void RemoveHead();
 
     static platform::Ref<BookDownloader> _instance;

@@ -127,8 +127,10 @@ void BookElement::OnError() {
     downloadProgress->setValueWithoutNotify(0);
     setShown(download, true);
     setProgressShown(false);
-    if (platform::Device::instance().internetReachability() !=
-        platform::NetworkReachability::NotReachable)
+    if (BookDownloader::instance().lastFailure == platform::DownloadFailure::Storage)
+        LibrarySceneManager::instance().DisplayStorageError();
+    else if (platform::Device::instance().internetReachability() !=
+             platform::NetworkReachability::NotReachable)
         LibrarySceneManager::instance().DisplayServerError();
     else
         LibrarySceneManager::instance().DisplayConnectionError();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "books/BookDownloader.h"
 #include "content/Collection.h"
 #include "content/InAppsFactory.h"
 #include "content/VideoDownloader.h"
@@ -115,10 +116,13 @@ LocalContent::Removal LocalContent::Remove(const Item& item) {
     if (item.bundle.empty() || item.bundle.starts_with(".") ||
         item.bundle.find_first_of("/\\") != std::string::npos)
         return Removal::Failed;
-    const std::string path = platform::pathJoin(platform::dataFolder(), item.bundle);
-    if (!platform::directoryExists(path))
+    BookDownloader& books = BookDownloader::instance();
+    // The unpacking of a running download would bring the folder straight back.
+    if (books.IsInDownloadQueue(item.bundle))
+        return Removal::Busy;
+    if (!platform::directoryExists(platform::pathJoin(platform::dataFolder(), item.bundle)))
         return Removal::Failed;
-    return platform::deleteDirectory(path) ? Removal::Removed : Removal::Failed;
+    return books.RemoveDownload(item.bundle) ? Removal::Removed : Removal::Failed;
 }
 
 std::string LocalContent::FormatSize(std::uintmax_t bytes) {

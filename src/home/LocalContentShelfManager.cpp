@@ -1,5 +1,6 @@
 #include "home/LocalContentShelfManager.h"
 
+#include "books/BookDownloader.h"
 #include "content/VideoDownloader.h"
 #include "platform/core/Object.h"
 #include "shell/SoundManager.h"
@@ -23,8 +24,9 @@ void LocalContentShelfManager::OnCloseClicked() {
 }
 
 bool LocalContentShelfManager::IsBusy(const LocalContent::Item& item) {
-    return item.kind == LocalContent::Kind::Episode &&
-           VideoDownloader::instance().IsInDownloadQueue(item.bundle);
+    if (item.kind == LocalContent::Kind::Book)
+        return BookDownloader::instance().IsInDownloadQueue(item.bundle);
+    return VideoDownloader::instance().IsInDownloadQueue(item.bundle);
 }
 
 void LocalContentShelfManager::OnDeleteClicked(int index) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 
 #include "books/Book.h"
 #include "books/BookDownloader.h"
+#include "books/BookSubtitles.h"
 #include "content/ContentTestSupport.h"
 #include "platform/io/Files.h"
 #include "shell/ContentHost.h"
@@ -64,6 +66,18 @@ std::string noise(std::size_t size) {
     return bytes;
 }
 
+// A page picture and a narration that decode, as the reader needs them.
+const std::string& picture() {
+    static const std::string bytes =
+        platform::readFile(std::string(POMTIK_MEDIA_FIXTURES) + "/page.jpg").value_or("");
+    return bytes;
+}
+const std::string& narration() {
+    static const std::string bytes =
+        platform::readFile(std::string(POMTIK_MEDIA_FIXTURES) + "/tone.mp3").value_or("");
+    return bytes;
+}
+
 class BookDownloaderTest : public ::testing::Test {
   public:
     BookDownloaderTest() { ContentHost::setAddress(server.url("")); }
@@ -83,13 +97,18 @@ class BookDownloaderTest : public ::testing::Test {
     static std::string remotePath(const std::string& bundle) {
         return "/pomtik/v4/historias/" + bundle + "/" + bundle + ".zip";
     }
-    static Entries pagesOf(const std::string& bundle, const std::string& picture = "jpeg") {
+    // Every page of the book, with a picture and a narration.
+    static Entries pagesOf(const std::string& bundle) {
         const std::string prefix = bundle.substr(0, bundle.size() - 2);
-        return {{bundle + "/", ""},
-                {bundle + "/" + prefix + "_00.jpg", picture},
-                {bundle + "/" + prefix + "_00.mp3", "mp3"},
-                {bundle + "/" + prefix + "_01.jpg", picture},
-                {bundle + "/" + prefix + "_01.mp3", "mp3"}};
+        Entries entries = {{bundle + "/", ""}};
+        const auto pages = BookSubtitles::subtitles().at(bundle)->size();
+        for (std::size_t page = 0; page < pages; ++page) {
+            char number[24];
+            std::snprintf(number, sizeof number, "%02zu", page);
+            entries.emplace_back(bundle + "/" + prefix + "_" + number + ".jpg", picture());
+            entries.emplace_back(bundle + "/" + prefix + "_" + number + ".mp3", narration());
+        }
+        return entries;
     }
     void request(Receiver& receiver, const std::string& bundle) {
         downloader().StartDownload(BookDownloader::ResolveZipPath(bundle), bundle,
@@ -117,7 +136,8 @@ class BookDownloaderTest : public ::testing::Test {
 };
 
 TEST_F(BookDownloaderTest, BundlesAreFetchedOneAfterAnotherEachReportingToItsOwnReceiver) {
-    Entries big = pagesOf("os3porquinhospt", noise(3 << 20));
+    Entries big = pagesOf("os3porquinhospt");
+    big.emplace_back("os3porquinhospt/extras.bin", noise(3 << 20));
     serveArchive("os3porquinhospt", big);
     // agalinharuivapt is not on the server: 404.
     server.serveText(remotePath("acigarraeaformigapt"), "<html>not an archive</html>");
@@ -157,11 +177,12 @@ TEST_F(BookDownloaderTest, BundlesAreFetchedOneAfterAnotherEachReportingToItsOwn
     EXPECT_FALSE(pigsQueuedInItsFinish);
     EXPECT_FALSE(downloader().IsInDownloadQueue("acigarraeaformigapt"));
 
-    EXPECT_EQ(dataFolder(), (std::set<std::string>{"os3porquinhospt", "agalinharuivapt.zip"}))
-        << "an unpacked archive goes, a failed fetch leaves its own, an answer that is not an "
-           "archive leaves nothing";
-    EXPECT_EQ(platform::readFile(data("os3porquinhospt/os3porquinhos_01.jpg")), big[3].second);
-    EXPECT_EQ(platform::readFile(data("os3porquinhospt/os3porquinhos_01.mp3")), "mp3");
+    EXPECT_EQ(dataFolder(), std::set<std::string>{"os3porquinhospt"})
+        << "an unpacked archive goes, a missing one and an answer that is not an archive leave "
+           "nothing";
+    EXPECT_EQ(platform::readFile(data("os3porquinhospt/extras.bin")), big.back().second);
+    EXPECT_EQ(platform::readFile(data("os3porquinhospt/os3porquinhos_01.jpg")), picture());
+    EXPECT_EQ(platform::readFile(data("os3porquinhospt/os3porquinhos_01.mp3")), narration());
     EXPECT_TRUE(Book("os3porquinhospt", 17).isDownloaded());
     EXPECT_FALSE(Book("agalinharuivapt", 18).isDownloaded());
     EXPECT_FALSE(Book("acigarraeaformigapt", 15).isDownloaded());
@@ -174,7 +195,7 @@ TEST_F(BookDownloaderTest, AnArchiveThatIsNotWholeAndSafeNeverBecomesABook) {
 
     // Valid, but the data of its large entry is damaged half-way.
     Entries pages = pagesOf(bundle);
-    pages.emplace_back(bundle + "/opatinhofeio_02.jpg", noise(400000));
+    pages.emplace_back(bundle + "/extras.bin", noise(400000));
     const std::string damaged = served.file("damaged.zip");
     test::makeZip(damaged, pages);
     std::string bytes = *platform::readFile(damaged);
@@ -212,8 +233,7 @@ TEST_F(BookDownloaderTest, ABookFolderIsNeverSeenHalfWritten) {
     const std::string bundle = "achapeuzinhovermelhoen";
     Entries pages = pagesOf(bundle);
     for (int page = 2; page < 20; ++page)
-        pages.emplace_back(bundle + "/achapeuzinhovermelho_" + std::to_string(page) + ".jpg",
-                           noise(2 << 20));
+        pages.emplace_back(bundle + "/extras_" + std::to_string(page) + ".bin", noise(2 << 20));
     serveArchive(bundle, pages);
     auto r = receiver("red");
     request(r, bundle);
@@ -221,7 +241,7 @@ TEST_F(BookDownloaderTest, ABookFolderIsNeverSeenHalfWritten) {
     int framesWhileUnpacking = 0;
     test::runUntil(harness, [&] {
         const auto names = dataFolder();
-        if (names.count(bundle + ".zip") && !names.count(bundle) && names.size() > 1)
+        if (names.count(bundle + ".unpacking") && !names.count(bundle))
             ++framesWhileUnpacking;
         if (Book(bundle, 20).isDownloaded() && r.callbacks() == 0) {
             std::size_t files = 0;
@@ -253,14 +273,18 @@ TEST_F(BookDownloaderTest, ARepeatedRequestFetchesAndUnpacksTheBookAgain) {
     test::runUntil(harness, [&] { return second.callbacks() == 1; });
     EXPECT_EQ(server.hits(path), 2);
     EXPECT_EQ(first.finished + second.finished, 2);
-    EXPECT_EQ(platform::readFile(data(bundle + "/agalinharuiva_00.mp3")), "mp3");
+    EXPECT_EQ(platform::readFile(data(bundle + "/agalinharuiva_00.mp3")), narration());
     EXPECT_EQ(dataFolder(), std::set<std::string>{bundle});
     EXPECT_FALSE(downloader().IsInDownloadQueue(bundle));
 }
 
 TEST_F(BookDownloaderTest, ARebindAtTheHeadRedirectsTheRunningFetchFurtherBackOnlyItsCallbacks) {
-    // The first bundle stalls for a while, then the connection drops: an error.
-    server.stall(remotePath("os3porquinhosen"), 100000, 1000, 1500ms);
+    // The first bundle stalls for a while, then the connection drops, and the
+    // retry finds it gone: an error.
+    server.inSequence([&] {
+        server.stall(remotePath("os3porquinhosen"), 100000, 1000, 1500ms);
+        server.answerStatus(remotePath("os3porquinhosen"), 404);
+    });
     serveArchive("opatinhofeioen", pagesOf("opatinhofeioen"));
     auto oldHead = receiver("old head");
     auto newHead = receiver("new head");

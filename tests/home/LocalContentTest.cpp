@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "books/BookDownloader.h"
 #include "content/Collection.h"
 #include "content/InAppsFactory.h"
 #include "content/VideoDownloader.h"
@@ -128,6 +129,27 @@ TEST_F(LocalContentTest, ADownloadThatWaitsOrRunsIsRefusedAndDeleteAllLeavesOnly
     EXPECT_FALSE(exists(file(0)));
     EXPECT_FALSE(exists("historia_1"));
     EXPECT_TRUE(exists("arriving.zip"));
+}
+
+TEST_F(LocalContentTest, ABookThatWaitsOrDownloadsIsRefusedAndGoesWithItsArchiveOnceDone) {
+    write("historia_1.zip", 100);  // left by a stopped run
+    write("historia_1.zip.resume", 10);
+    BookDownloader::instance().StartDownload("http://127.0.0.1:9/none.zip", "historia_1", {}, {},
+                                             {}, {});
+    const LocalContent::Item book{Kind::Book, "historia_1", "", 0};
+    EXPECT_TRUE(LocalContentShelfManager::IsBusy(book));
+    EXPECT_FALSE(BookDownloader::instance().RemoveDownload("historia_1"));
+    EXPECT_EQ(LocalContent::Remove(book), LocalContent::Removal::Busy);
+    EXPECT_TRUE(exists("historia_1/audio/pagina_1.mp3"));
+    EXPECT_TRUE(exists("historia_1.zip"));
+
+    BookDownloader::instance().downloadQueue->clear();
+    EXPECT_FALSE(LocalContentShelfManager::IsBusy(book));
+    EXPECT_EQ(LocalContent::Remove(book), LocalContent::Removal::Removed);
+    for (const char* name : {"historia_1", "historia_1.zip", "historia_1.zip.resume"})
+        EXPECT_FALSE(exists(name)) << name;
+    EXPECT_TRUE(exists(file(0))) << "episodes are not touched";
+    EXPECT_FALSE(BookDownloader::instance().RemoveDownload("../" + episodes[0]->bundle));
 }
 
 }  // namespace

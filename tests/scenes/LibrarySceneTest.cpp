@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "books/BookElement.h"
 #include "books/BookProvider.h"
 #include "books/BookSceneManager.h"
+#include "books/BookSubtitles.h"
 #include "content/ContentTestSupport.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
@@ -23,6 +26,7 @@
 #include "scenes/Scenes.h"
 #include "shell/ContentHost.h"
 #include "shell/ProjectManager.h"
+#include "support/DiskLimit.h"
 #include "support/Harness.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
@@ -55,14 +59,26 @@ class LibrarySceneTest : public ::testing::Test {
         BookSceneManager::currentBook.reset();
     }
 
-    // A book bundle on the server, big enough that its bar is seen rising:
-    // the body rests half-way.
+    // A book bundle on the server, every page with a picture and a
+    // narration, big enough that its bar is seen rising: the body rests
+    // half-way.
     void serveBook(const std::string& bundle, std::chrono::milliseconds rest = 300ms) {
+        static const std::string picture =
+            platform::readFile(std::string(POMTIK_MEDIA_FIXTURES) + "/page.jpg").value_or("");
+        static const std::string narration =
+            platform::readFile(std::string(POMTIK_MEDIA_FIXTURES) + "/tone.mp3").value_or("");
         const std::string prefix = bundle.substr(0, bundle.size() - 2);
+        std::vector<std::pair<std::string, std::string>> entries = {{bundle + "/", ""}};
+        const auto pages = BookSubtitles::subtitles().at(bundle)->size();
+        for (std::size_t page = 0; page < pages; ++page) {
+            char number[24];
+            std::snprintf(number, sizeof number, "%02zu", page);
+            entries.emplace_back(bundle + "/" + prefix + "_" + number + ".jpg", picture);
+            entries.emplace_back(bundle + "/" + prefix + "_" + number + ".mp3", narration);
+        }
+        entries.emplace_back(bundle + "/extras.bin", noise(400000));
         const std::string zip = served.file(bundle + ".zip");
-        test::makeZip(zip, {{bundle + "/", ""},
-                            {bundle + "/" + prefix + "_00.jpg", noise(400000)},
-                            {bundle + "/" + prefix + "_00.mp3", "mp3"}});
+        test::makeZip(zip, entries);
         server.serveFile(path(bundle), zip, 200000, rest);
     }
     static std::string path(const std::string& bundle) {
@@ -183,18 +199,30 @@ TEST_F(LibrarySceneTest, AFailedDownloadResetsTheTileAndNamesTheCause) {
     struct Case {
         bool offline;
         const char* panel;
+        bool diskFills = false;
     };
     const bool reachable = platform::Device::instance().internetReachability() !=
                            platform::NetworkReachability::NotReachable;
     const Case cases[] = {{true, "ConnectionErrorPanel"},
-                          {false, reachable ? "ServerErrorPanel" : "ConnectionErrorPanel"}};
+                          {false, reachable ? "ServerErrorPanel" : "ConnectionErrorPanel"},
+                          {false, "StorageErrorPanel", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.panel);
+        if (c.diskFills)
+            serveBook("acigarraeaformigaen", 0ms);
         setDevice(10000, c.offline);
         openLibrary();
         BookElement& ants = tile(4);
+        std::optional<test::DiskLimit> full;
+        if (c.diskFills)
+            full.emplace(100000);
         ASSERT_TRUE(harness.tap("Book4"));
         ASSERT_TRUE(runUntil([&] { return panelShown(c.panel); }));
+        full.reset();
+        for (const char* panel : {"ConnectionErrorPanel", "ServerErrorPanel", "StorageErrorPanel"})
+            EXPECT_EQ(panelShown(panel), std::string(panel) == c.panel) << panel;
+        EXPECT_FALSE(platform::fileExists(harness.dataDir().file("acigarraeaformigaen.zip")))
+            << "an archive the disk had no room for is not kept";
         EXPECT_TRUE(iconShown(ants));
         EXPECT_FALSE(barShown(ants));
         EXPECT_EQ(ants.downloadProgress->value(), 0.0f);
