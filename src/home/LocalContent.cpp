@@ -89,7 +89,8 @@ std::vector<LocalContent::Item> LocalContent::List() {
             item.title = titleOf(item.bundle);
             item.bytes = platform::fileSize(it->path().string()).value_or(0);
             items.push_back(std::move(item));
-        } else if (it->is_directory(typeError) && !name.starts_with(".")) {
+        } else if (it->is_directory(typeError) && !name.starts_with(".") &&
+                   !name.ends_with(".unpacking")) {  // a book still being unpacked
             items.push_back({.kind = Kind::Book,
                              .bundle = name,
                              .title = name,

@@ -40,6 +40,7 @@ class LocalContentTest : public HomeTest {
         write(episodes[1]->bundle + VideoDownloader::VIDEO_SUFIX, 2 * 1024 * 1024);
         write("historia_1/pagina_1.jpg", 1000);
         write("historia_1/audio/pagina_1.mp3", 500);
+        write("historia_2.unpacking/pagina_1.jpg", 700);  // not a book until it is whole
         write("arriving.zip", 100);
         InAppsFactory::GetInappsProvider().RefreshList();
         ASSERT_TRUE(episodes[0]->isDownloaded);
