@@ -17,6 +17,7 @@
 #include "platform/ui/Text.h"
 #include "shell/Navigator.h"
 #include "shell/SoundManager.h"
+#include "shell/WindDownTimer.h"
 
 namespace pomtik {
 namespace {
@@ -148,8 +149,13 @@ void BookSceneManager::Update() {
         OpenLibraryScene();
     });
     const bool narrationPlaying = audioSource && audioSource->isPlaying();
+    // Past the wind-down time the page on show is read to its end, and no
+    // page turns by itself after it; then the goodnight.
+    const bool bedtime = WindDownTimer::instance().timeUp();
+    if (bedtime && narrationPlaying && !isExiting)
+        WindDownTimer::instance().HoldGoodnight();
     if (isAutoPlayEnabled && currentBook && currentPage < currentBook->pageCount && !isFlipping &&
-        !narrationPlaying && !isExiting)
+        !narrationPlaying && !isExiting && !bedtime)
         OnNext();
 }
 

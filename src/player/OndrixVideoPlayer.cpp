@@ -20,6 +20,7 @@
 #include "platform/ui/Text.h"
 #include "shell/Navigator.h"
 #include "shell/SoundManager.h"
+#include "shell/WindDownTimer.h"
 #include "videos/VideosSceneManager.h"
 
 namespace pomtik {
@@ -142,6 +143,11 @@ void OndrixVideoPlayer::Update() {
         if (auto* picture = videoRenderer.get())
             picture->enabled = true;
     }
+    // Past the wind-down time the episode on screen still plays to its end
+    // (a drag of the slider pauses it without ending it); then the goodnight.
+    if (surface && WindDownTimer::instance().timeUp() &&
+        (surface->isPlaying() || isSliderInteracting) && !hasBack)
+        WindDownTimer::instance().HoldGoodnight();
     if (hasBack)
         Navigator::NavigateBack();
     if (hasPendingVideo) {
@@ -318,6 +324,9 @@ void OndrixVideoPlayer::onEndOfVideo() {
     // overlay and goes on or back when they like.
     platform::VideoSurface* surface = videoPlayer.get();
     if (surface && surface->shownFrames() == 0)
+        return;
+    // The last episode before bed: no next one, the goodnight scene follows.
+    if (WindDownTimer::instance().timeUp())
         return;
     OnNextPressed();
 }
