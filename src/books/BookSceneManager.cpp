@@ -149,10 +149,11 @@ void BookSceneManager::Update() {
         OpenLibraryScene();
     });
     const bool narrationPlaying = audioSource && audioSource->isPlaying();
-    // Past the wind-down time the page on show is read to its end, and no
-    // page turns by itself after it; then the goodnight.
+    // The page on show is read to its end even past the wind-down time, and
+    // no page turns by itself after it; then the goodnight. The hold is kept
+    // all along, so the frame the time runs out finds it.
     const bool bedtime = WindDownTimer::instance().timeUp();
-    if (bedtime && narrationPlaying && !isExiting)
+    if (narrationPlaying && !isExiting)
         WindDownTimer::instance().HoldGoodnight();
     if (isAutoPlayEnabled && currentBook && currentPage < currentBook->pageCount && !isFlipping &&
         !narrationPlaying && !isExiting && !bedtime)

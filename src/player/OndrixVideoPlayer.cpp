@@ -143,10 +143,10 @@ void OndrixVideoPlayer::Update() {
         if (auto* picture = videoRenderer.get())
             picture->enabled = true;
     }
-    // Past the wind-down time the episode on screen still plays to its end
-    // (a drag of the slider pauses it without ending it); then the goodnight.
-    if (surface && WindDownTimer::instance().timeUp() &&
-        (surface->isPlaying() || isSliderInteracting) && !hasBack)
+    // An episode on screen plays to its end even past the wind-down time (a
+    // drag of the slider pauses it without ending it); then the goodnight.
+    // The hold is kept all along, so the frame the time runs out finds it.
+    if (surface && (surface->isPlaying() || isSliderInteracting) && !hasBack)
         WindDownTimer::instance().HoldGoodnight();
     if (hasBack)
         Navigator::NavigateBack();

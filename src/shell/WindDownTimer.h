@@ -37,8 +37,9 @@ class WindDownTimer {
 
     // `seconds` more of `scene` on show.
     void Count(double seconds, const std::string& scene);
-    // Called every frame by a scene in the middle of something the child
-    // should see end; the goodnight waits while the calls keep coming.
+    // Called every frame by a scene while it is in the middle of something the
+    // child should see end, whether or not the time is up yet; the goodnight
+    // waits while the calls keep coming.
     void HoldGoodnight();
     // Whether `scene` should give way to the goodnight scene now.
     bool GoodnightDue(const std::string& scene);
