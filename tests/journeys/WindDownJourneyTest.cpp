@@ -4,6 +4,7 @@
 // the gate brings home back with a new period.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -128,17 +129,30 @@ TEST(WindDownJourney, TheGateSpeaksEachLanguage) {
         runApp(script + "quit\n",
                {"--size", "1280x800", "--system-language", "en_US", "--seed", "3"}, data.str());
     ASSERT_EQ(run.status, 0) << run.output;
-    const std::pair<const char*, const char*> instructions[] = {
-        {"pt", "Para continuar, toque nos números:"},
-        {"es", "Para continuar, toca los números:"},
-        {"en", "To proceed, tap the following numbers"}};
-    for (auto [code, instruction] : instructions) {
-        SCOPED_TRACE(code);
-        json gate = readJson(data.str() + "/gate_" + code + ".json");
+    struct Expected {
+        const char* code;
+        const char* instruction;
+        std::vector<std::string> words;  // one to nine
+    };
+    const Expected expected[] = {
+        {"pt",
+         "Para continuar, toque nos números:",
+         {"um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove"}},
+        {"es",
+         "Para continuar, pulse los números",
+         {"uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"}},
+        {"en",
+         "To proceed, tap the following numbers",
+         {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"}}};
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.code);
+        json gate = readJson(data.str() + "/gate_" + e.code + ".json");
         EXPECT_TRUE(shown(gate, "ParentalGate"));
-        EXPECT_EQ(textOf(gate, "ParentalGate", "Title").substr(0, 12),
-                  std::string(instruction).substr(0, 12));
-        EXPECT_FALSE(textOf(gate, "Word1", "Text").empty());
+        EXPECT_EQ(textOf(gate, "ParentalGate", "Title"), e.instruction);
+        for (int i = 1; i <= 3; ++i) {
+            const std::string word = textOf(gate, "Word" + std::to_string(i), "Text");
+            EXPECT_NE(std::find(e.words.begin(), e.words.end(), word), e.words.end()) << word;
+        }
     }
 }
 
