@@ -335,6 +335,10 @@ void OndrixVideoPlayer::changeVideo() {
     hidePicture();
     if (auto* holder = playerHolder.get())
         holder->setActive(false);
+    // Past the wind-down time no other episode starts, whichever button asked
+    // for it: the goodnight scene follows the one that was on.
+    if (WindDownTimer::instance().timeUp())
+        return;
     hasPendingVideo = true;
 }
 
