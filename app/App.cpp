@@ -26,6 +26,7 @@
 #include "platform/ui/Fonts.h"
 #include "scenes/Scenes.h"
 #include "shell/ContentHost.h"
+#include "shell/WindDownTimer.h"
 
 namespace pomtik {
 
@@ -177,6 +178,9 @@ void App::loadFirstScene() {
     if (!Time::simulated())
         platform::SceneManager::instance().setPreloader(&platform::preloadArt);
     registerScenes();
+    // The wind-down timer counts every frame of every scene and brings in the
+    // goodnight scene when the parent's time is used up.
+    platform::FrameLoop::addFrameHook([] { WindDownTimer::instance().Update(); });
     platform::SceneManager::instance().LoadScene(firstSceneName());
 }
 

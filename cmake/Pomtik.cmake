@@ -73,7 +73,12 @@ function(pomtik_install_assets target)
     COMMAND ${CMAKE_SOURCE_DIR}/tools/make_puzzle_pieces.sh ${CMAKE_SOURCE_DIR}/assets/art ${out}/art
     DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_puzzle_pieces.sh ${puzzle_pictures}
     COMMENT "Cutting the puzzle pieces")
-  add_custom_target(game_assets DEPENDS ${game_sounds} ${puzzle_pieces})
+  # The goodnight scene's lullaby, made the same way.
+  add_custom_command(OUTPUT ${out}/Audio/lullaby.ogg
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/make_lullaby.sh ${out}/Audio
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_lullaby.sh
+    COMMENT "Making the lullaby")
+  add_custom_target(game_assets DEPENDS ${game_sounds} ${puzzle_pieces} ${out}/Audio/lullaby.ogg)
   add_custom_target(packaged_resources ALL
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/fonts

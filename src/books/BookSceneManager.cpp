@@ -19,6 +19,7 @@
 #include "platform/ui/Text.h"
 #include "shell/Navigator.h"
 #include "shell/SoundManager.h"
+#include "shell/WindDownTimer.h"
 
 namespace pomtik {
 namespace {
@@ -157,8 +158,14 @@ void BookSceneManager::Update() {
         (!audioSource->isPlaying() || audioSource->time() >= spokenWordEnd_))
         EndSpokenWord(true);
     const bool narrationPlaying = audioSource && audioSource->isPlaying();
+    // The page on show is read to its end even past the wind-down time, and
+    // no page turns by itself after it; then the goodnight. The hold is kept
+    // all along, so the frame the time runs out finds it.
+    const bool bedtime = WindDownTimer::instance().timeUp();
+    if (narrationPlaying && !isExiting)
+        WindDownTimer::instance().HoldGoodnight();
     if (isAutoPlayEnabled && currentBook && currentPage < currentBook->pageCount && !isFlipping &&
-        !narrationPlaying && !isExiting)
+        !narrationPlaying && !isExiting && !bedtime)
         OnNext();
     if (readAlongText)
         readAlongText->highlightedWord = CurrentWord();

@@ -6,6 +6,7 @@
 #include "platform/core/Object.h"
 #include "platform/device/Device.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "shell/AndroidBridge.h"
 #include "shell/Constants.h"
@@ -33,6 +34,7 @@ void SettingsDialogManager::Start() {
     SoundManager::instance().PlayBackgroundMusic();
     if (!dialogAnimator)
         dialogAnimator = object().getComponent<platform::Animator>();
+    ShowWindDown();
 }
 
 void SettingsDialogManager::Update() {
@@ -58,6 +60,10 @@ bool SettingsDialogManager::isPickerOpen() const {
     return languagePicker && languagePicker->activeSelf();
 }
 
+bool SettingsDialogManager::isWindDownPickerOpen() const {
+    return windDownPicker && windDownPicker->activeSelf();
+}
+
 void SettingsDialogManager::DisplayDialog() {
     SoundManager::instance().PlayClickSound();
     if (sceneManager && sceneManager->navigationLocked())
@@ -76,6 +82,10 @@ void SettingsDialogManager::OnExitClicked() {
     }
     if (isPickerOpen()) {
         OnExitLanguagePickerClicked();
+        return;
+    }
+    if (isWindDownPickerOpen()) {
+        OnExitWindDownPickerClicked();
         return;
     }
     SoundManager::instance().PlayClickSound();
@@ -181,6 +191,41 @@ void SettingsDialogManager::GoToVelariSite() {
         if (config)
             open(config->partnerURL);
     });
+}
+
+std::string SettingsDialogManager::WindDownText(int minutes) {
+    return minutes > 0 ? std::to_string(minutes) + " min" : "\u221E";
+}
+
+void SettingsDialogManager::ShowWindDown() {
+    const int minutes = WindDownTimer::instance().limitMinutes();
+    if (windDownLabel)
+        windDownLabel->text = WindDownText(minutes);
+    for (size_t i = 0; i < windDownChoices.size(); ++i)
+        if (platform::Toggle* choice = windDownChoices[i].get())
+            choice->setIsOnWithoutNotify(WindDownTimer::CHOICES[i] == minutes);
+}
+
+void SettingsDialogManager::OnWindDownClicked() {
+    SoundManager::instance().PlayClickSound();
+    OpenGate([self = platform::Ref<SettingsDialogManager>(this)] {
+        if (!self || !self->windDownPicker)
+            return;
+        self->ShowWindDown();
+        self->windDownPicker->setActive(true);
+    });
+}
+
+void SettingsDialogManager::OnWindDownChosen(int minutes) {
+    WindDownTimer::instance().setLimitMinutes(minutes);
+    ShowWindDown();
+    OnExitWindDownPickerClicked();
+}
+
+void SettingsDialogManager::OnExitWindDownPickerClicked() {
+    SoundManager::instance().PlayClickSound();
+    if (windDownPicker)
+        windDownPicker->setActive(false);
 }
 
 }  // namespace pomtik

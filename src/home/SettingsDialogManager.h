@@ -1,16 +1,20 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "home/HomeSceneManager.h"
 #include "home/LocalContentShelfManager.h"
 #include "home/ParentalControlManager.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "shell/WindDownTimer.h"
 
 namespace platform {
 class Animator;
 class Object;
+class Text;
 class Toggle;
 }  // namespace platform
 
@@ -41,6 +45,11 @@ class SettingsDialogManager : public platform::ComponentOf<SettingsDialogManager
     platform::Ref<ParentalControlManager> parental;
     // Where the parent frees the device's space, opened past the gate.
     platform::Ref<LocalContentShelfManager> localContent;
+    // The wind-down timer: the button shows the choice; past the gate the
+    // picker offers every choice, the one in force switched on.
+    platform::Ref<platform::Text> windDownLabel;
+    platform::Ref<platform::Object> windDownPicker;
+    std::array<platform::Ref<platform::Toggle>, WindDownTimer::CHOICES.size()> windDownChoices{};
 
     void Start() override;
     void Update() override;
@@ -61,12 +70,22 @@ class SettingsDialogManager : public platform::ComponentOf<SettingsDialogManager
     void OnPrivacePoliceClicked();
     void GoToNimbetSite();
     void GoToVelariSite();
+    void OnWindDownClicked();
+    // One of WindDownTimer::CHOICES; starts a new period and closes the picker.
+    void OnWindDownChosen(int minutes);
+    void OnExitWindDownPickerClicked();
+
+    // What the button and the picker say for a choice: "15 min", or the sign
+    // for no limit.
+    static std::string WindDownText(int minutes);
 
     bool isDialogOpen() const;
     bool isPickerOpen() const;
+    bool isWindDownPickerOpen() const;
 
   private:
     void OpenGate(std::function<void()> onSuccess);
+    void ShowWindDown();
 };
 
 }  // namespace pomtik

@@ -20,6 +20,7 @@
 #include "platform/ui/Text.h"
 #include "shell/Navigator.h"
 #include "shell/SoundManager.h"
+#include "shell/WindDownTimer.h"
 #include "videos/VideosSceneManager.h"
 
 namespace pomtik {
@@ -142,6 +143,11 @@ void OndrixVideoPlayer::Update() {
         if (auto* picture = videoRenderer.get())
             picture->enabled = true;
     }
+    // An episode on screen plays to its end even past the wind-down time (a
+    // drag of the slider pauses it without ending it); then the goodnight.
+    // The hold is kept all along, so the frame the time runs out finds it.
+    if (surface && (surface->isPlaying() || isSliderInteracting) && !hasBack)
+        WindDownTimer::instance().HoldGoodnight();
     if (hasBack)
         Navigator::NavigateBack();
     if (hasPendingVideo) {
@@ -319,6 +325,9 @@ void OndrixVideoPlayer::onEndOfVideo() {
     platform::VideoSurface* surface = videoPlayer.get();
     if (surface && surface->shownFrames() == 0)
         return;
+    // The last episode before bed: no next one, the goodnight scene follows.
+    if (WindDownTimer::instance().timeUp())
+        return;
     OnNextPressed();
 }
 
@@ -326,6 +335,10 @@ void OndrixVideoPlayer::changeVideo() {
     hidePicture();
     if (auto* holder = playerHolder.get())
         holder->setActive(false);
+    // Past the wind-down time no other episode starts, whichever button asked
+    // for it: the goodnight scene follows the one that was on.
+    if (WindDownTimer::instance().timeUp())
+        return;
     hasPendingVideo = true;
 }
 

@@ -15,10 +15,12 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "scenes/HomeSceneParts.h"
+#include "scenes/ParentalGate.h"
 #include "scenes/prefabs/Controls.h"
 #include "scenes/prefabs/Elements.h"
 #include "scenes/prefabs/Panel.h"
 #include "shell/Constants.h"
+#include "shell/WindDownTimer.h"
 
 namespace pomtik::scenes::home {
 
@@ -29,9 +31,6 @@ using Key = Strings::StringEnum;
 using Axis = platform::LayoutGroup::Axis;
 
 namespace {
-
-constexpr platform::Color kInk = platform::Color::hex(0x2B2D42);
-constexpr platform::Color kTapped = platform::Color::hex(0x2E8B3D);
 
 constexpr float kPop = 0.2f;
 
@@ -131,56 +130,6 @@ prefabs::RoundButtonView pageButton(Object* row, const std::string& name, const 
 void closeNamed(prefabs::PanelView& panel, const std::string& name) {
     if (panel.close.root)
         panel.close.root->name = name;
-}
-
-// The gate: the instruction, the three words with their tapped look, a keypad
-// of 1 to 9 and a close button. A fresh one over everything for each press.
-ParentalControlManager* makeGate(Object* host) {
-    prefabs::PanelView panel = prefabs::panel(
-        host, "ParentalGate",
-        {.title = Key::parental_text, .size = {880, 660}, .titleSize = 38, .startHidden = false});
-    closeNamed(panel, "GateCloseButton");
-    auto* gate = panel.root->addComponent<ParentalControlManager>();
-    platform::LayoutGroup* column =
-        prefabs::line(panel.body.get(), "Column",
-                      {.place = {.size = {760, 500}}, .axis = Axis::Vertical, .spacing = 18});
-    platform::LayoutGroup* words =
-        prefabs::line(&column->object(), "Words", {.place = {.size = {760, 80}}, .spacing = 20});
-    for (int i = 0; i < 3; ++i) {
-        Object* slot =
-            prefabs::element(&words->object(), "Word" + std::to_string(i + 1), {.size = {230, 80}});
-        gate->optionsText[i] = prefabs::label(
-            slot, "Text", {.place = {.size = {230, 80}}, .fontSize = 44, .color = kInk});
-        platform::Text* tapped = prefabs::label(
-            slot, "Tapped", {.place = {.size = {230, 80}}, .fontSize = 44, .color = kTapped});
-        tapped->object().setActive(false);
-        gate->optionsSelectedText[i] = tapped;
-    }
-    platform::LayoutGroup* keypad =
-        prefabs::line(&column->object(), "Keypad",
-                      {.place = {.size = {360, 360}}, .axis = Axis::Vertical, .spacing = 12});
-    for (int r = 0; r < 3; ++r) {
-        platform::LayoutGroup* keys =
-            prefabs::line(&keypad->object(), "Keys" + std::to_string(r + 1),
-                          {.place = {.size = {360, 108}}, .spacing = 16});
-        for (int c = 0; c < 3; ++c) {
-            const int digit = r * 3 + c + 1;
-            prefabs::RoundButtonView key =
-                prefabs::roundButton(&keys->object(), "Digit" + std::to_string(digit),
-                                     {.art = "button_face", .place = {.size = {104, 104}}});
-            prefabs::label(key.root.get(), "Label",
-                           {.text = std::to_string(digit),
-                            .place = {.offset = {0, 3}, .size = {80, 80}},
-                            .fontSize = 52,
-                            .color = platform::Color::hex(0xFFFFFF)});
-            key.button->onClick.add([gate = platform::Ref(gate), digit] {
-                if (gate)
-                    gate->OnNumberClicked(digit);
-            });
-        }
-    }
-    panel.close.button->onClick.add(platform::bindWeak(gate, &ParentalControlManager::Quit));
-    return gate;
 }
 
 // The shelf of what the downloads take on the device: a row per item with its
@@ -296,6 +245,42 @@ constexpr LanguageChoice kLanguages[] = {
     {"LanguageEnglish", Constants::Languages::ENGLISH, 0},
 };
 
+// Past the gate: the wind-down choices as chips, the one in force switched on,
+// under the moon that marks the timer.
+Object* makeWindDownPicker(SettingsDialogManager* dialog, Object* host) {
+    prefabs::PanelView panel = prefabs::panel(host, "WindDownPicker", {.size = {960, 420}});
+    closeNamed(panel, "WindDownCloseButton");
+    panel.close.button->onClick.add(
+        platform::bindWeak(dialog, &SettingsDialogManager::OnExitWindDownPickerClicked));
+    platform::LayoutGroup* column =
+        prefabs::line(panel.body.get(), "Column",
+                      {.place = {.size = {880, 300}}, .axis = Axis::Vertical, .spacing = 28});
+    prefabs::image(&column->object(), "Moon",
+                   {.art = "icon_moon", .place = {.size = {130, 130}}, .catchesPointer = false});
+    platform::LayoutGroup* chips =
+        prefabs::line(&column->object(), "Choices", {.place = {.size = {880, 96}}, .spacing = 20});
+    for (size_t i = 0; i < WindDownTimer::CHOICES.size(); ++i) {
+        const int minutes = WindDownTimer::CHOICES[i];
+        prefabs::ToggleRowView chip =
+            prefabs::toggleRow(&chips->object(), "WindDown" + std::to_string(minutes),
+                               {.place = {.size = {200, 84}},
+                                .onArt = "chip_on",
+                                .offArt = "chip_off",
+                                .switchSize = {200, 84},
+                                .flipsOnClick = false});
+        prefabs::label(&chip.toggle->object(), "Label",
+                       {.text = SettingsDialogManager::WindDownText(minutes),
+                        .place = {.offset = {24, 3}, .size = {124, 60}},
+                        .fontSize = minutes > 0 ? 30.0f : 44.0f});
+        chip.button->onClick.add([dialog = platform::Ref(dialog), minutes] {
+            if (dialog)
+                dialog->OnWindDownChosen(minutes);
+        });
+        dialog->windDownChoices[i] = chip.toggle;
+    }
+    return panel.root.get();
+}
+
 Object* makePicker(SettingsDialogManager* dialog, Object* host) {
     prefabs::PanelView panel =
         prefabs::panel(host, "LanguagePicker", {.title = Key::language, .size = {640, 560}});
@@ -346,6 +331,18 @@ SettingsDialogManager* makeSettingsDialog(HomeSceneManager* manager, Object* can
         wideButton(&languageRow->object(), "LanguageButton", {420, 100}, Key::current_language);
     language.button->onClick.add(
         platform::bindWeak(dialog, &SettingsDialogManager::OnLanguageClicked));
+    // The wind-down timer in force, changed only past the gate.
+    prefabs::RoundButtonView windDown = wideButton(
+        &languageRow->object(), "WindDownButton", {240, 100}, std::nullopt,
+        SettingsDialogManager::WindDownText(WindDownTimer::instance().limitMinutes()), "icon_moon");
+    windDown.button->onClick.add(
+        platform::bindWeak(dialog, &SettingsDialogManager::OnWindDownClicked));
+    if (Object* label = windDown.root->find("Label")) {
+        dialog->windDownLabel = label->getComponent<platform::Text>();
+        // The sign for no limit is small at the pill's usual size.
+        if (dialog->windDownLabel)
+            dialog->windDownLabel->fontSize = 40;
+    }
 
     platform::LayoutGroup* switches = prefabs::line(
         &column->object(), "Switches", {.place = {.size = {1008, 100}}, .spacing = 40});
@@ -397,9 +394,10 @@ SettingsDialogManager* makeSettingsDialog(HomeSceneManager* manager, Object* can
         .button->onClick.add(platform::bindWeak(dialog, &D::OnClearStorageClicked));
 
     dialog->languagePicker = makePicker(dialog, host);
+    dialog->windDownPicker = makeWindDownPicker(dialog, host);
     dialog->localContent = makeShelf(host);
     dialog->parentalControl = [host = platform::Ref<Object>(host)]() -> ParentalControlManager* {
-        return host ? makeGate(host.get()) : nullptr;
+        return host ? makeParentalGate(host.get()) : nullptr;
     };
 
     auto* animator = host->addComponent<Animator>();

@@ -15,6 +15,7 @@ void buildBookScene(platform::Scene& scene);
 void buildPuzzleSelectorScene(platform::Scene& scene);
 void buildPuzzleScene(platform::Scene& scene);
 void buildHideAndSeekGameScene(platform::Scene& scene);
+void buildGoodnightScene(platform::Scene& scene);
 
 // The objects that outlive every scene: the shared sounds and the loading
 // overlay. The splash carries them, so both have started before the intro

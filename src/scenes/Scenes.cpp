@@ -39,6 +39,7 @@ void registerScenes() {
     manager.registerScene(Scenes::PUZZLE_SELECTOR_SCENE, scenes::buildPuzzleSelectorScene);
     manager.registerScene(Scenes::PUZZLE_SCENE, scenes::buildPuzzleScene);
     manager.registerScene(Scenes::HIDE_SEEK_GAME_SCENE, scenes::buildHideAndSeekGameScene);
+    manager.registerScene(Scenes::GOODNIGHT_SCENE, scenes::buildGoodnightScene);
 }
 
 const char* firstSceneName() {

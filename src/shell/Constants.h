@@ -17,6 +17,11 @@ class Constants {
         static constexpr const char* BG_MUSIC = "bg_music";
         static constexpr const char* SOUND_EFFECTS = "sound_effects";
         static constexpr const char* USER_JSON = "user_json";
+        // The wind-down timer: the parent's choice in minutes (0 is off), the
+        // whole seconds of it used, and the local day they were used on.
+        static constexpr const char* WIND_DOWN_MINUTES = "wind_down_minutes";
+        static constexpr const char* WIND_DOWN_USED_SECONDS = "wind_down_used_seconds";
+        static constexpr const char* WIND_DOWN_DAY = "wind_down_day";
     };
     struct App {
         static const std::string HELP_URL;

@@ -73,6 +73,25 @@ void LocalStorageManager::setUserJson(const std::string& json) {
     store().setString(Keys::USER_JSON, json);
 }
 
+int LocalStorageManager::windDownMinutes() {
+    return store().getInt(Keys::WIND_DOWN_MINUTES, 0);
+}
+void LocalStorageManager::setWindDownMinutes(int minutes) {
+    store().setInt(Keys::WIND_DOWN_MINUTES, minutes);
+}
+int LocalStorageManager::windDownUsedSeconds() {
+    return store().getInt(Keys::WIND_DOWN_USED_SECONDS, 0);
+}
+void LocalStorageManager::setWindDownUsedSeconds(int seconds) {
+    store().setInt(Keys::WIND_DOWN_USED_SECONDS, seconds);
+}
+std::string LocalStorageManager::windDownDay() {
+    return store().getString(Keys::WIND_DOWN_DAY);
+}
+void LocalStorageManager::setWindDownDay(const std::string& day) {
+    store().setString(Keys::WIND_DOWN_DAY, day);
+}
+
 void LocalStorageManager::writeDefaults() {
     appLanguage();
     backgroundMusicEnabled();

@@ -26,6 +26,15 @@ class LocalStorageManager {
     static constexpr const char* EMPTY_USER_JSON =
         R"({"availableColections":[],"favoriteEpisodes":[]})";
 
+    // The wind-down timer's state; absent keys read as off, nothing used and
+    // no day, and are not written by reading.
+    static int windDownMinutes();
+    static void setWindDownMinutes(int minutes);
+    static int windDownUsedSeconds();
+    static void setWindDownUsedSeconds(int seconds);
+    static std::string windDownDay();
+    static void setWindDownDay(const std::string& day);
+
     // Reads every preference once, so a fresh install has all four keys
     // from its first start.
     static void writeDefaults();

@@ -67,6 +67,8 @@ void Navigator::NavigateBack() {
     } else if (scene == S::VIDEO_PLAYER_SCENE) {
         Navigate(S::VIDEOS_SCENE);
     }
+    // The goodnight scene has no way back: the child stays until a parent
+    // passes its gate.
 }
 
 }  // namespace pomtik

@@ -20,6 +20,8 @@ class Navigator {
         static constexpr const char* VIDEO_PLAYER_SCENE = "VideoPlayer";
         static constexpr const char* PUZZLE_SELECTOR_SCENE = "PuzzleSelectorScene";
         static constexpr const char* PUZZLE_SCENE = "PuzzleScene";
+        // Pomtik asleep once the wind-down time is used up; only the gate leaves it.
+        static constexpr const char* GOODNIGHT_SCENE = "GoodnightScene";
     };
     // The scene the app opens with; no code navigates to it.
     static constexpr const char* SPLASH_SCENE = "SplashScene";

@@ -29,9 +29,10 @@ class HomeTest : public ::testing::Test {
         ProjectManager::resetForTests();
         HomeSceneManager::hasShownEvent = false;
         using S = Navigator::Scenes;
-        for (const char* name : {Navigator::SPLASH_SCENE, S::HOME_SCENE, S::HOME_SCENE_SMART,
-                                 S::VIDEOS_SCENE, S::VIDEOS_SCENE_SMART, S::LIBRARY_SCENE,
-                                 S::HIDE_SEEK_GAME_SCENE, S::PUZZLE_SELECTOR_SCENE}) {
+        for (const char* name :
+             {Navigator::SPLASH_SCENE, S::HOME_SCENE, S::HOME_SCENE_SMART, S::VIDEOS_SCENE,
+              S::VIDEOS_SCENE_SMART, S::LIBRARY_SCENE, S::HIDE_SEEK_GAME_SCENE,
+              S::PUZZLE_SELECTOR_SCENE, S::GOODNIGHT_SCENE}) {
             std::string scene = name;
             platform::SceneManager::instance().registerScene(
                 scene, [this, scene](platform::Scene& s) {

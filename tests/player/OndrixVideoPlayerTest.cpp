@@ -21,6 +21,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "shell/Navigator.h"
+#include "shell/WindDownTimer.h"
 #include "support/Harness.h"
 #include "videos/VideosSceneManager.h"
 
@@ -240,6 +242,39 @@ TEST_F(PlayerTest, EachEndAdvancesExactlyOneEpisodeAfterAnyPressesAndWhileLocked
     EXPECT_EQ(title->text, (*list)[after]->name);
     EXPECT_EQ(VideoProvider::instance().currentVideoIndex, after);
     EXPECT_TRUE(player->isLocked());
+}
+
+// Past the wind-down time the episode on screen plays to its end and holds
+// the goodnight off meanwhile; no button and no end starts another one.
+TEST_F(PlayerTest, PastTheWindDownTimeTheEpisodeOnShowIsTheLast) {
+    WindDownTimer& timer = WindDownTimer::instance();
+    timer.resetForTests();
+    timer.today = [] { return std::string("2026-12-24"); };
+    timer.setLimitMinutes(15);
+    choose("en_ant_dance");
+    ASSERT_TRUE(untilPictureShows());
+    timer.Count(15 * 60, Navigator::Scenes::VIDEOS_SCENE);
+    const std::string episode = title->text;
+    const int index = VideoProvider::instance().currentVideoIndex;
+
+    harness.frames(1);
+    EXPECT_FALSE(timer.GoodnightDue(Navigator::Scenes::VIDEO_PLAYER_SCENE)) << "still playing";
+    surface->setTime(surface->length() - 0.3);
+    for (int i = 0; i < 120 && surface->isPlaying(); ++i)
+        harness.frames(1);
+    harness.frames(2);
+    EXPECT_EQ(title->text, episode);
+    EXPECT_EQ(VideoProvider::instance().currentVideoIndex, index) << "no next one at the end";
+    EXPECT_TRUE(timer.GoodnightDue(Navigator::Scenes::VIDEO_PLAYER_SCENE));
+
+    // Next and previous after the end start nothing either.
+    for (auto press : {&Player::OnNextPressed, &Player::OnPreviousPressed}) {
+        (player->*press)();
+        harness.frames(3);
+        EXPECT_FALSE(surface->isPlaying());
+        EXPECT_TRUE(timer.GoodnightDue(Navigator::Scenes::VIDEO_PLAYER_SCENE));
+    }
+    timer.resetForTests();
 }
 
 TEST_F(PlayerTest, TheOverlayHidesFourSecondsAfterTheLastRestartOnlyWhilePlayingAndUnheld) {

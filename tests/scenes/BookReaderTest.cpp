@@ -14,6 +14,7 @@
 #include "books/BookProvider.h"
 #include "books/BookSceneManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/FrameLoop.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
@@ -24,6 +25,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scenes/Scenes.h"
+#include "shell/Navigator.h"
+#include "shell/WindDownTimer.h"
 #include "support/Harness.h"
 
 namespace pomtik {
@@ -305,6 +308,42 @@ TEST_F(BookReaderTest, WithoutAChosenBookTheReaderOpensTheUglyDuckling) {
     EXPECT_EQ(BookProvider::book->bundle, "opatinhofeiopt");
     EXPECT_EQ(BookProvider::book->pageCount, 18);
     EXPECT_EQ(BookSceneManager::currentBook, BookProvider::book);
+}
+
+TEST_F(BookReaderTest, AtTheWindDownDeadlineThePageIsReadToItsEndThenPomtikSleeps) {
+    WindDownTimer& timer = WindDownTimer::instance();
+    timer.resetForTests();
+    timer.today = [] { return std::string("2026-12-24"); };
+    platform::FrameLoop::addFrameHook([] { WindDownTimer::instance().Update(); });
+    putBook();
+    platform::Ref<BookSceneManager> reader = &openAndWaitForTwoPages();
+    timer.setLimitMinutes(15);
+    // A page whose narration has just begun (and the reader has seen it
+    // playing), with a fifth of it left of the time.
+    ASSERT_TRUE(runUntil([&] { return reader->currentPage == 1 && !reader->isFlipping; }));
+    harness.frames(1);
+    const int page = reader->currentPage;
+    timer.Count(15 * 60 - timer.usedSeconds() - kNarrationSeconds / 5,
+                Navigator::Scenes::HOME_SCENE);
+
+    run(kNarrationSeconds / 2);
+    ASSERT_TRUE(timer.timeUp());
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->audioSource->isPlaying()) << "the narration goes on past the deadline";
+    EXPECT_EQ(reader->currentPage, page);
+
+    bool turned = false;
+    const bool asleep = runUntil(
+        [&] {
+            if (reader && reader->currentPage != page)
+                turned = true;
+            return platform::SceneManager::instance().activeSceneName() ==
+                   Navigator::Scenes::GOODNIGHT_SCENE;
+        },
+        kNarrationSeconds * 2);
+    EXPECT_TRUE(asleep);
+    EXPECT_FALSE(turned) << "autoplay turns no page after the deadline";
+    timer.resetForTests();
 }
 
 }  // namespace

@@ -99,6 +99,8 @@ TEST_F(NavigatorTest, BackTableWithTheClickInEveryScene) {
         {false, S::VIDEO_PLAYER_SCENE, S::VIDEOS_SCENE},
         {true, S::VIDEO_PLAYER_SCENE, S::VIDEOS_SCENE_SMART},
         {false, Navigator::SPLASH_SCENE, Navigator::SPLASH_SCENE},
+        {false, S::GOODNIGHT_SCENE, S::GOODNIGHT_SCENE},
+        {true, S::GOODNIGHT_SCENE, S::GOODNIGHT_SCENE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + (c.onPhone ? " on a phone" : " on a tablet"));

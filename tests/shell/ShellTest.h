@@ -67,6 +67,7 @@ class ShellTest : public ::testing::Test {
         Navigator::Scenes::VIDEO_PLAYER_SCENE,
         Navigator::Scenes::PUZZLE_SELECTOR_SCENE,
         Navigator::Scenes::PUZZLE_SCENE,
+        Navigator::Scenes::GOODNIGHT_SCENE,
     };
 
     // What a scene carries besides nothing, by scene name.
