@@ -36,7 +36,7 @@ STRESS_SEED    ?= $(shell date +%Y%m%d)000
 SANITIZE       ?= 0
 stress: $(if $(filter 1,$(SANITIZE)),,build)
 	@./scripts/stress.sh $(if $(filter 1,$(SANITIZE)),$(SANITIZE_DIR),$(BUILD_DIR)) \
-	    $(SANITIZE) $(STRESS_MINUTES) $(STRESS_SEED) $(PORT)
+	    $(SANITIZE) $(STRESS_MINUTES) $(STRESS_SEED) $(PORT) $(JOBS)
 
 # Starts the demo content server, opens the app, stops the server when the app ends.
 run: build content
