@@ -124,6 +124,8 @@ TEST_F(HomeSceneManagerTest, EachPlaceFiresItsTriggerOnceAndLaterTapsOnlyClick) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trigger);
         openHome();
+        // Through std::invoke: GCC 12's undefined-behaviour check takes the
+        // function's address for the object in `(manager->*c.tap)()`.
         std::invoke(c.tap, manager);
         EXPECT_TRUE(clicked());
         EXPECT_TRUE(manager->navigationLocked());
