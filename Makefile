@@ -5,7 +5,7 @@ JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 PORT      ?= 8765
 ARGS      ?=
 
-.PHONY: all deps configure build test run content serve stop-server bench format clean
+.PHONY: all deps configure build test sanitize stress run content serve stop-server bench format clean
 
 all: build
 
@@ -22,6 +22,21 @@ test: build content
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 -include tools/content.mk
+
+# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+# in its own build folder, sharing the demo content of $(BUILD_DIR).
+SANITIZE_DIR ?= build-sanitize
+sanitize: build content
+	@./scripts/sanitize.sh $(SANITIZE_DIR) $(BUILD_DIR) $(PORT) $(JOBS)
+
+# Half an hour of random input (STRESS_MINUTES), from seed STRESS_SEED (by
+# default one a day, so runs differ), on the sanitizer build with SANITIZE=1.
+STRESS_MINUTES ?= 30
+STRESS_SEED    ?= $(shell date +%Y%m%d)000
+SANITIZE       ?= 0
+stress: $(if $(filter 1,$(SANITIZE)),,build)
+	@./scripts/stress.sh $(if $(filter 1,$(SANITIZE)),$(SANITIZE_DIR),$(BUILD_DIR)) \
+	    $(SANITIZE) $(STRESS_MINUTES) $(STRESS_SEED) $(PORT) $(JOBS)
 
 # Starts the demo content server, opens the app, stops the server when the app ends.
 run: build content

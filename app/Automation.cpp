@@ -1,6 +1,7 @@
 #include "Automation.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,12 +10,16 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/WindowEvents.h"
 #include "platform/ui/Inspect.h"
 
 namespace pomtik {
@@ -101,6 +106,11 @@ nlohmann::ordered_json dumpObject(const Object& o) {
 }  // namespace
 
 bool Automation::load(const std::string& path) {
+    if (path == "-") {
+        commands_.clear();
+        streamFd_ = STDIN_FILENO;
+        return true;
+    }
     std::error_code ec;
     std::ifstream in;
     if (std::filesystem::is_regular_file(path, ec))
@@ -233,7 +243,16 @@ Automation::Status Automation::fail(const Command& c, const std::string& why) {
 
 Automation::Status Automation::beforeFrame() {
     using platform::Input;
-    while (next_ < commands_.size()) {
+    for (;;) {
+        if (next_ == commands_.size() && !inProgress_) {
+            if (streamFd_ < 0)
+                break;
+            Status s = readStreamed();
+            if (s != Status::Running)
+                return s;
+            if (next_ == commands_.size())
+                return Status::Running;  // nothing yet: the frame goes on
+        }
         Command& c = commands_[next_];
         Status s = inProgress_ ? continueCommand(c) : startCommand(c);
         if (s == Status::Failed || s == Status::Quit)
@@ -243,6 +262,59 @@ Automation::Status Automation::beforeFrame() {
         ++next_;
     }
     return Status::Finished;
+}
+
+bool Automation::takeStreamedLine(std::string& line) {
+    size_t end = streamBuffer_.find('\n');
+    if (end == std::string::npos) {
+        if (!streamEnded_ || streamBuffer_.empty())
+            return false;
+        end = streamBuffer_.size();  // a last line without its newline
+    }
+    line = streamBuffer_.substr(0, end);
+    streamBuffer_.erase(0, std::min(end + 1, streamBuffer_.size()));
+    return true;
+}
+
+Automation::Status Automation::readStreamed() {
+    const bool waitForLines = platform::Time::simulated();
+    for (;;) {
+        std::string line;
+        while (takeStreamedLine(line)) {
+            ++streamLines_;
+            auto w = words(line);
+            if (w.empty() || w[0][0] == '#')
+                continue;
+            Command c;
+            if (!parseLine(line, streamLines_, c))
+                return Status::Failed;
+            commands_.push_back(std::move(c));
+            return Status::Running;
+        }
+        if (streamEnded_)
+            return Status::Finished;
+        // Waiting in slices, so a SIGTERM or Ctrl-C (a quit event to SDL)
+        // still ends a run that waits for its next line.
+        pollfd p{streamFd_, POLLIN, 0};
+        int ready = poll(&p, 1, waitForLines ? 100 : 0);
+        if (ready < 0 && errno != EINTR) {
+            streamEnded_ = true;
+            continue;
+        }
+        if (ready > 0) {
+            char chunk[4096];
+            ssize_t n = read(streamFd_, chunk, sizeof chunk);
+            if (n > 0)
+                streamBuffer_.append(chunk, static_cast<size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                streamEnded_ = true;
+            continue;
+        }
+        if (platform::WindowEvents::quitAsked())
+            return Status::Quit;
+        if (!waitForLines)
+            return Status::Running;
+    }
 }
 
 Automation::Status Automation::startCommand(Command& c) {

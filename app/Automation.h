@@ -17,6 +17,12 @@ namespace pomtik {
 //   screenshot FILE.png | dump FILE.json | quit
 // Blank lines and lines starting with # are skipped. The whole script is
 // checked before it runs, so a typo fails at once and names its line.
+//
+// The path "-" reads the commands from standard input as they arrive, so a
+// tool can choose its next command from the dump of the last. On the
+// simulated clock the app waits for each line (no frame runs meanwhile, so
+// the run is the same as the script written to a file); on the real clock it
+// runs on and takes lines as they come.
 class Automation {
   public:
     enum class Status { Running, Finished, Quit, Failed };
@@ -55,6 +61,10 @@ class Automation {
     Status fail(const Command& c, const std::string& why);
     Status startCommand(Command& c);
     Status continueCommand(Command& c);
+    // Takes the next streamed command: Running once one is queued, or when
+    // none has come yet on the real clock; Finished at the end of input.
+    Status readStreamed();
+    bool takeStreamedLine(std::string& line);
 
     std::vector<Command> commands_;
     size_t next_ = 0;
@@ -65,6 +75,10 @@ class Automation {
     platform::Vec2 dragFrom_, dragTo_;
     int stage_ = 0;
     std::string error_;
+    int streamFd_ = -1;
+    std::string streamBuffer_;
+    bool streamEnded_ = false;
+    int streamLines_ = 0;
 };
 
 }  // namespace pomtik

@@ -25,7 +25,7 @@ const char* CommandLine::usage() {
     return "usage: pomtik [options]\n"
            "  --headless              run without a window, on a simulated clock (1/60 s a frame)\n"
            "  --real-clock            a headless run on real time instead of the simulated clock\n"
-           "  --script FILE           run the automation commands in FILE\n"
+           "  --script FILE           run the automation commands in FILE (- for standard input)\n"
            "  --size WxH              screen size in pixels (default 1280x800)\n"
            "  --data-dir DIR          the data folder (default $XDG_DATA_HOME/pomtik)\n"
            "  --prefs FILE            the preference store (default preferences.sqlite in the data "

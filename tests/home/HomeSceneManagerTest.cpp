@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "content/InAppsFactory.h"
 #include "content/VideoDownloader.h"
@@ -123,7 +124,9 @@ TEST_F(HomeSceneManagerTest, EachPlaceFiresItsTriggerOnceAndLaterTapsOnlyClick) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trigger);
         openHome();
-        (manager->*c.tap)();
+        // Through std::invoke: GCC 12's undefined-behaviour check takes the
+        // function's address for the object in `(manager->*c.tap)()`.
+        std::invoke(c.tap, manager);
         EXPECT_TRUE(clicked());
         EXPECT_TRUE(manager->navigationLocked());
         EXPECT_EQ(enabledCount(), 0);
@@ -131,7 +134,7 @@ TEST_F(HomeSceneManagerTest, EachPlaceFiresItsTriggerOnceAndLaterTapsOnlyClick) 
         EXPECT_EQ(cameraAnimator->currentStateName(), c.trigger);
         // Every other place now only clicks.
         for (const Case& other : cases) {
-            (manager->*other.tap)();
+            std::invoke(other.tap, manager);
             EXPECT_TRUE(clicked());
         }
         harness->frames(1);

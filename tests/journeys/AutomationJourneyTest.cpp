@@ -2,8 +2,13 @@
 // once with the line named, and a dump describes what is on screen.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "journeys/AppRun.h"
 
@@ -56,6 +61,60 @@ TEST(AutomationJourney, DumpDescribesTheSceneAndItsObjects) {
     };
     walk(j["objects"]);
     EXPECT_TRUE(sawPlace);
+}
+
+// The dump at `path` once it is complete, or null after 60 s.
+nlohmann::json awaitDump(const std::string& path) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(path);
+        auto j = nlohmann::json::parse(in, nullptr, false);
+        if (!j.is_discarded())
+            return j;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return nullptr;
+}
+
+TEST(AutomationJourney, CommandsOnStandardInputRunAsTheyArriveAndTheClockWaitsForThem) {
+    TempDir data;
+    std::string first = data.file("first.json"), second = data.file("second.json");
+    std::string output = data.file("output.txt");
+    std::string command = std::string(POMTIK_BINARY_DIR) + "/pomtik --headless --data-dir '" +
+                          data.str() + "' --script - >'" + output + "' 2>&1";
+    FILE* app = popen(command.c_str(), "w");
+    ASSERT_NE(app, nullptr);
+    std::fprintf(app, "until-scene HomeScene 30\ndump %s\n", first.c_str());
+    std::fflush(app);
+    auto a = awaitDump(first);
+    ASSERT_TRUE(a.is_object());
+    EXPECT_EQ(a["scene"], "HomeScene");
+    // The next line comes late; on the simulated clock no frame runs meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::fprintf(app, "wait 1\ndump %s\n", second.c_str());
+    std::fflush(app);
+    auto b = awaitDump(second);
+    ASSERT_TRUE(b.is_object());
+    EXPECT_NEAR(b["time"].get<double>() - a["time"].get<double>(), 1 + 1.0 / 60, 0.02);
+    // A bad line is named by its number in the stream.
+    std::fprintf(app, "\n# nothing\nwiggle\n");
+    int raw = pclose(app);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    std::ifstream in(output);
+    std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("script line 7"), std::string::npos) << said;
+
+    // The end of the input ends the run as the end of a script file does.
+    FILE* quiet = popen((std::string(POMTIK_BINARY_DIR) + "/pomtik --headless --data-dir '" +
+                         data.str() + "' --script - >/dev/null 2>&1")
+                            .c_str(),
+                        "w");
+    ASSERT_NE(quiet, nullptr);
+    std::fprintf(quiet, "frames 2");  // a last line without its newline
+    raw = pclose(quiet);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
 }
 
 }  // namespace

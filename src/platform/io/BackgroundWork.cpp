@@ -1,5 +1,7 @@
 #include "platform/io/BackgroundWork.h"
 
+#include <SDL.h>
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -39,8 +41,12 @@ class Worker {
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                if (stopping_)
+                if (stopping_) {
+                    // SDL frees a thread's error text itself only in threads
+                    // it started; art that failed to load here left one.
+                    SDL_TLSCleanup();
                     return;
+                }
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
             }

@@ -1,5 +1,7 @@
 #include "platform/media/AudioClipRequest.h"
 
+#include <SDL.h>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -47,8 +49,12 @@ class DecodeWorker {
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_)
+            if (stopping_) {
+                // SDL frees a thread's error text itself only in threads it
+                // started; a clip that failed to decode here left one.
+                SDL_TLSCleanup();
                 return;
+            }
             auto job = std::move(jobs_.front());
             jobs_.pop_front();
             lock.unlock();
