@@ -31,7 +31,7 @@ inline double secondsSince(Clock::time_point start) {
 
 // What a goal asks of the per-round values.
 struct Goal {
-    enum class Kind { AtLeast, AtMost, Below };
+    enum class Kind { AtLeast, AtMost, Below, None };
     Kind kind = Kind::AtLeast;
     double value = 0;
     // Judged on every round (the worst one) instead of the median.
@@ -40,6 +40,8 @@ struct Goal {
     static Goal atLeast(double v) { return {Kind::AtLeast, v, false}; }
     static Goal atMost(double v) { return {Kind::AtMost, v, false}; }
     static Goal below(double v) { return {Kind::Below, v, false}; }
+    // A figure reported for information, with no goal to meet.
+    static Goal none() { return {Kind::None, 0, false}; }
     Goal inEveryRound() const {
         Goal g = *this;
         g.everyRound = true;
@@ -54,10 +56,14 @@ struct Goal {
                 return x <= value;
             case Kind::Below:
                 return x < value;
+            case Kind::None:
+                return true;
         }
         return false;
     }
     std::string text() const {
+        if (kind == Kind::None)
+            return "-";
         char buffer[64];
         const char* op = kind == Kind::AtLeast ? ">=" : kind == Kind::AtMost ? "<=" : "<";
         std::snprintf(buffer, sizeof buffer, "%s %g%s", op, value,
@@ -99,6 +105,8 @@ struct Row {
     std::string verdict() const {
         if (values.empty())
             return "not measured";
+        if (goal.kind == Goal::Kind::None)
+            return "reported";
         return goal.met(judged()) ? "met" : "MISSED";
     }
 };
