@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,7 +191,20 @@ void endFrame() {
     }
 }
 
+double cpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The engine's own CPU: the main thread's, from the top of a frame to its
+// draw list recorded (input, updates, routines, tweens, recording). The
+// rest of the frame is the renderer drawing.
+double frameStartCpu = 0;
+double engineCpu = 0;
+
 void ourFrame(uint64_t frame) {
+    frameStartCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     Input::beginFrame();
     feedInput(frame);
     EventSystem::instance().process();
@@ -231,6 +245,7 @@ Capture capture() {
     Capture c;
     freshScene();
     RenderPass::observeFrames([&c](const DrawList& list) {
+        engineCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - frameStartCpu;
         auto& frame = c.frames.emplace_back();
         for (const DrawCommand& d : list.commands()) {
             BareDraw b{d.kind, nullptr,   d.blend, d.flip, d.r,   d.g,    d.b,
@@ -245,7 +260,8 @@ Capture capture() {
     });
     for (uint64_t i = 0; i < kFramesPerRound; ++i)
         ourFrame(120 + i);
-    RenderPass::observeFrames({});
+    RenderPass::observeFrames(
+        [](const DrawList&) { engineCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - frameStartCpu; });
     return c;
 }
 
@@ -292,10 +308,10 @@ int main(int argc, char** argv) {
     row.work = "frame of 2,000 moving sprites + 300 interface elements, " + mode;
     row.ours = "FrameLoop::frame + RenderPass::drawFrame";
     row.peer = "bare SDL loop drawing the same textures at the same places (in process)";
-    row.quantity = "our ms / bare ms";
+    row.quantity = "our CPU / bare CPU";
     row.goal = bench::Goal::atMost(1.25);
     bench::Row engine;
-    engine.work = "engine's own time per frame (ours minus bare), " + mode;
+    engine.work = "engine's own CPU per frame (all but the renderer's drawing), " + mode;
     engine.ours = row.ours;
     engine.peer = "-";
     engine.quantity = "% of the 16.7 ms frame";
@@ -318,28 +334,32 @@ int main(int argc, char** argv) {
 
     bench::Comparison c;
     c.row = row;
-    c.unit = "ms a frame";
-    c.ours = [] {
+    c.unit = "ms CPU a frame";
+    double roundEngineMs = 0;
+    c.ours = [&roundEngineMs] {
         freshScene();
-        const auto start = bench::Clock::now();
+        engineCpu = 0;
+        const double start = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         for (uint64_t i = 0; i < kFramesPerRound; ++i)
             ourFrame(120 + i);
-        return bench::secondsSince(start) * 1000 / kFramesPerRound;
+        roundEngineMs = engineCpu * 1000 / kFramesPerRound;
+        return (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start) * 1000 / kFramesPerRound;
     };
     c.peer = [&captured] {
         SDL_Renderer* r = Renderer::instance().sdl();
-        const auto start = bench::Clock::now();
+        const double start = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         for (const auto& frame : captured.frames)
             bareFrame(r, frame);
-        return bench::secondsSince(start) * 1000 / static_cast<double>(captured.frames.size());
+        return (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start) * 1000 /
+               static_cast<double>(captured.frames.size());
     };
-    c.ratio = [&engine](double ours, double bare) {
-        engine.values.push_back((ours - bare) / kBudgetMs * 100);
+    c.ratio = [&engine, &roundEngineMs](double ours, double bare) {
+        engine.values.push_back(roundEngineMs / kBudgetMs * 100);
         return ours / bare;
     };
     c.row.note = std::string("renderer ") + info.name;
     bench::compare(c);
-    engine.note = std::string("renderer ") + info.name;
+    engine.note = std::string("main thread, top of the frame to its draw list recorded");
     bench::report(engine);
     captured = {};
     FrameLoop::reset();

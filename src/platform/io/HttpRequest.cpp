@@ -23,13 +23,10 @@ HttpRequest::~HttpRequest() {
 float HttpRequest::progress() const {
     if (done_)
         return succeeded() ? 1.0f : 0.0f;
-    if (!easy_)
+    if (contentLength_ <= 0)
         return 0.0f;
-    curl_off_t total = -1;
-    curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
-    if (total <= 0)
-        return 0.0f;
-    const double fraction = static_cast<double>(bytesReceived_) / static_cast<double>(total);
+    const double fraction =
+        static_cast<double>(bytesReceived_) / static_cast<double>(contentLength_);
     return fraction >= 1.0 ? 1.0f : static_cast<float>(fraction);
 }
 
@@ -45,12 +42,19 @@ std::size_t HttpRequest::write(char* data, std::size_t size, std::size_t count, 
     auto* request = static_cast<HttpRequest*>(self);
     const std::size_t bytes = size * count;
     const std::size_t written = std::fwrite(data, 1, bytes, request->file_);
-    request->bytesReceived_ += written;
+    if (request->announced_.load(std::memory_order_relaxed) < 0) {
+        curl_off_t total = -1;
+        curl_easy_getinfo(static_cast<CURL*>(request->easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                          &total);
+        request->announced_.store(total, std::memory_order_relaxed);
+    }
+    request->received_.fetch_add(written, std::memory_order_relaxed);
     return written;
 }
 
 void HttpRequest::finish(int curlResult) {
     curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &statusCode_);
+    bytesReceived_ = received_.load(std::memory_order_relaxed);
     release();
     // Only now is the last buffered part of the body on disk; failing to put
     // it there is a failed download, not a successful one.

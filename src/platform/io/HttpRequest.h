@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -20,7 +21,7 @@ class HttpClient;
 // is left in place in every case; callers decide what to do with it.
 //
 // Dropping the last reference to a running request aborts it. All calls are
-// for the main thread.
+// for the main thread; the transfer itself runs on the client's thread.
 class HttpRequest {
   public:
     ~HttpRequest();
@@ -72,7 +73,14 @@ class HttpRequest {
     long statusCode_ = 0;
     std::string error_;
     std::uint64_t bytesReceived_ = 0;
+    std::int64_t contentLength_ = -1;  // as of the last poll(); -1 while unknown
     char curlError_[256] = {};
+
+    // Written by the transfer thread, read by poll().
+    std::atomic<std::uint64_t> received_{0};
+    std::atomic<std::int64_t> announced_{-1};
+    std::atomic<bool> finished_{false};
+    int curlResult_ = 0;  // valid once finished_
 };
 
 }  // namespace platform
