@@ -215,6 +215,22 @@ TEST_F(HttpClientTest, AFileThatCannotBeCreatedFailsAtOnce) {
     EXPECT_EQ(server.hits("/ep07.zip"), 0);
 }
 
+TEST_F(HttpClientTest, TransfersGoOnBetweenPollsAndReportAtTheNext) {
+    const std::string body = randomBytes(3 << 20, 11);
+    server.serveText("/ep07.zip", body);
+    auto request = client.get(server.url("/ep07.zip"), target);
+    // No poll for a while, as in a long frame: the transfer does not wait
+    // for one, but what the request says only changes when the next comes.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(request->isDone());
+    EXPECT_EQ(request->bytesReceived(), 0u);
+    client.poll();
+    EXPECT_TRUE(request->succeeded()) << request->error();
+    EXPECT_EQ(request->bytesReceived(), body.size());
+    EXPECT_TRUE(readFile(target) == body);
+    EXPECT_EQ(client.runningCount(), 0);
+}
+
 TEST_F(HttpClientTest, SeveralRequestsRunSideBySide) {
     std::vector<std::string> bodies;
     std::vector<std::shared_ptr<HttpRequest>> requests;
