@@ -51,7 +51,7 @@ table=$(
   echo "| Work | Ours | Peer, as typed | Per-round value | Rounds | Min | Median | Max | Goal | Verdict | Medians of the sides |"
   echo "|---|---|---|---|---|---|---|---|---|---|---|"
   while IFS=$'\t' read -r work ours peer quantity n min median max goal verdict note; do
-    [ "$peer" = "-" ] || peer="\`$peer\`"
+    case "$peer" in -|*"(in process)"*) ;; *) peer="\`$peer\`" ;; esac
     echo "| $work | $ours | $peer | $quantity | $n | $min | $median | $max | $goal | $verdict | $note |"
   done <"$rows"
 )

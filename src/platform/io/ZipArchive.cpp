@@ -381,29 +381,33 @@ bool ZipArchive::extractEntry(std::size_t index, const std::string& filePath) {
     // archive; anything else (encryption, other methods) goes through libzip.
     constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
                                      ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
-    const bool direct = index < localHeaders_.size() && (stat.valid & kNeeded) == kNeeded &&
-                        stat.encryption_method == ZIP_EM_NONE &&
-                        (stat.comp_method == ZIP_CM_STORE || stat.comp_method == ZIP_CM_DEFLATE);
+    bool direct = index < localHeaders_.size() && (stat.valid & kNeeded) == kNeeded &&
+                  stat.encryption_method == ZIP_EM_NONE &&
+                  (stat.comp_method == ZIP_CM_STORE || stat.comp_method == ZIP_CM_DEFLATE);
     FileDescriptor in(direct ? ::open(path_.c_str(), O_RDONLY | O_CLOEXEC) : -1);
-    std::unique_ptr<zip_file_t, EntryCloser> entry;
     EntryData data;
     if (direct) {
+        // An archive whose offsets do not lead to local headers (data put in
+        // front of it, say) is left to libzip, which knows such archives.
         unsigned char header[kLocalHeaderSize];
         const std::uint64_t at = localHeaders_[index];
-        if (in.get() < 0 || !readAt(in.get(), header, sizeof header, at) ||
-            le32(header) != kLocalHeader)
-            return fail("cannot read " + name + ": its local header is missing");
-        data.offset = at + kLocalHeaderSize + le16(header + 26) + le16(header + 28);
-        data.compressedSize = stat.comp_size;
-        data.size = stat.size;
-        data.crc = stat.crc;
-        data.deflated = stat.comp_method == ZIP_CM_DEFLATE;
-        if ((!data.deflated && data.compressedSize != data.size) || data.offset > archiveSize_ ||
-            data.compressedSize > archiveSize_ - data.offset)
-            return fail("cannot read " + name + ": its data runs past the end of the archive");
-        ::posix_fadvise(in.get(), static_cast<off_t>(data.offset),
-                        static_cast<off_t>(data.compressedSize), POSIX_FADV_SEQUENTIAL);
-    } else {
+        direct = in.get() >= 0 && readAt(in.get(), header, sizeof header, at) &&
+                 le32(header) == kLocalHeader;
+        if (direct) {
+            data.offset = at + kLocalHeaderSize + le16(header + 26) + le16(header + 28);
+            data.compressedSize = stat.comp_size;
+            data.size = stat.size;
+            data.crc = stat.crc;
+            data.deflated = stat.comp_method == ZIP_CM_DEFLATE;
+            if ((!data.deflated && data.compressedSize != data.size) ||
+                data.offset > archiveSize_ || data.compressedSize > archiveSize_ - data.offset)
+                return fail("cannot read " + name + ": its data runs past the end of the archive");
+            ::posix_fadvise(in.get(), static_cast<off_t>(data.offset),
+                            static_cast<off_t>(data.compressedSize), POSIX_FADV_SEQUENTIAL);
+        }
+    }
+    std::unique_ptr<zip_file_t, EntryCloser> entry;
+    if (!direct) {
         entry.reset(zip_fopen_index(archive_, index, 0));
         if (!entry)
             return fail("cannot read " + name + ": " + zip_strerror(archive_));
