@@ -5,9 +5,7 @@
 //
 // The catalog is generated: 10,000 episodes in 400 collections over the three
 // languages, 1 in 100 packaged as a clip and 1 in 3 downloaded into the data
-// folder. The last line printed gives the ratio whole read / bare parse
-// (goal: at most 2).
-#include <benchmark/benchmark.h>
+// folder. Goal: the whole read within twice the bare parse.
 #include <stdlib.h>
 
 #include <chrono>
@@ -23,14 +21,11 @@
 #include "platform/io/PreferenceStore.h"
 #include "platform/io/Resources.h"
 #include "shell/ProjectManager.h"
-#include "support/BenchSupport.h"
+#include "support/Harness.h"
 
 namespace {
 
-using bench::record;
-
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kCollections = 400;
 constexpr int kEpisodesPerCollection = 25;
@@ -39,8 +34,6 @@ constexpr const char* kCatalogName = "ExternalAssets/bench_catalog";
 
 fs::path folder;
 std::string catalogText;
-double bestRead = 0;
-double bestParse = 0;
 
 std::string makeCatalog() {
     const char* languages[] = {"pt", "es", "en"};
@@ -106,56 +99,45 @@ void setUp() {
     }
 }
 
-void BM_BareParse(benchmark::State& state) {
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        auto document = nlohmann::json::parse(catalogText);
-        benchmark::DoNotOptimize(document);
-        const std::chrono::duration<double> took = Clock::now() - start;
-        state.SetIterationTime(record(bestParse, took.count()));
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * catalogText.size()));
-}
-
-void BM_CatalogRead(benchmark::State& state) {
-    for (auto _ : state) {
-        pomtik::LocalInAppsProvider provider;
-        provider.inAppsJsonPath = kCatalogName;
-        const auto start = Clock::now();
-        const auto list = provider.collectionsList();
-        const std::chrono::duration<double> took = Clock::now() - start;
-        if (!list || list->size() != kCollections) {
-            state.SkipWithError("the catalog did not read");
-            break;
-        }
-        state.SetIterationTime(record(bestRead, took.count()));
-    }
-    state.counters["playlist"] =
-        static_cast<double>(pomtik::VideoProvider::instance().videosList()->size());
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * catalogText.size()));
-}
-
-BENCHMARK(BM_BareParse)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CatalogRead)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    setUp();
+int main() {
+    try {
+        setUp();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "catalog: %s\n", e.what());
+        return 0;
+    }
     std::printf("catalog: %d episodes, %.1f MiB of JSON\n", kEpisodes,
                 static_cast<double>(catalogText.size()) / (1 << 20));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::Comparison c;
+    c.row.work = "read a catalog of 10,000 episodes (parse, validate, playlist)";
+    c.row.ours = "LocalInAppsProvider::collectionsList";
+    c.row.peer = "bare nlohmann::json::parse of the same text (in process)";
+    c.row.quantity = "our s / bare s";
+    c.row.goal = bench::Goal::atMost(2);
+    c.rounds = 15;
+    c.ratio = [](double ours, double bare) { return ours / bare; };
+    c.ours = [] {
+        pomtik::LocalInAppsProvider provider;
+        provider.inAppsJsonPath = kCatalogName;
+        const auto start = bench::Clock::now();
+        const auto list = provider.collectionsList();
+        const double took = bench::secondsSince(start);
+        if (!list || list->size() != kCollections)
+            throw std::runtime_error("the catalog did not read");
+        return took;
+    };
+    c.peer = [] {
+        const auto start = bench::Clock::now();
+        auto document = nlohmann::json::parse(catalogText);
+        const double took = bench::secondsSince(start);
+        if (!document.is_array() || document.size() != kCollections)
+            throw std::runtime_error("the catalog did not parse");
+        return took;
+    };
+    bench::compare(c);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
-    if (bestRead > 0 && bestParse > 0) {
-        std::printf(
-            "catalog of %d episodes: whole read %.1f ms, bare nlohmann-json parse %.1f ms, "
-            "ratio %.2f (goal <= 2)\n",
-            kEpisodes, bestRead * 1000, bestParse * 1000, bestRead / bestParse);
-    }
     return 0;
 }

@@ -1,11 +1,9 @@
-// Download throughput of HttpClient against the curl command line, from the
+// Download time of HttpClient against `curl -o` into a new file, from the
 // same local server, and the memory a download adds while it runs.
 //
-// A 512 MiB file is made in a temporary folder and served by Python's static
-// file server on 127.0.0.1. The last line printed gives the throughput ratio
-// (goal: close to 1) and the peak memory growth (goal: under 16 MiB).
+// A 512 MiB file of random bytes is made in a temporary folder and served by
+// Python's static file server on 127.0.0.1.
 #include <arpa/inet.h>
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -15,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -29,17 +28,16 @@
 #include "platform/io/Files.h"
 #include "platform/io/HttpClient.h"
 #include "support/BenchSupport.h"
+#include "support/Harness.h"
 
 extern char** environ;
 
 namespace {
 
-using bench::record;
 using bench::spawn;
 using bench::waitFor;
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kFileSize = 512ull << 20;
 
@@ -53,11 +51,6 @@ Setup& setup() {
     static Setup s;
     return s;
 }
-
-// Best (shortest) time of each contender, in seconds.
-double bestClient = 0;
-double bestCurl = 0;
-double peakGrowthMiB = 0;
 
 int freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -140,93 +133,112 @@ void stopServer() {
     fs::remove_all(s.folder, ignored);
 }
 
-// Polls as fast as the socket delivers: the client's own ceiling.
-void BM_HttpClient(benchmark::State& state) {
+bool sameBytes(const std::string& a, const std::string& b) {
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    std::vector<char> bx(1 << 20), by(1 << 20);
+    while (x && y) {
+        x.read(bx.data(), static_cast<std::streamsize>(bx.size()));
+        y.read(by.data(), static_cast<std::streamsize>(by.size()));
+        if (x.gcount() != y.gcount() ||
+            !std::equal(bx.begin(), bx.begin() + x.gcount(), by.begin()))
+            return false;
+    }
+    return x.eof() && y.eof();
+}
+
+// One download, driven as the app's frame loop drives it (a poll per 60 Hz
+// frame) or as tools and tests do (polls as fast as the socket delivers).
+double download(const std::string& out, double& growthMiB, bool framePaced) {
     auto& client = platform::HttpClient::instance();
-    const std::string out = (setup().folder / "client.bin").string();
     const long rssBefore = statusField("VmRSS");
     resetPeakMemory();
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        auto request = client.get(setup().url, out);
-        while (!request->isDone()) {
-            client.poll();
-            client.waitForActivity(10);
-        }
-        const std::chrono::duration<double> took = Clock::now() - start;
-        if (!request->succeeded() || platform::fileSize(out) != kFileSize) {
-            state.SkipWithError(("download failed: " + request->error()).c_str());
-            break;
-        }
-        state.SetIterationTime(record(bestClient, took.count()));
-        platform::deleteFile(out);
-    }
-    peakGrowthMiB = (statusField("VmHWM") - rssBefore) / 1024.0;
-    state.counters["peak_growth_MiB"] = peakGrowthMiB;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
-}
-
-// The same download driven the way the app drives it: one poll per 60 Hz frame.
-void BM_HttpClientFramePaced(benchmark::State& state) {
-    auto& client = platform::HttpClient::instance();
-    const std::string out = (setup().folder / "paced.bin").string();
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        auto request = client.get(setup().url, out);
-        auto nextFrame = start;
-        while (!request->isDone()) {
-            client.poll();
+    const auto start = bench::Clock::now();
+    auto request = client.get(setup().url, out);
+    auto nextFrame = start;
+    while (!request->isDone()) {
+        client.poll();
+        if (framePaced) {
             nextFrame += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(nextFrame);
+        } else {
+            client.waitForActivity(10);
         }
-        const std::chrono::duration<double> took = Clock::now() - start;
-        if (!request->succeeded()) {
-            state.SkipWithError(("download failed: " + request->error()).c_str());
-            break;
-        }
-        state.SetIterationTime(took.count());
-        platform::deleteFile(out);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+    const double took = bench::secondsSince(start);
+    growthMiB = static_cast<double>(statusField("VmHWM") - rssBefore) / 1024.0;
+    if (!request->succeeded())
+        throw std::runtime_error("download failed: " + request->error());
+    if (platform::fileSize(out).value_or(0) != kFileSize)
+        throw std::runtime_error("HttpClient wrote no complete file");
+    if (!sameBytes(out, setup().folder.string() + "/big.bin"))
+        throw std::runtime_error("HttpClient's file differs from the served one");
+    return took;
 }
-
-void BM_CurlCommand(benchmark::State& state) {
-    const std::string out = (setup().folder / "curl.bin").string();
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        const pid_t curl = spawn({"curl", "-s", "-f", "-o", out, setup().url});
-        const int exit = curl > 0 ? waitFor(curl) : -1;
-        const std::chrono::duration<double> took = Clock::now() - start;
-        if (exit != 0 || platform::fileSize(out) != kFileSize) {
-            state.SkipWithError("curl failed");
-            break;
-        }
-        state.SetIterationTime(record(bestCurl, took.count()));
-        platform::deleteFile(out);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
-}
-
-BENCHMARK(BM_CurlCommand)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HttpClient)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HttpClientFramePaced)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    startServer();
-    benchmark::RunSpecifiedBenchmarks();
-    stopServer();
-    benchmark::Shutdown();
-    if (bestClient > 0 && bestCurl > 0) {
-        const double mib = static_cast<double>(kFileSize) / (1 << 20);
-        std::printf(
-            "download 512 MiB: HttpClient %.0f MiB/s, curl -o %.0f MiB/s, ratio %.2f; "
-            "peak memory growth %.1f MiB (goal < 16)\n",
-            mib / bestClient, mib / bestCurl, bestCurl / bestClient, peakGrowthMiB);
+int main() {
+    try {
+        startServer();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "download: %s\n", e.what());
+        return 0;
     }
+    auto& s = setup();
+    const std::string folder = s.folder.string();
+    const std::string oursOut = folder + "/ours.bin";
+    const std::string peerOut = folder + "/new.bin";
+    const std::string command = "curl -o new.bin " + s.url;
+    const std::string source = folder + "/big.bin";
+    bench::warm(source);
+
+    std::vector<double> growth;
+    auto compareDriven = [&](bool framePaced) {
+        bench::Comparison c;
+        c.row.work = "download 512 MiB over loopback into a new file";
+        c.row.ours = framePaced ? "HttpClient::get, polled once a 60 Hz frame as the app does"
+                                : "HttpClient::get, polled until done as tools do";
+        c.row.peer = command;
+        c.row.quantity = "peer s / our s";
+        c.row.goal = bench::Goal::atLeast(0.95);
+        c.prepare = [&] {
+            bench::freshDestination({oursOut, peerOut});
+            bench::readyPageCache(folder, 1u << 30);
+        };
+        c.ours = [&] {
+            double g = 0;
+            const double took = download(oursOut, g, framePaced);
+            growth.push_back(g);
+            return took;
+        };
+        c.peer = [&] {
+            const auto start = bench::Clock::now();
+            const int exit = bench::shell(command, folder);
+            const double took = bench::secondsSince(start);
+            if (exit != 0)
+                throw std::runtime_error("curl exited with " + std::to_string(exit));
+            if (platform::fileSize(peerOut).value_or(0) != kFileSize)
+                throw std::runtime_error("curl wrote no complete file");
+            if (!sameBytes(peerOut, source))
+                throw std::runtime_error("curl's file differs from the served one");
+            return took;
+        };
+        bench::compare(c);
+    };
+    compareDriven(true);
+    compareDriven(false);
+
+    bench::Row memory;
+    memory.work = "download 512 MiB: peak memory growth of each of our rounds";
+    memory.ours = "HttpClient::get, both ways of polling";
+    memory.peer = "-";
+    memory.quantity = "MiB";
+    memory.goal = bench::Goal::below(16).inEveryRound();
+    // The untimed first runs are rounds of ours too: they count here.
+    memory.values = growth;
+    bench::report(memory);
+
+    bench::freshDestination({oursOut, peerOut});
+    stopServer();
     return 0;
 }

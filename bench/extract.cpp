@@ -1,17 +1,16 @@
-// Extraction speed of ZipArchive against `unzip -p archive entry > file`.
+// Extraction of a 512 MiB entry by ZipArchive against `unzip -p` into a new
+// file, for the two kinds of entry a bundle holds: stored (video, which
+// does not compress) and deflated.
 //
-// A zip holding one 512 MiB deflated entry of text-like data (compressible,
-// but not trivially) is made in a temporary folder. The last line printed
-// gives the ratio unzip time / ZipArchive time (goal: at least 0.9).
-#include <benchmark/benchmark.h>
+// The stored entry is random bytes; the deflated one is base64 text of
+// random bytes, which deflate brings to about 76 %: real work for inflate.
+// Both archives are made in a temporary folder and read once before the
+// rounds, so both sides read them from the page cache.
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -22,131 +21,119 @@
 #include "platform/io/Files.h"
 #include "platform/io/ZipArchive.h"
 #include "support/BenchSupport.h"
-
-extern char** environ;
+#include "support/Harness.h"
 
 namespace {
 
-using bench::record;
-
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kEntrySize = 512ull << 20;
 constexpr const char* kEntryName = "ep07/ep07_video.m4v";
 
-fs::path folder;
-std::string archivePath;
-double bestArchive = 0;
-double bestUnzip = 0;
-
-// Words drawn from a random vocabulary with skewed frequencies, with numbers
-// mixed in: deflate gets about 3:1 out of it and has real work to do.
-void makeEntryData(const fs::path& path) {
+void makeEntryData(const fs::path& path, bool text) {
     std::mt19937_64 random(7);
-    std::vector<std::string> vocabulary;
-    for (int i = 0; i < 5000; ++i) {
-        std::string word;
-        const int length = 2 + static_cast<int>(random() % 9);
-        for (int c = 0; c < length; ++c)
-            word.push_back(static_cast<char>('a' + random() % 26));
-        vocabulary.push_back(word);
-    }
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
-    std::string block;
-    std::uint64_t written = 0;
-    while (written < kEntrySize) {
-        block.clear();
-        while (block.size() < (1 << 20)) {
-            const auto r = random();
-            // Squaring skews the choice towards the first words, like real text.
-            const double u = static_cast<double>(r & 0xffff) / 65536.0;
-            block += vocabulary[static_cast<std::size_t>(u * u * vocabulary.size())];
-            block += (r >> 60) == 0 ? std::to_string((r >> 20) & 0xfffff) + "\n" : " ";
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<unsigned char> block(1 << 20);
+    for (std::uint64_t written = 0; written < kEntrySize; written += block.size()) {
+        for (std::size_t i = 0; i < block.size(); i += 8) {
+            std::uint64_t r = random();
+            for (int b = 0; b < 8; ++b, r >>= 8)
+                block[i + b] = text ? static_cast<unsigned char>(kAlphabet[(r & 0xff) % 64])
+                                    : static_cast<unsigned char>(r);
         }
-        const auto n = std::min<std::uint64_t>(block.size(), kEntrySize - written);
-        std::fwrite(block.data(), 1, n, out);
-        written += n;
+        if (text)
+            for (std::size_t i = 76; i < block.size(); i += 77)
+                block[i] = '\n';
+        std::fwrite(block.data(), 1, block.size(), out);
     }
     std::fclose(out);
 }
 
-void makeArchive() {
-    char pattern[] = "/tmp/pomtik-bench-extract-XXXXXX";
-    if (!::mkdtemp(pattern))
-        throw std::runtime_error("mkdtemp failed");
-    folder = pattern;
+std::string makeArchive(const fs::path& folder, const std::string& name, bool deflated) {
     const fs::path data = folder / "data.bin";
-    makeEntryData(data);
-    archivePath = (folder / "ep07.zip").string();
+    makeEntryData(data, deflated);
+    const std::string path = (folder / name).string();
     int error = 0;
-    zip_t* archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    zip_source_t* source = zip_source_file(archive, data.c_str(), 0, -1);
-    const zip_int64_t index = zip_file_add(archive, kEntryName, source, 0);
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
-    if (index < 0 || zip_close(archive) != 0)
-        throw std::runtime_error("cannot make the archive");
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_source_t* source = archive ? zip_source_file(archive, data.c_str(), 0, -1) : nullptr;
+    const zip_int64_t index = source ? zip_file_add(archive, kEntryName, source, 0) : -1;
+    if (index < 0)
+        throw std::runtime_error("cannot make " + path);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                             deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 6);
+    if (zip_close(archive) != 0)
+        throw std::runtime_error("cannot write " + path);
     fs::remove(data);
+    return path;
 }
 
-void BM_ZipArchive(benchmark::State& state) {
-    const std::string out = (folder / "archive.out").string();
-    for (auto _ : state) {
-        const auto start = Clock::now();
+void checkOutput(const std::string& path, const char* who) {
+    if (platform::fileSize(path).value_or(0) != kEntrySize)
+        throw std::runtime_error(std::string(who) + " wrote no complete file");
+}
+
+void compareOn(const fs::path& folder, const std::string& archiveName, const char* kind) {
+    const std::string archive = (folder / archiveName).string();
+    const std::string oursOut = (folder / "ours.bin").string();
+    const std::string peerOut = (folder / "new.bin").string();
+    const std::string command = "unzip -p " + archiveName + " " + kEntryName + " > new.bin";
+    bench::warm(archive);
+
+    bench::Comparison c;
+    c.row.work = std::string("extract a ") + kind + " 512 MiB entry into a new file";
+    c.row.ours = "ZipArchive::extractEntry";
+    c.row.peer = command;
+    c.row.quantity = "peer s / our s";
+    c.row.goal = bench::Goal::atLeast(2);
+    c.prepare = [&] {
+        bench::freshDestination({oursOut, peerOut});
+        bench::readyPageCache(folder.string(), 1u << 30);
+    };
+    c.ours = [&] {
+        const auto start = bench::Clock::now();
         platform::ZipArchive zip;
-        const bool ok = zip.open(archivePath) && zip.extractEntry(kEntryName, out);
-        const std::chrono::duration<double> took = Clock::now() - start;
-        if (!ok || platform::fileSize(out) != kEntrySize) {
-            state.SkipWithError(("extraction failed: " + zip.error()).c_str());
-            break;
-        }
-        state.SetIterationTime(record(bestArchive, took.count()));
-        platform::deleteFile(out);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kEntrySize));
+        const bool ok = zip.open(archive) && zip.extractEntry(kEntryName, oursOut);
+        const double took = bench::secondsSince(start);
+        if (!ok)
+            throw std::runtime_error(zip.error());
+        checkOutput(oursOut, "ZipArchive");
+        return took;
+    };
+    c.peer = [&] {
+        const auto start = bench::Clock::now();
+        const int exit = bench::shell(command, folder.string());
+        const double took = bench::secondsSince(start);
+        if (exit != 0)
+            throw std::runtime_error("unzip exited with " + std::to_string(exit));
+        checkOutput(peerOut, "unzip");
+        return took;
+    };
+    bench::compare(c);
+    bench::freshDestination({oursOut, peerOut});
 }
-
-void BM_UnzipCommand(benchmark::State& state) {
-    const std::string out = (folder / "unzip.out").string();
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        const int exit = bench::run({"unzip", "-p", archivePath, kEntryName}, out.c_str());
-        const std::chrono::duration<double> took = Clock::now() - start;
-        if (exit != 0 || platform::fileSize(out) != kEntrySize) {
-            state.SkipWithError("unzip failed");
-            break;
-        }
-        state.SetIterationTime(record(bestUnzip, took.count()));
-        platform::deleteFile(out);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kEntrySize));
-}
-
-BENCHMARK(BM_UnzipCommand)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZipArchive)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+int main() {
+    char pattern[] = "/tmp/pomtik-bench-extract-XXXXXX";
+    if (!::mkdtemp(pattern))
         return 1;
-    makeArchive();
-    std::printf("archive: %.0f MiB for a %llu MiB entry\n",
-                static_cast<double>(fs::file_size(archivePath)) / (1 << 20),
-                static_cast<unsigned long long>(kEntrySize >> 20));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const fs::path folder = pattern;
+    try {
+        makeArchive(folder, "stored.zip", false);
+        makeArchive(folder, "deflated.zip", true);
+        std::printf("deflated archive: %.0f MiB for the 512 MiB entry\n",
+                    static_cast<double>(fs::file_size(folder / "deflated.zip")) / (1 << 20));
+        compareOn(folder, "stored.zip", "stored");
+        compareOn(folder, "deflated.zip", "deflated");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "extract: %s\n", e.what());
+    }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
-    if (bestArchive > 0 && bestUnzip > 0) {
-        const double mib = static_cast<double>(kEntrySize) / (1 << 20);
-        std::printf(
-            "extract 512 MiB entry: ZipArchive %.0f MiB/s, unzip -p %.0f MiB/s, "
-            "ratio %.2f (goal >= 0.9)\n",
-            mib / bestArchive, mib / bestUnzip, bestUnzip / bestArchive);
-    }
     return 0;
 }

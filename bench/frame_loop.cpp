@@ -1,19 +1,26 @@
-// CPU time of one frame of the app's loop at 60 frames a second, headless:
-// input dispatch, fixed steps, updates, routines, tweens, destruction and
-// the software render of the whole screen.
+// One frame of the app's loop against the limit of the renderer: a bare SDL
+// loop drawing the same textures at the same places in the same order.
 //
-// The scene holds 2,000 objects, each with a component that works in its
-// Update, a routine that waits and wakes, and a tween that keeps moving it,
-// plus a canvas of 300 interface elements: texts (a few of them counting, so
-// they are drawn again every second), pictures and buttons, with a finger
-// tapping the buttons now and then. The last line printed gives the frame's
-// CPU time as a share of the 16.7 ms frame budget (goal: under 10 % on one
-// core), with the loop and the render apart.
-#include <benchmark/benchmark.h>
+// The scene holds 2,000 objects, each a sprite that moves (a tween keeps it
+// wandering, a component turns it in its Update, a routine blinks it), plus
+// a canvas of 300 interface elements: texts (a few counting, so drawn again
+// every second), pictures and buttons, a finger tapping a button now and
+// then. Each frame our side runs input, updates, routines and tweens,
+// records the draw list and draws it; the bare loop replays, with plain SDL
+// calls, the draws our side recorded in a capture pass. What is left of our
+// frame once the bare loop's time is taken away is the engine's own cost.
+//
+// Headless by default (SDL's software renderer on a surface); with --window
+// in a real window, run under a virtual display by `make bench`.
+#include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/anim/Tween.h"
 #include "platform/core/FrameLoop.h"
@@ -24,8 +31,10 @@
 #include "platform/core/Time.h"
 #include "platform/render/ArtCache.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
@@ -33,6 +42,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "support/Harness.h"
 
 using namespace platform;
 
@@ -42,16 +52,21 @@ constexpr int kObjects = 2000;
 constexpr int kColumns = 20, kRows = 15;  // 300 interface elements
 constexpr double kFrame = 1.0 / 60;
 constexpr double kBudgetMs = 1000.0 / 60;
+constexpr int kFramesPerRound = 120;
 
 // Work of the kind a scene's controller does every frame.
 struct Wobble : ComponentOf<Wobble> {
     float phase = 0;
     float speed = 1;
+    SpriteRenderer* sprite = nullptr;
     void Update() override {
         phase += speed * static_cast<float>(Time::deltaTime());
         if (phase > 6.2831853f)
             phase -= 6.2831853f;
-        object().localRotation = phase * 2;
+        // A slow shimmer: the tint changes, the sprite is drawn upright.
+        const float glow = 0.85f + 0.15f * std::sin(phase);
+        if (sprite)
+            sprite->color = Color{glow, glow, 1, 1};
     }
 };
 
@@ -83,12 +98,6 @@ struct Counter : ComponentOf<Counter> {
     }
 };
 
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
 const char* const kArt[] = {"button_play",  "button_heart", "icon_download_cloud",
                             "book_cover_1", "pomtik_face",  "flower_pink",
                             "cloud_1",      "button_gear"};
@@ -112,7 +121,13 @@ void buildScene() {
     Object::create("Main Camera")->addComponent<Camera>();
     for (int i = 0; i < kObjects; ++i) {
         Object* o = Object::create("thing" + std::to_string(i));
+        o->localPosition = {Random::Range(-8.0f, 8.0f), Random::Range(-5.0f, 5.0f)};
+        auto* sprite = o->addComponent<SpriteRenderer>();
+        sprite->setArt(kArt[i % 8]);
+        sprite->size = {0.5f, 0.5f};
+        sprite->sortingOrder = i % 7;
         auto* w = o->addComponent<Wobble>();
+        w->sprite = sprite;
         w->speed = Random::Range(0.5f, 2.0f);
         startRoutine(*o, blink(o, Random::Range(0.1f, 1.0f)));
         wander(*o);
@@ -148,14 +163,11 @@ void buildScene() {
     }
 }
 
-bool openPlatform() {
-    static bool opened = false;
-    if (!opened) {
-        Fonts::setFontFolder(POMTIK_BINARY_DIR "/assets/fonts");
-        ArtCache::setArtFolder(POMTIK_BINARY_DIR "/assets/art");
-        opened = Renderer::instance().openHeadless(1280, 800);
-    }
-    return opened;
+bool openPlatform(bool window) {
+    Fonts::setFontFolder(POMTIK_BINARY_DIR "/assets/fonts");
+    ArtCache::setArtFolder(POMTIK_BINARY_DIR "/assets/art");
+    return window ? Renderer::instance().openWindow(1280, 800, "Pomtik frame bench")
+                  : Renderer::instance().openHeadless(1280, 800);
 }
 
 // A finger taps a button every half second, as a child would.
@@ -167,70 +179,190 @@ void feedInput(uint64_t frame) {
         Input::pointerUp(1, onButton);
 }
 
-struct Totals {
-    double loopMs = 0, renderMs = 0, frameMs = 0;
-} totals;
-
-void run(benchmark::State& state, bool loop, bool render) {
-    if (!openPlatform()) {
-        state.SkipWithError("no headless renderer");
-        return;
+// Ends a frame the same way on both sides: shown in a window, and the
+// renderer's queue drawn out either way.
+void endFrame() {
+    SDL_Renderer* r = Renderer::instance().sdl();
+    if (Renderer::instance().headless()) {
+        SDL_RenderFlush(r);
+    } else {
+        SDL_RenderPresent(r);
+        SDL_PumpEvents();
     }
+}
+
+double cpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The engine's own CPU: the main thread's, from the top of a frame to its
+// draw list recorded (input, updates, routines, tweens, recording). The
+// rest of the frame is the renderer drawing.
+double frameStartCpu = 0;
+double engineCpu = 0;
+
+void ourFrame(uint64_t frame) {
+    frameStartCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    Input::beginFrame();
+    feedInput(frame);
+    EventSystem::instance().process();
+    FrameLoop::frame(kFrame);
+    RenderPass::drawFrame();
+    endFrame();
+}
+
+// A scene built afresh and settled: art rasterised, texts rendered, every
+// routine started.
+void freshScene() {
     buildScene();
-    // Settle first: art rasterised, texts rendered, every routine started.
-    for (int i = 0; i < 120; ++i) {
-        FrameLoop::frame(kFrame);
-        RenderPass::drawFrame();
-    }
-    uint64_t frames = 0;
-    double cpu = 0;
-    for (auto _ : state) {
-        double start = cpuSeconds();
-        if (loop) {
-            Input::beginFrame();
-            feedInput(frames);
-            EventSystem::instance().process();
-            FrameLoop::frame(kFrame);
+    for (uint64_t i = 0; i < 120; ++i)
+        ourFrame(i);
+}
+
+// One draw as the bare loop makes it.
+struct BareDraw {
+    DrawCommand::Kind kind;
+    SDL_Texture* texture;
+    SDL_BlendMode blend;
+    SDL_RendererFlip flip;
+    uint8_t r, g, b, a;
+    bool clipped;
+    SDL_Rect clip, src;
+    SDL_FRect dst;
+    double angle;
+};
+
+struct Capture {
+    std::vector<std::vector<BareDraw>> frames;
+    std::vector<std::shared_ptr<const Texture>> textures;  // alive while replayed
+    std::size_t draws = 0;
+};
+
+// The frames our side draws in a round, as bare draws.
+Capture capture() {
+    Capture c;
+    freshScene();
+    RenderPass::observeFrames([&c](const DrawList& list) {
+        engineCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - frameStartCpu;
+        auto& frame = c.frames.emplace_back();
+        for (const DrawCommand& d : list.commands()) {
+            BareDraw b{d.kind, nullptr,   d.blend, d.flip, d.r,   d.g,    d.b,
+                       d.a,    d.clipped, d.clip,  d.src,  d.dst, d.angle};
+            if (d.texture) {
+                b.texture = d.texture->sdl();
+                c.textures.push_back(d.texture->shared_from_this());
+            }
+            frame.push_back(b);
         }
-        if (render)
-            RenderPass::drawFrame();
-        cpu += cpuSeconds() - start;
-        ++frames;
+        c.draws += frame.size();
+    });
+    for (uint64_t i = 0; i < kFramesPerRound; ++i)
+        ourFrame(120 + i);
+    RenderPass::observeFrames(
+        [](const DrawList&) { engineCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - frameStartCpu; });
+    return c;
+}
+
+void bareFrame(SDL_Renderer* r, const std::vector<BareDraw>& frame) {
+    bool clipping = false;
+    SDL_RenderSetClipRect(r, nullptr);
+    for (const BareDraw& d : frame) {
+        if (d.clipped != clipping || d.clipped) {
+            SDL_RenderSetClipRect(r, d.clipped ? &d.clip : nullptr);
+            clipping = d.clipped;
+        }
+        switch (d.kind) {
+            case DrawCommand::Kind::Clear:
+                SDL_SetRenderDrawColor(r, d.r, d.g, d.b, d.a);
+                SDL_RenderClear(r);
+                break;
+            case DrawCommand::Kind::Fill:
+                SDL_SetRenderDrawBlendMode(r, d.blend);
+                SDL_SetRenderDrawColor(r, d.r, d.g, d.b, d.a);
+                SDL_RenderFillRectF(r, &d.dst);
+                break;
+            case DrawCommand::Kind::Copy:
+                SDL_SetTextureColorMod(d.texture, d.r, d.g, d.b);
+                SDL_SetTextureAlphaMod(d.texture, d.a);
+                SDL_RenderCopyF(r, d.texture, &d.src, &d.dst);
+                break;
+            case DrawCommand::Kind::CopyEx:
+                SDL_SetTextureColorMod(d.texture, d.r, d.g, d.b);
+                SDL_SetTextureAlphaMod(d.texture, d.a);
+                SDL_RenderCopyExF(r, d.texture, &d.src, &d.dst, d.angle, nullptr, d.flip);
+                break;
+        }
     }
-    double ms = frames ? cpu * 1000 / frames : 0;
-    state.counters["cpu_ms_per_frame"] = ms;
-    state.counters["budget_share_pct"] = ms / kBudgetMs * 100;
-    (loop && render ? totals.frameMs : loop ? totals.loopMs : totals.renderMs) = ms;
-    FrameLoop::reset();
+    SDL_RenderSetClipRect(r, nullptr);
+    endFrame();
 }
-
-void BM_FrameLoopOnly(benchmark::State& state) {
-    run(state, true, false);
-}
-void BM_RenderOnly(benchmark::State& state) {
-    run(state, false, true);
-}
-void BM_WholeFrame(benchmark::State& state) {
-    run(state, true, true);
-}
-
-BENCHMARK(BM_FrameLoopOnly)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_RenderOnly)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf(
-        "frame: %.2f ms CPU = %.1f %% of the %.1f ms budget (goal under 10 %%); loop %.2f ms, "
-        "render %.2f ms\n",
-        totals.frameMs, totals.frameMs / kBudgetMs * 100, kBudgetMs, totals.loopMs,
-        totals.renderMs);
+    const bool window = argc > 1 && std::strcmp(argv[1], "--window") == 0;
+    const std::string mode = window ? "in a window (xvfb-run)" : "headless";
+    bench::Row row;
+    row.work = "frame of 2,000 moving sprites + 300 interface elements, " + mode;
+    row.ours = "FrameLoop::frame + RenderPass::drawFrame";
+    row.peer = "bare SDL loop drawing the same textures at the same places (in process)";
+    row.quantity = "our CPU / bare CPU";
+    row.goal = bench::Goal::atMost(1.25);
+    bench::Row engine;
+    engine.work = "engine's own CPU per frame (all but the renderer's drawing), " + mode;
+    engine.ours = row.ours;
+    engine.peer = "-";
+    engine.quantity = "% of the 16.7 ms frame";
+    engine.goal = bench::Goal::below(10);
+    if (!openPlatform(window)) {
+        bench::reportUnmeasured(row, std::string("no renderer: ") + SDL_GetError());
+        bench::reportUnmeasured(engine, "no renderer");
+        return 0;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(Renderer::instance().sdl(), &info);
+
+    const auto captureStart = bench::Clock::now();
+    Capture captured = capture();
+    std::printf("capture took %.1f s\n", bench::secondsSince(captureStart));
+    std::printf("captured %zu frames, %.0f draws a frame, renderer %s\n", captured.frames.size(),
+                static_cast<double>(captured.draws) / static_cast<double>(captured.frames.size()),
+                info.name);
+    std::fflush(stdout);
+
+    bench::Comparison c;
+    c.row = row;
+    c.unit = "ms CPU a frame";
+    double roundEngineMs = 0;
+    c.ours = [&roundEngineMs] {
+        freshScene();
+        engineCpu = 0;
+        const double start = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        for (uint64_t i = 0; i < kFramesPerRound; ++i)
+            ourFrame(120 + i);
+        roundEngineMs = engineCpu * 1000 / kFramesPerRound;
+        return (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start) * 1000 / kFramesPerRound;
+    };
+    c.peer = [&captured] {
+        SDL_Renderer* r = Renderer::instance().sdl();
+        const double start = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        for (const auto& frame : captured.frames)
+            bareFrame(r, frame);
+        return (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start) * 1000 /
+               static_cast<double>(captured.frames.size());
+    };
+    c.ratio = [&engine, &roundEngineMs](double ours, double bare) {
+        engine.values.push_back(roundEngineMs / kBudgetMs * 100);
+        return ours / bare;
+    };
+    c.row.note = std::string("renderer ") + info.name;
+    bench::compare(c);
+    engine.note = std::string("main thread, top of the frame to its draw list recorded");
+    bench::report(engine);
+    captured = {};
+    FrameLoop::reset();
     Renderer::instance().close();
     return 0;
 }

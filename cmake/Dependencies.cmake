@@ -6,6 +6,8 @@ find_package(SDL2_ttf REQUIRED CONFIG)
 find_package(SDL2_mixer REQUIRED CONFIG)
 find_package(CURL REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# Inflate and CRC for archive extraction; libzip keeps the directory.
+pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json REQUIRED CONFIG)
 find_package(box2d REQUIRED CONFIG)

@@ -11,7 +11,7 @@ PACKAGES=(
   # platform libraries
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libbox2d-dev libcurl4-openssl-dev libzip-dev nlohmann-json3-dev libsqlite3-dev
+  libbox2d-dev libcurl4-openssl-dev libzip-dev libisal-dev nlohmann-json3-dev libsqlite3-dev
   libcpp-httplib-dev openjdk-17-jdk-headless libespeak-ng-dev
   # packaged fonts
   fonts-sil-andika fonts-quicksand

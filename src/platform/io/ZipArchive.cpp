@@ -1,7 +1,12 @@
 #include "platform/io/ZipArchive.h"
 
+#include <fcntl.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,10 +20,9 @@
 namespace platform {
 namespace {
 
-// The entry stream's buffer. Output goes through a much larger stdio buffer
-// so that small reads do not turn into small writes.
-constexpr std::size_t kReadBufferSize = 4096;
-constexpr std::size_t kWriteBufferSize = 1 << 20;
+// Big enough that system calls cost nothing next to the copying, small
+// enough that a chunk is still in the cache when its CRC and its write read it.
+constexpr std::size_t kChunkSize = 1 << 20;
 
 std::string zipErrorText(int code) {
     zip_error_t error;
@@ -37,27 +41,248 @@ std::string parentOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+std::string systemError(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
 struct EntryCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-// Streams an open entry into an open output file; empty on success.
-std::string copyEntry(zip_file_t* entry, std::FILE* out, std::uint64_t expectedSize) {
-    char buffer[kReadBufferSize];
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    // Closing is where a full disk may first show, so its result counts.
+    bool close() {
+        const int fd = std::exchange(fd_, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+std::uint16_t le16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+std::uint32_t le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(le16(p)) | static_cast<std::uint32_t>(le16(p + 2)) << 16;
+}
+std::uint64_t le64(const unsigned char* p) {
+    return static_cast<std::uint64_t>(le32(p)) | static_cast<std::uint64_t>(le32(p + 4)) << 32;
+}
+
+bool readAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+    auto* at = static_cast<char*>(buffer);
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, at, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+constexpr std::uint32_t kLocalHeader = 0x04034b50;
+constexpr std::uint32_t kCentralHeader = 0x02014b50;
+constexpr std::uint32_t kEndOfDirectory = 0x06054b50;
+constexpr std::uint32_t kZip64EndOfDirectory = 0x06064b50;
+constexpr std::uint32_t kZip64Locator = 0x07064b50;
+constexpr std::size_t kEndOfDirectorySize = 22;
+constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::size_t kCentralHeaderSize = 46;
+// A directory larger than this is not one the app makes; libzip reads it.
+constexpr std::uint64_t kLargestDirectory = 64ull << 20;
+
+// The local header offsets of the central directory's records, in order,
+// zip64 included. Empty for anything unexpected: libzip, which read the same
+// directory, then streams the entries itself.
+std::vector<std::uint64_t> readLocalHeaderOffsets(int fd, std::uint64_t archiveSize) {
+    std::vector<std::uint64_t> offsets;
+    if (archiveSize < kEndOfDirectorySize)
+        return {};
+    const std::size_t tailSize = static_cast<std::size_t>(
+        std::min<std::uint64_t>(archiveSize, 0xffff + kEndOfDirectorySize + 20));
+    const std::uint64_t tailStart = archiveSize - tailSize;
+    std::vector<unsigned char> tail(tailSize);
+    if (!readAt(fd, tail.data(), tailSize, tailStart))
+        return {};
+    std::size_t end = tailSize - kEndOfDirectorySize + 1;
+    do {
+        --end;
+        if (le32(&tail[end]) == kEndOfDirectory &&
+            end + kEndOfDirectorySize + le16(&tail[end + 20]) <= tailSize)
+            break;
+    } while (end > 0);
+    if (le32(&tail[end]) != kEndOfDirectory)
+        return {};
+    std::uint64_t count = le16(&tail[end + 10]);
+    std::uint64_t directorySize = le32(&tail[end + 12]);
+    std::uint64_t directoryStart = le32(&tail[end + 16]);
+    if (end >= 20 && le32(&tail[end - 20]) == kZip64Locator) {
+        unsigned char record[56];
+        if (!readAt(fd, record, sizeof record, le64(&tail[end - 20 + 8])) ||
+            le32(record) != kZip64EndOfDirectory)
+            return {};
+        count = le64(record + 32);
+        directorySize = le64(record + 40);
+        directoryStart = le64(record + 48);
+    }
+    if (directorySize > kLargestDirectory || directoryStart > archiveSize ||
+        directorySize > archiveSize - directoryStart || count > directorySize / kCentralHeaderSize)
+        return {};
+    std::vector<unsigned char> directory(static_cast<std::size_t>(directorySize));
+    if (!readAt(fd, directory.data(), directory.size(), directoryStart))
+        return {};
+    std::size_t at = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (at + kCentralHeaderSize > directory.size() || le32(&directory[at]) != kCentralHeader)
+            return {};
+        const unsigned char* record = &directory[at];
+        const std::size_t nameLength = le16(record + 28);
+        const std::size_t extraLength = le16(record + 30);
+        const std::size_t commentLength = le16(record + 32);
+        const std::size_t next = at + kCentralHeaderSize + nameLength + extraLength + commentLength;
+        if (next > directory.size())
+            return {};
+        std::uint64_t offset = le32(record + 42);
+        if (offset == 0xffffffff) {
+            // The zip64 field holds, in this order, only the values whose
+            // 32-bit field is saturated.
+            int skipped = (le32(record + 24) == 0xffffffff) + (le32(record + 20) == 0xffffffff);
+            bool found = false;
+            std::size_t field = at + kCentralHeaderSize + nameLength;
+            const std::size_t extraEnd = field + extraLength;
+            while (field + 4 <= extraEnd) {
+                const std::uint16_t id = le16(&directory[field]);
+                const std::size_t length = le16(&directory[field + 2]);
+                if (field + 4 + length > extraEnd)
+                    return {};
+                if (id == 0x0001 && length >= static_cast<std::size_t>(skipped + 1) * 8) {
+                    offset = le64(&directory[field + 4 + skipped * 8]);
+                    found = true;
+                    break;
+                }
+                field += 4 + length;
+            }
+            if (!found)
+                return {};
+        }
+        offsets.push_back(offset);
+        at = next;
+    }
+    return offsets;
+}
+
+// Streams an open entry into an open output file; empty on success. libzip
+// checks the CRC as the data ends.
+std::string copyEntry(zip_file_t* entry, int out, std::uint64_t expectedSize) {
+    auto buffer = std::make_unique<unsigned char[]>(kChunkSize);
     std::uint64_t total = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(entry, buffer, sizeof buffer);
+        const zip_int64_t n = zip_fread(entry, buffer.get(), kChunkSize);
         if (n < 0)
             return zip_error_strerror(zip_file_get_error(entry));
         if (n == 0)
             break;
-        if (std::fwrite(buffer, 1, static_cast<std::size_t>(n), out) != static_cast<size_t>(n)) {
-            return std::string("write failed: ") + std::strerror(errno);
-        }
+        if (!writeAll(out, buffer.get(), static_cast<std::size_t>(n)))
+            return systemError("write failed");
         total += static_cast<std::uint64_t>(n);
     }
     if (total != expectedSize)
         return "entry data shorter than its stated size";
+    return {};
+}
+
+// What the archive's directory says about the entry being copied.
+struct EntryData {
+    std::uint64_t offset = 0;  // of the first data byte in the archive
+    std::uint64_t compressedSize = 0;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    bool deflated = false;
+};
+
+// A stored entry's bytes, straight from the archive.
+std::string copyStored(int in, int out, const EntryData& entry, std::uint32_t& crc) {
+    auto buffer = std::make_unique<unsigned char[]>(kChunkSize);
+    std::uint64_t left = entry.size;
+    std::uint64_t at = entry.offset;
+    while (left > 0) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunkSize));
+        if (!readAt(in, buffer.get(), n, at))
+            return "cannot read the archive";
+        crc = crc32_gzip_refl(crc, buffer.get(), n);
+        if (!writeAll(out, buffer.get(), n))
+            return systemError("write failed");
+        left -= n;
+        at += n;
+    }
+    return {};
+}
+
+std::string inflateEntry(int in, int out, const EntryData& entry, std::uint32_t& crc) {
+    auto input = std::make_unique<unsigned char[]>(kChunkSize);
+    auto output = std::make_unique<unsigned char[]>(kChunkSize);
+    auto state = std::make_unique<inflate_state>();
+    isal_inflate_init(state.get());
+    // Raw deflate, with the CRC of what comes out kept as it comes out.
+    state->crc_flag = ISAL_GZIP_NO_HDR;
+    std::uint64_t inputLeft = entry.compressedSize;
+    std::uint64_t at = entry.offset;
+    std::uint64_t total = 0;
+    for (;;) {
+        if (state->avail_in == 0 && inputLeft > 0) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(inputLeft, kChunkSize));
+            if (!readAt(in, input.get(), n, at))
+                return "cannot read the archive";
+            state->next_in = input.get();
+            state->avail_in = static_cast<std::uint32_t>(n);
+            inputLeft -= n;
+            at += n;
+        }
+        state->next_out = output.get();
+        state->avail_out = static_cast<std::uint32_t>(kChunkSize);
+        if (isal_inflate(state.get()) != ISAL_DECOMP_OK)
+            return "damaged compressed data";
+        const std::size_t produced = kChunkSize - state->avail_out;
+        total += produced;
+        if (total > entry.size)
+            return "entry data longer than its stated size";
+        if (!writeAll(out, output.get(), produced))
+            return systemError("write failed");
+        if (state->block_state == ISAL_BLOCK_FINISH)
+            break;
+        if (produced == 0 && state->avail_in == 0 && inputLeft == 0)
+            return "entry data shorter than its stated size";
+    }
+    if (total != entry.size)
+        return "entry data shorter than its stated size";
+    crc = state->crc;
     return {};
 }
 
@@ -70,6 +295,8 @@ ZipArchive::~ZipArchive() {
 ZipArchive::ZipArchive(ZipArchive&& other) noexcept
     : archive_(std::exchange(other.archive_, nullptr)),
       path_(std::move(other.path_)),
+      archiveSize_(std::exchange(other.archiveSize_, 0)),
+      localHeaders_(std::move(other.localHeaders_)),
       error_(std::move(other.error_)) {}
 
 ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept {
@@ -77,6 +304,8 @@ ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept {
         close();
         archive_ = std::exchange(other.archive_, nullptr);
         path_ = std::move(other.path_);
+        archiveSize_ = std::exchange(other.archiveSize_, 0);
+        localHeaders_ = std::move(other.localHeaders_);
         error_ = std::move(other.error_);
     }
     return *this;
@@ -98,6 +327,12 @@ bool ZipArchive::open(const std::string& path) {
     archive_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!archive_)
         return fail(path + " is not a readable zip archive: " + zipErrorText(code));
+    archiveSize_ = *size;
+    FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() >= 0)
+        localHeaders_ = readLocalHeaderOffsets(in.get(), archiveSize_);
+    if (localHeaders_.size() != static_cast<std::size_t>(zip_get_num_entries(archive_, 0)))
+        localHeaders_.clear();
     return true;
 }
 
@@ -106,6 +341,8 @@ void ZipArchive::close() {
         zip_discard(archive_);  // read-only: nothing to write back
         archive_ = nullptr;
     }
+    localHeaders_.clear();
+    archiveSize_ = 0;
 }
 
 std::vector<ZipArchive::Entry> ZipArchive::entries() const {
@@ -140,21 +377,59 @@ bool ZipArchive::extractEntry(std::size_t index, const std::string& filePath) {
     if (isFolderName(name))
         return fail(name + " is a folder");
 
-    std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive_, index, 0));
-    if (!entry)
-        return fail("cannot read " + name + ": " + zip_strerror(archive_));
+    // Plain stored and deflated entries are copied here, straight from the
+    // archive; anything else (encryption, other methods) goes through libzip.
+    constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
+                                     ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+    bool direct = index < localHeaders_.size() && (stat.valid & kNeeded) == kNeeded &&
+                  stat.encryption_method == ZIP_EM_NONE &&
+                  (stat.comp_method == ZIP_CM_STORE || stat.comp_method == ZIP_CM_DEFLATE);
+    FileDescriptor in(direct ? ::open(path_.c_str(), O_RDONLY | O_CLOEXEC) : -1);
+    EntryData data;
+    if (direct) {
+        // An archive whose offsets do not lead to local headers (data put in
+        // front of it, say) is left to libzip, which knows such archives.
+        unsigned char header[kLocalHeaderSize];
+        const std::uint64_t at = localHeaders_[index];
+        direct = in.get() >= 0 && readAt(in.get(), header, sizeof header, at) &&
+                 le32(header) == kLocalHeader;
+        if (direct) {
+            data.offset = at + kLocalHeaderSize + le16(header + 26) + le16(header + 28);
+            data.compressedSize = stat.comp_size;
+            data.size = stat.size;
+            data.crc = stat.crc;
+            data.deflated = stat.comp_method == ZIP_CM_DEFLATE;
+            if ((!data.deflated && data.compressedSize != data.size) ||
+                data.offset > archiveSize_ || data.compressedSize > archiveSize_ - data.offset)
+                return fail("cannot read " + name + ": its data runs past the end of the archive");
+            ::posix_fadvise(in.get(), static_cast<off_t>(data.offset),
+                            static_cast<off_t>(data.compressedSize), POSIX_FADV_SEQUENTIAL);
+        }
+    }
+    std::unique_ptr<zip_file_t, EntryCloser> entry;
+    if (!direct) {
+        entry.reset(zip_fopen_index(archive_, index, 0));
+        if (!entry)
+            return fail("cannot read " + name + ": " + zip_strerror(archive_));
+    }
 
     const std::string partial = filePath + ".part";
-    std::FILE* out = std::fopen(partial.c_str(), "wb");
-    if (!out)
+    FileDescriptor out(::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (out.get() < 0)
         return fail("cannot write " + partial + ": " + std::strerror(errno));
-    auto outBuffer = std::make_unique<char[]>(kWriteBufferSize);
-    std::setvbuf(out, outBuffer.get(), _IOFBF, kWriteBufferSize);
 
-    std::string problem = copyEntry(entry.get(), out, stat.size);
-    if (std::fclose(out) != 0 && problem.empty()) {
-        problem = std::string("write failed: ") + std::strerror(errno);
+    std::string problem;
+    if (direct) {
+        std::uint32_t crc = 0;
+        problem = data.deflated ? inflateEntry(in.get(), out.get(), data, crc)
+                                : copyStored(in.get(), out.get(), data, crc);
+        if (problem.empty() && crc != data.crc)
+            problem = "CRC error: the data does not match the archive's checksum";
+    } else {
+        problem = copyEntry(entry.get(), out.get(), stat.size);
     }
+    if (!out.close() && problem.empty())
+        problem = systemError("write failed");
     if (problem.empty() && !renamePath(partial, filePath)) {
         problem = "cannot move " + partial + " into place";
     }

@@ -10,9 +10,10 @@ namespace platform {
 
 // Reads a zip archive file: lists its entries and copies them out.
 //
-// An entry's data is streamed through a 4096-byte buffer, never held whole.
-// A file that extraction writes appears under its final name only once it is
-// complete: it is written beside that name first and renamed into place.
+// An entry's data is streamed in chunks, never held whole. A file that
+// extraction writes appears under its final name only once it is complete
+// and its CRC matches the archive's: it is written beside that name first
+// (".part") and renamed into place.
 //
 // Nothing here touches the main thread's state, so a long extraction can run
 // in runInBackground() (BackgroundWork.h) with one archive object per job.
@@ -68,6 +69,10 @@ class ZipArchive {
 
     zip* archive_ = nullptr;
     std::string path_;
+    std::uint64_t archiveSize_ = 0;
+    // Where each entry's local header starts, by index; empty when the
+    // directory could not be read that far, and libzip streams every entry.
+    std::vector<std::uint64_t> localHeaders_;
     std::string error_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/render/RenderPass.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -88,6 +89,11 @@ Kept& kept() {
     return k;
 }
 
+std::function<void(const DrawList&)>& frameObserver() {
+    static std::function<void(const DrawList&)> observer;
+    return observer;
+}
+
 SDL_Texture* scratchFor(SDL_Renderer* r, int w, int h) {
     Kept& k = kept();
     if (k.scratch && k.scratchW == w && k.scratchH == h)
@@ -163,6 +169,10 @@ const RenderPass::Redraw& RenderPass::lastRedraw() {
     return kept().redraw;
 }
 
+void RenderPass::observeFrames(std::function<void(const DrawList&)> observer) {
+    frameObserver() = std::move(observer);
+}
+
 void RenderPass::drawFrame() {
     auto& renderer = Renderer::instance();
     if (!renderer.isOpen())
@@ -171,6 +181,8 @@ void RenderPass::drawFrame() {
     list.beginRecording(renderer.width(), renderer.height());
     record();
     list.endRecording();
+    if (auto& observer = frameObserver())
+        observer(list);
     show(list);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
+#include <functional>
 
 namespace platform {
+
+class DrawList;
 
 // Draws one frame of the active scene and the surviving objects: the main
 // camera's background, world drawables by sorting layer and order, then the
@@ -26,6 +29,11 @@ class RenderPass {
         int x = 0, y = 0, w = 0, h = 0;  // the area drawn again
     };
     static const Redraw& lastRedraw();
+
+    // Called with every frame's list once it is recorded, before it is drawn,
+    // its textures still held (a benchmark replays frames with bare SDL
+    // calls); empty to stop.
+    static void observeFrames(std::function<void(const DrawList&)> observer);
 };
 
 }  // namespace platform

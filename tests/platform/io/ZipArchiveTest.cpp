@@ -1,8 +1,13 @@
 #include "platform/io/ZipArchive.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <zip.h>
+#include <zlib.h>
 
 #include <filesystem>
+#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -165,6 +170,184 @@ TEST_F(ZipArchiveTest, DamagedEntryDataLeavesNoFileBehind) {
     EXPECT_FALSE(zip.error().empty());
     EXPECT_FALSE(fileExists(out));
     EXPECT_FALSE(fileExists(out + ".part"));
+}
+
+// Bytes that no pattern-guessing could reproduce: a copy that drops, repeats
+// or moves a single byte shows.
+std::string randomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (auto& b : bytes)
+        b = static_cast<char>(random());
+    return bytes;
+}
+
+// Finds the nth occurrence of a little-endian signature in an archive's bytes.
+std::size_t findSignature(const std::string& bytes, std::uint32_t signature, int nth = 0) {
+    const char wanted[4] = {static_cast<char>(signature), static_cast<char>(signature >> 8),
+                            static_cast<char>(signature >> 16), static_cast<char>(signature >> 24)};
+    std::size_t at = bytes.find(std::string(wanted, 4));
+    while (nth-- > 0 && at != std::string::npos)
+        at = bytes.find(std::string(wanted, 4), at + 1);
+    return at;
+}
+
+TEST_F(ZipArchiveTest, StoredAndDeflatedEntriesComeOutByteForByte) {
+    // Sizes across the copy's chunk boundaries, and nothing at all.
+    const std::pair<std::string, std::string> contents[] = {
+        {"noise_small.bin", randomBytes(1000, 1)},
+        {"noise_chunks.bin", randomBytes((5 << 20) / 2 + 3, 2)},
+        {"text_chunks.txt", patterned(3 << 20)},
+        {"nothing.txt", ""},
+    };
+    for (const bool compress : {false, true}) {
+        const auto path = dir.file(compress ? "deflated.zip" : "stored.zip");
+        std::vector<std::pair<std::string, std::string>> entries(std::begin(contents),
+                                                                 std::end(contents));
+        makeZip(path, entries, compress);
+        ZipArchive zip;
+        ASSERT_TRUE(zip.open(path)) << zip.error();
+        const auto folder = dir.file(compress ? "deflated" : "stored");
+        const auto result = zip.extractAll(folder);
+        EXPECT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.filesWritten, 4);
+        for (const auto& [name, content] : contents) {
+            const auto written = readFile(folder + "/" + name);
+            ASSERT_TRUE(written) << name;
+            EXPECT_EQ(written->size(), content.size()) << name << (compress ? " deflated" : "");
+            EXPECT_TRUE(*written == content) << name << (compress ? " deflated" : "");
+            EXPECT_FALSE(fileExists(folder + "/" + name + ".part"));
+        }
+    }
+}
+
+TEST_F(ZipArchiveTest, AnEntryWhoseDataDoesNotMatchItsCrcIsRefused) {
+    const std::string content = randomBytes(300000, 3);
+    struct Damage {
+        const char* what;
+        bool compress;
+        bool wrongCrc;  // else one byte of the data is changed
+    };
+    const Damage cases[] = {
+        {"stored, wrong CRC", false, true},
+        {"deflated, wrong CRC", true, true},
+        {"deflated, a changed byte", true, false},
+    };
+    for (const auto& damage : cases) {
+        const auto path = dir.file("damaged.zip");
+        makeZip(path, {{"good.txt", "fine"}, {"ep/ep_video.m4v", content}}, damage.compress);
+        auto bytes = *readFile(path);
+        if (damage.wrongCrc) {
+            // The same wrong CRC in both headers: the data is intact, the
+            // archive just says something else about it.
+            bytes[findSignature(bytes, 0x04034b50, 1) + 14] ^= 0x01;
+            bytes[findSignature(bytes, 0x02014b50, 1) + 16] ^= 0x01;
+        } else {
+            const auto data = findSignature(bytes, 0x04034b50, 1) + 30 + 15 + 400;
+            bytes[data] ^= 0x10;
+        }
+        ASSERT_TRUE(writeFile(path, bytes));
+
+        ZipArchive zip;
+        ASSERT_TRUE(zip.open(path)) << damage.what;
+        const auto out = dir.file("ep_video.m4v");
+        EXPECT_FALSE(zip.extractEntry("ep/ep_video.m4v", out)) << damage.what;
+        EXPECT_FALSE(zip.error().empty()) << damage.what;
+        EXPECT_FALSE(fileExists(out)) << damage.what;
+        EXPECT_FALSE(fileExists(out + ".part")) << damage.what;
+
+        const auto folder = dir.file(std::string("all-") + (damage.compress ? "d" : "s") +
+                                     (damage.wrongCrc ? "c" : "b"));
+        const auto result = zip.extractAll(folder);
+        EXPECT_FALSE(result.ok) << damage.what;
+        EXPECT_EQ(result.filesWritten, 1) << damage.what << ": only good.txt counts";
+        EXPECT_FALSE(fileExists(folder + "/ep/ep_video.m4v")) << damage.what;
+        EXPECT_FALSE(fileExists(folder + "/ep/ep_video.m4v.part")) << damage.what;
+    }
+}
+
+// A one-entry archive in zip64 form (sizes and offset in zip64 fields, a
+// zip64 end record), as writers make it for entries or archives past 4 GiB.
+// The entry starts `lead` bytes in: a hole, so the archive can be larger
+// than 4 GiB while using no disk.
+void writeZip64Archive(const std::string& path, const std::string& name, const std::string& content,
+                       bool compress, std::uint64_t lead) {
+    std::string data = content;
+    if (compress) {
+        z_stream z{};
+        ASSERT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        data.resize(deflateBound(&z, content.size()));
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+        z.avail_in = static_cast<uInt>(content.size());
+        z.next_out = reinterpret_cast<Bytef*>(data.data());
+        z.avail_out = static_cast<uInt>(data.size());
+        ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        data.resize(z.total_out);
+        deflateEnd(&z);
+    }
+    const auto crc = static_cast<std::uint32_t>(crc32(
+        0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+    std::string out;
+    auto put = [&](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    const std::uint16_t method = compress ? 8 : 0;
+    // local header
+    put(0x04034b50, 4), put(45, 2), put(0, 2), put(method, 2), put(0, 4), put(crc, 4);
+    put(0xffffffff, 4), put(0xffffffff, 4), put(name.size(), 2), put(20, 2);
+    out += name;
+    put(0x0001, 2), put(16, 2), put(content.size(), 8), put(data.size(), 8);
+    out += data;
+    const std::uint64_t directoryStart = lead + out.size();
+    put(0x02014b50, 4), put(45, 2), put(45, 2), put(0, 2), put(method, 2), put(0, 4), put(crc, 4);
+    put(0xffffffff, 4), put(0xffffffff, 4), put(name.size(), 2), put(28, 2), put(0, 2);
+    put(0, 2), put(0, 2), put(0, 4), put(0xffffffff, 4);
+    out += name;
+    put(0x0001, 2), put(24, 2), put(content.size(), 8), put(data.size(), 8), put(lead, 8);
+    const std::uint64_t directorySize = lead + out.size() - directoryStart;
+    const std::uint64_t zip64End = lead + out.size();
+    put(0x06064b50, 4), put(44, 8), put(45, 2), put(45, 2), put(0, 4), put(0, 4);
+    put(1, 8), put(1, 8), put(directorySize, 8), put(directoryStart, 8);
+    put(0x07064b50, 4), put(0, 4), put(zip64End, 8), put(1, 4);
+    put(0x06054b50, 4), put(0, 2), put(0, 2), put(0xffff, 2), put(0xffff, 2);
+    put(0xffffffff, 4), put(0xffffffff, 4), put(0, 2);
+
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, out.data(), out.size(), static_cast<off_t>(lead)),
+              static_cast<ssize_t>(out.size()));
+    ::close(fd);
+}
+
+TEST_F(ZipArchiveTest, Zip64EntriesComeOutByteForByte) {
+    const std::string content = randomBytes(1 << 20, 4) + patterned(1 << 20);
+    struct Case {
+        const char* what;
+        bool compress;
+        std::uint64_t lead;
+    };
+    const Case cases[] = {
+        {"stored", false, 0},
+        {"deflated", true, 0},
+        {"stored, past 4 GiB", false, 5ull << 30},
+        {"deflated, past 4 GiB", true, 5ull << 30},
+    };
+    for (const auto& c : cases) {
+        const auto path = dir.file("zip64.zip");
+        writeZip64Archive(path, "ep07/ep07_video.m4v", content, c.compress, c.lead);
+        ZipArchive zip;
+        ASSERT_TRUE(zip.open(path)) << c.what << ": " << zip.error();
+        const auto entries = zip.entries();
+        ASSERT_EQ(entries.size(), 1u) << c.what;
+        EXPECT_EQ(entries[0].size, content.size()) << c.what;
+        const auto out = dir.file("video.m4v");
+        ASSERT_TRUE(zip.extractEntry("ep07/ep07_video.m4v", out)) << c.what << ": " << zip.error();
+        const auto written = readFile(out);
+        ASSERT_TRUE(written) << c.what;
+        EXPECT_TRUE(*written == content) << c.what;
+        ASSERT_TRUE(deleteFile(out));
+    }
 }
 
 TEST_F(ZipArchiveTest, ExtractionInTheBackgroundReportsBackOnTheMainThreadInOrder) {
