@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "content/OndrixConfig.h"
 #include "home/EventDialogManager.h"
 #include "home/EventInterface.h"
@@ -220,7 +222,8 @@ TEST_F(SettingsDialogManagerTest, EachGatedPressMakesANewGateAndOnlyARightAnswer
         SCOPED_TRACE(c.name);
         platform::Device::instance().configure(platform::Device::instance().settings());
         clicked();
-        (dialog->*c.press)();
+        // Through std::invoke: GCC 12's vptr check misreads `(dialog->*c.press)()`.
+        std::invoke(c.press, dialog);
         EXPECT_EQ(clicked(), c.clicks);
         ParentalControlManager* first = lastGate();
         ASSERT_TRUE(first);
@@ -231,9 +234,9 @@ TEST_F(SettingsDialogManagerTest, EachGatedPressMakesANewGateAndOnlyARightAnswer
         EXPECT_TRUE(shown()) << "the dialog stays";
 
         int before = gatesMade;
-        (dialog->*c.press)();
+        std::invoke(c.press, dialog);
         ParentalControlManager* second = lastGate();
-        (dialog->*c.press)();
+        std::invoke(c.press, dialog);
         EXPECT_EQ(gatesMade, before + 2);
         EXPECT_NE(second, lastGate());
         harness->frames(1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -269,7 +271,7 @@ TEST_F(PlayerTest, PastTheWindDownTimeTheEpisodeOnShowIsTheLast) {
 
     // Next and previous after the end start nothing either.
     for (auto press : {&Player::OnNextPressed, &Player::OnPreviousPressed}) {
-        (player->*press)();
+        std::invoke(press, player);  // GCC 12's vptr check misreads `(player->*press)()`
         harness.frames(3);
         EXPECT_FALSE(surface->isPlaying());
         EXPECT_TRUE(timer.GoodnightDue(Navigator::Scenes::VIDEO_PLAYER_SCENE));
