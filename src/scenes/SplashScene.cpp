@@ -28,13 +28,15 @@ void buildSplashScene(platform::Scene&) {
         makeLoadingOverlay();
 
     Object* splash = Object::create("SplashAnimation");
-    prefabs::sprite(splash, "Face",
-                    {.art = "pomtik_face", .size = {4.4f, 4.4f}, .position = {0, 0.3f}, .order = 10});
+    prefabs::sprite(
+        splash, "Face",
+        {.art = "pomtik_face", .size = {4.4f, 4.4f}, .position = {0, 0.3f}, .order = 10});
 
     platform::Canvas* card = prefabs::canvas("NameCard", {.order = 10, .parent = splash});
-    platform::Image* panel = prefabs::image(
-        &card->object(), "Panel",
-        {.art = "panel", .place = {.anchor = {0.5f, 0.18f}, .size = {460, 150}}, .preserveAspect = false});
+    platform::Image* panel = prefabs::image(&card->object(), "Panel",
+                                            {.art = "panel",
+                                             .place = {.anchor = {0.5f, 0.18f}, .size = {460, 150}},
+                                             .preserveAspect = false});
     prefabs::label(&panel->object(), "AppName",
                    {.text = ProjectManager::appName,
                     .place = {.offset = {0, 4}, .size = {420, 120}},

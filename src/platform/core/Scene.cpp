@@ -4,8 +4,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
-#include "platform/core/Singleton.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Singleton.h"
 
 namespace platform {
 

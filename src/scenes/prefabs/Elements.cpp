@@ -91,7 +91,8 @@ platform::Camera* camera(const std::string& name, const CameraStyle& style) {
     return cam;
 }
 
-platform::SpriteRenderer* sprite(Object* parent, const std::string& name, const SpriteStyle& style) {
+platform::SpriteRenderer* sprite(Object* parent, const std::string& name,
+                                 const SpriteStyle& style) {
     Object* o = Object::create(name, parent);
     o->localPosition = style.position;
     auto* renderer = o->addComponent<platform::SpriteRenderer>();

@@ -65,7 +65,8 @@ struct ImageStyle {
 };
 platform::Image* image(platform::Object* parent, const std::string& name, const ImageStyle& style);
 // The same picture stretched over its parent (a panel's background, a dim).
-platform::Image* backdrop(platform::Object* parent, const std::string& name, const ImageStyle& style);
+platform::Image* backdrop(platform::Object* parent, const std::string& name,
+                          const ImageStyle& style);
 
 struct LabelStyle {
     // A string-table key follows the language; a plain text stays as given.

@@ -9,8 +9,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
-#include "support/EngineTest.h"
 #include "platform/core/Time.h"
+#include "support/EngineTest.h"
 
 using namespace platform;
 
