@@ -191,8 +191,13 @@ Round runPlayer() {
 void BM_PlayerAgainstFfmpeg(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
-        const double ffmpeg = runFfmpeg();
+        // Who goes first swaps each round, so neither side always runs on a
+        // machine the other has just warmed or tired.
+        const bool ffmpegFirst = ffmpegCpu.size() % 2 == 0;
+        double ffmpeg = ffmpegFirst ? runFfmpeg() : 0;
         Round player = runPlayer();
+        if (!ffmpegFirst)
+            ffmpeg = runFfmpeg();
         if (ffmpeg < 0 || !player.ended) {
             state.SkipWithError(ffmpeg < 0 ? "ffmpeg failed" : "the episode never ended");
             break;
@@ -206,7 +211,7 @@ void BM_PlayerAgainstFfmpeg(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
-BENCHMARK(BM_PlayerAgainstFfmpeg)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerAgainstFfmpeg)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -228,23 +233,24 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (playerRounds.empty())
         return 0;
-    std::vector<double> playerCpu;
+    // The verdict is on the ratio of each round, as the other rows of the table.
+    std::vector<double> ratios;
     std::int64_t worstDropped = 0;
     std::int64_t fewestShown = kSeconds * kFrameRate;
-    for (const Round& r : playerRounds) {
-        playerCpu.push_back(r.cpu);
-        worstDropped = std::max(worstDropped, r.dropped);
-        fewestShown = std::min(fewestShown, r.shown);
+    for (size_t i = 0; i < playerRounds.size(); ++i) {
+        ratios.push_back(playerRounds[i].cpu / ffmpegCpu[i]);
+        worstDropped = std::max(worstDropped, playerRounds[i].dropped);
+        fewestShown = std::min(fewestShown, playerRounds[i].shown);
     }
-    const double player = median(playerCpu);
-    const double ffmpeg = median(ffmpegCpu);
+    const auto [least, most] = std::minmax_element(ratios.begin(), ratios.end());
     std::printf(
-        "player scene, 1280x720 30 fps, %d s, on %d cores, %s on the real clock: %lld "
-        "dropped at worst (goal: none), %lld of %d shown at least; median CPU %.2f s against "
-        "ffmpeg -threads 1's %.2f s, "
-        "ratio %.2f (goal: at most 1.15)\n",
+        "player scene, 1280x720 30 fps, %d s, on %d cores, %s on the real clock, against "
+        "`ffmpeg -hide_banner -loglevel error -threads 1 -i FILE -an -f null -` (both held to "
+        "the same 2 cores): %lld dropped at worst "
+        "(goal: none), %lld of %d shown at least; our CPU / peer CPU per round over %zu "
+        "rounds: min %.2f median %.2f max %.2f (goal: median at most 1.15)\n",
         kSeconds, kCores, inWindow() ? "in a window" : "headless",
         static_cast<long long>(worstDropped), static_cast<long long>(fewestShown),
-        kSeconds * kFrameRate, player, ffmpeg, player / ffmpeg);
+        kSeconds * kFrameRate, ratios.size(), *least, median(ratios), *most);
     return 0;
 }
