@@ -82,8 +82,14 @@ void SpriteRenderer::draw(const Camera& camera) {
         // only when the drawn size grows by a quarter (with room to grow on,
         // so a zoom re-rasterises a few times, not every frame) or falls
         // below half.
-        if (!texture_ || want > rasterHeight_ * 5 / 4 || want < rasterHeight_ / 2) {
-            bool growing = want > rasterHeight_ && texture_;
+        // A sprite that came to rest drawn larger than its raster (a zoom
+        // that stopped within that quarter) is made again at its size, or it
+        // would stay soft for good.
+        stableDraws_ = want == lastWant_ ? stableDraws_ + 1 : 0;
+        lastWant_ = want;
+        bool settledSoft = texture_ && stableDraws_ >= 5 && want > rasterHeight_;
+        if (!texture_ || want > rasterHeight_ * 5 / 4 || want < rasterHeight_ / 2 || settledSoft) {
+            bool growing = want > rasterHeight_ && texture_ && !settledSoft;
             auto [w, h] = rasterSize(wPx, hPx, growing ? want * 1.5f : static_cast<float>(want));
             if (!texture_) {
                 if (auto t = ArtCache::get(art_, w, h)) {

@@ -41,6 +41,8 @@ class SpriteRenderer : public Drawable {
     TexturePtr texture_;
     int rasterHeight_ = 0;
     int pendingHeight_ = 0;  // a raster being made in the background
+    int lastWant_ = 0;       // the drawn height at the last draw
+    int stableDraws_ = 0;    // draws in a row at that height
 };
 
 }  // namespace platform
