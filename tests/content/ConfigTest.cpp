@@ -5,10 +5,10 @@
 
 #include "content/LocalOndrixConfigProvider.h"
 #include "content/OndrixConfigFactory.h"
-#include "platform/core/Log.h"
 #include "platform/io/Files.h"
 #include "platform/io/Resources.h"
 #include "support/Harness.h"
+#include "support/LogLines.h"
 #include "support/TempDir.h"
 
 namespace pomtik {
@@ -37,7 +37,6 @@ class ConfigTest : public ::testing::Test {
     void TearDown() override {
         unsetenv("POMTIK_SECRET_KEY");
         unsetenv("POMTIK_SETTINGS_FILE");
-        platform::stopLogCapture();
     }
     void writeConfig(const std::string& text) {
         ASSERT_TRUE(platform::writeFile(resources.file("ExternalAssets/test_config.json"), text));
@@ -101,7 +100,7 @@ TEST_F(ConfigTest, TheSecretComesFromTheDeploymentAndIsNeverLogged) {
     writeConfig(kConfig);
     ASSERT_TRUE(platform::writeFile(settings.file("deployment.json"),
                                     R"({"inLocoMediaAppSecret": "from-settings-file"})"));
-    platform::startLogCapture();
+    test::LogLines capture;
     {
         LocalOndrixConfigProvider fromFile;
         fromFile.ondrixConfigPath = provider.ondrixConfigPath;
@@ -110,7 +109,7 @@ TEST_F(ConfigTest, TheSecretComesFromTheDeploymentAndIsNeverLogged) {
     setenv("POMTIK_SECRET_KEY", "from-environment", 1);
     EXPECT_EQ(provider.config()->inLocoMediaAppSecret, "from-environment")
         << "the environment wins over the settings file";
-    const std::string log = platform::capturedLog();
+    const std::string log = capture.text();
     EXPECT_EQ(log.find("from-"), std::string::npos) << log;
 }
 
