@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "content/LocalOndrixConfigProvider.h"
@@ -111,6 +113,50 @@ TEST_F(ConfigTest, TheSecretComesFromTheDeploymentAndIsNeverLogged) {
         << "the environment wins over the settings file";
     const std::string log = capture.text();
     EXPECT_EQ(log.find("from-"), std::string::npos) << log;
+}
+
+// Sets an environment variable (or clears it, for none) while it lives.
+class EnvironmentValue {
+  public:
+    EnvironmentValue(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~EnvironmentValue() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(ConfigTest, WithoutASettingsFileNamedTheDeploymentsSettingsSitInTheAppsConfigFolder) {
+    writeConfig(kConfig);
+    const std::string inFolder = std::string(POMTIK_DATA_FOLDER_NAME) + "/deployment.json";
+    const auto secretRead = [&] {
+        LocalOndrixConfigProvider fresh;
+        fresh.ondrixConfigPath = provider.ondrixConfigPath;
+        return fresh.config()->inLocoMediaAppSecret;
+    };
+    EnvironmentValue noFile("POMTIK_SETTINGS_FILE", nullptr);
+    test::TempDir config;
+    test::TempDir home;
+    ASSERT_TRUE(platform::createDirectory(config.file(POMTIK_DATA_FOLDER_NAME)));
+    ASSERT_TRUE(platform::writeFile(config.file(inFolder), R"({"inLocoMediaAppSecret": "xdg"})"));
+    ASSERT_TRUE(platform::createDirectory(home.file(".config/" POMTIK_DATA_FOLDER_NAME)));
+    ASSERT_TRUE(platform::writeFile(home.file(".config/" + inFolder),
+                                    R"({"inLocoMediaAppSecret": "home"})"));
+    EnvironmentValue homeFolder("HOME", home.str().c_str());
+    {
+        EnvironmentValue xdg("XDG_CONFIG_HOME", config.str().c_str());
+        EXPECT_EQ(secretRead(), "xdg");
+    }
+    {
+        EnvironmentValue relative("XDG_CONFIG_HOME", "relative/folder");
+        EXPECT_EQ(secretRead(), "home") << "a relative configuration folder is not used";
+    }
+    EnvironmentValue noXdg("XDG_CONFIG_HOME", nullptr);
+    EXPECT_EQ(secretRead(), "home");
 }
 
 TEST_F(ConfigTest, ThePackagedConfigurationHasBothAddressesAndNoSecret) {
