@@ -35,7 +35,8 @@ function(pomtik_tests name folder)
 endfunction()
 
 # Puts the packaged resources next to the binary: assets/ as it stands, the
-# fonts from Debian's font packages and the shared sounds made from tones.
+# fonts from Debian's font packages, the sounds made from tones and the
+# puzzle pieces.
 set(POMTIK_FONT_FILES
     /usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf
     /usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf
@@ -44,23 +45,19 @@ set(POMTIK_FONT_FILES
 
 function(pomtik_install_assets target)
   set(out ${CMAKE_BINARY_DIR}/assets)
-  set(sounds ${out}/Audio/music.ogg ${out}/Audio/click.wav ${out}/Audio/error.wav)
+  # Every sound, made from tones by one script, and the puzzle pieces cut from
+  # the puzzle pictures.
+  set(sounds)
+  foreach(sound music.ogg click.wav error.wav puzzle_music.ogg bee_music.ogg puzzle_pick.wav
+                puzzle_snap.wav puzzle_fail.wav victory.ogg bee_up.wav bee_down.wav bee_laugh_1.wav
+                bee_laugh_2.wav bee_laugh_3.wav lullaby.ogg)
+    list(APPEND sounds ${out}/Audio/${sound})
+  endforeach()
   add_custom_command(OUTPUT ${sounds}
     COMMAND ${CMAKE_SOURCE_DIR}/tools/make_sounds.sh ${out}/Audio
     DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_sounds.sh
-    COMMENT "Making the shared sounds")
-  add_custom_target(shared_sounds DEPENDS ${sounds})
-  # The games' sounds, made the same way, and the puzzle pieces cut from the
-  # puzzle pictures.
-  set(game_sounds)
-  foreach(sound puzzle_music.ogg bee_music.ogg puzzle_pick.wav puzzle_snap.wav puzzle_fail.wav
-                victory.ogg bee_up.wav bee_down.wav bee_laugh_1.wav bee_laugh_2.wav bee_laugh_3.wav)
-    list(APPEND game_sounds ${out}/Audio/${sound})
-  endforeach()
-  add_custom_command(OUTPUT ${game_sounds}
-    COMMAND ${CMAKE_SOURCE_DIR}/tools/make_game_sounds.sh ${out}/Audio
-    DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_game_sounds.sh
-    COMMENT "Making the games' sounds")
+    COMMENT "Making the sounds")
+  add_custom_target(sounds DEPENDS ${sounds})
   file(GLOB puzzle_pictures CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/puzzle_[0-9].svg)
   set(puzzle_pieces)
   foreach(picture ${puzzle_pictures})
@@ -73,17 +70,12 @@ function(pomtik_install_assets target)
     COMMAND ${CMAKE_SOURCE_DIR}/tools/make_puzzle_pieces.sh ${CMAKE_SOURCE_DIR}/assets/art ${out}/art
     DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_puzzle_pieces.sh ${puzzle_pictures}
     COMMENT "Cutting the puzzle pieces")
-  # The goodnight scene's lullaby, made the same way.
-  add_custom_command(OUTPUT ${out}/Audio/lullaby.ogg
-    COMMAND ${CMAKE_SOURCE_DIR}/tools/make_lullaby.sh ${out}/Audio
-    DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_lullaby.sh
-    COMMENT "Making the lullaby")
-  add_custom_target(game_assets DEPENDS ${game_sounds} ${puzzle_pieces} ${out}/Audio/lullaby.ogg)
+  add_custom_target(puzzle_pieces DEPENDS ${puzzle_pieces})
   add_custom_target(packaged_resources ALL
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/fonts
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${POMTIK_FONT_FILES} ${out}/fonts
     COMMENT "Copying packaged resources")
-  add_dependencies(packaged_resources shared_sounds game_assets)
+  add_dependencies(packaged_resources sounds puzzle_pieces)
   add_dependencies(${target} packaged_resources)
 endfunction()

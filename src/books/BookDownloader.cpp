@@ -7,6 +7,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "books/BookSubtitles.h"
 #include "content/BundleTransfer.h"
@@ -108,12 +109,6 @@ std::uint64_t bytesBelow(const std::string& folder) {
     return total;
 }
 
-// One plain file name of the data folder, never a way out of it.
-bool isPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\") == std::string::npos;
-}
-
 }  // namespace
 
 platform::Ref<BookDownloader> BookDownloader::_instance;
@@ -141,11 +136,8 @@ void BookDownloader::OnDestroy() {
 void BookDownloader::StartDownload(const std::string& url, const std::string& bundle,
                                    ProgressCallback onProgress, DownloadCallback onFinish,
                                    DownloadCallback onError, DownloadCallback onCancel) {
-    if (!downloadQueue)
-        downloadQueue.emplace();
-    downloadQueue->emplace_back(bundle,
-                                Download{url, bundle, std::move(onProgress), std::move(onFinish),
-                                         std::move(onError), std::move(onCancel)});
+    Enqueue(Download{url, bundle, std::move(onProgress), std::move(onFinish), std::move(onError),
+                     std::move(onCancel)});
 }
 
 void BookDownloader::CancelDownload(const std::string&) {
@@ -156,18 +148,8 @@ void BookDownloader::CancelAllDownloads() {
     throw NotImplementedError("BookDownloader::CancelAllDownloads is not implemented");
 }
 
-bool BookDownloader::IsInDownloadQueue(const std::string& bundle) const {
-    if (!downloadQueue)
-        return false;
-    for (const auto& [key, download] : *downloadQueue) {
-        if (key == bundle)
-            return true;
-    }
-    return false;
-}
-
 bool BookDownloader::RemoveDownload(const std::string& bundle) {
-    if (!isPlainName(bundle) || IsInDownloadQueue(bundle))
+    if (!MayRemove(bundle))
         return false;
     const std::string archive = ResolveBookPath(bundle);
     const bool book = platform::deleteDirectory(platform::pathJoin(platform::dataFolder(), bundle));
@@ -179,23 +161,9 @@ bool BookDownloader::RemoveDownload(const std::string& bundle) {
 void BookDownloader::RebindView(const std::string&, const std::string& bundle,
                                 ProgressCallback onProgress, DownloadCallback onFinish,
                                 DownloadCallback onError, DownloadCallback onCancel) {
-    if (downloadQueue) {
-        for (auto& [key, download] : *downloadQueue) {
-            if (key != bundle)
-                continue;
-            download.onProgress = onProgress;
-            download.onFinish = onFinish;
-            download.onError = onError;
-            download.onCancel = std::move(onCancel);
-            if (&download == &downloadQueue->front().second) {
-                currentProgress = std::move(onProgress);
-                currentFinish = std::move(onFinish);
-                currentError = std::move(onError);
-            }
-            return;
-        }
-    }
-    throw std::logic_error("BookDownloader::RebindView: \"" + bundle + "\" is not queued");
+    if (!Rebind(bundle, std::move(onProgress), std::move(onFinish), std::move(onError),
+                std::move(onCancel)))
+        throw std::logic_error("BookDownloader::RebindView: \"" + bundle + "\" is not queued");
 }
 
 std::string BookDownloader::ResolveZipPath(const std::string& bundle) {
@@ -250,48 +218,25 @@ platform::DownloadFailure BookDownloader::UnpackBook(const std::string& FileZipP
 }
 
 void BookDownloader::FixedUpdate() {
-    if (isDownloading || !downloadQueue || downloadQueue->empty())
-        return;
-    const Download& head = downloadQueue->front().second;
-    currentProgress = head.onProgress;
-    currentFinish = head.onFinish;
-    currentError = head.onError;
-    platform::startRoutine(object(), DownloadFile(head));
+    StartNext(object());
 }
 
-void BookDownloader::RemoveHead() {
-    if (downloadQueue && !downloadQueue->empty())
-        downloadQueue->pop_front();
+std::string BookDownloader::ArchivePathFor(const std::string& bundle) const {
+    return ResolveBookPath(bundle);
 }
 
-platform::Routine BookDownloader::DownloadFile(Download download) {
-    isDownloading = true;
-    const std::string folder = platform::dataFolder();
-    auto outcome = std::make_shared<BundleOutcome>();
-    // Named, not temporaries of the co_await: GCC 12 destroys those twice.
-    std::function<void(float)> report = [this](float progress) {
-        if (currentProgress)
-            currentProgress(progress);
-    };
-    UnpackBundle unpack = [folder, bundle = download.bundle,
-                           pageCount = pagesOf(download.bundle)](const std::string& archive) {
+UnpackBundle BookDownloader::UnpackerFor(const std::string& bundle) const {
+    return [folder = platform::dataFolder(), bundle,
+            pageCount = pagesOf(bundle)](const std::string& archive) {
         return UnpackBook(archive, folder, bundle, pageCount);
     };
-    co_await TransferBundle(download.url, ResolveBookPath(download.bundle), report, unpack,
-                            outcome);
+}
 
-    RemoveHead();
-    // A bundle that arrived whole but is no book ends like a download: the
-    // receiver looks for the book and finds none. Only a transfer that did
-    // not deliver, or a disk too full to unpack on, is an error.
-    const bool delivered =
-        outcome->succeeded() || outcome->failure == platform::DownloadFailure::BadBundle;
-    DownloadCallback chosen = delivered ? currentFinish : currentError;
-    lastFailure = outcome->failure;
-    isDownloading = false;
-    if (chosen)
-        chosen();
-    currentProgress = nullptr;
+// A bundle that arrived whole but is no book ends like a download: the
+// receiver looks for the book and finds none. Only a transfer that did not
+// deliver, or a disk too full to unpack on, is an error.
+bool BookDownloader::EndsInFinish(const BundleOutcome& outcome) const {
+    return outcome.succeeded() || outcome.failure == platform::DownloadFailure::BadBundle;
 }
 
 }  // namespace pomtik

@@ -1,14 +1,10 @@
 #pragma once
-#include <deque>
-#include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 
 #include "books/IBookDownloader.h"
+#include "content/BundleQueue.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/core/Routine.h"
 #include "platform/io/ResumableDownload.h"
 
 namespace pomtik {
@@ -25,9 +21,12 @@ namespace pomtik {
 // is written and every page's picture decodes and its narration plays; an
 // archive that is damaged, incomplete or holds an entry that would land
 // outside its folder leaves no book at all. The receiver hears of that as a
-// finished download and finds no book; a failed transfer or a full disk is
-// an error.
-class BookDownloader : public platform::ComponentOf<BookDownloader>, public IBookDownloader {
+// finished download (lastFailure BadBundle) and finds no book; a failed
+// transfer or a full disk is an error. The queue and its one-at-a-time order
+// are BundleQueue's.
+class BookDownloader : public platform::ComponentOf<BookDownloader>,
+                       public IBookDownloader,
+                       public BundleQueue {
   public:
     using Download = pomtik::Download;
 
@@ -37,17 +36,6 @@ class BookDownloader : public platform::ComponentOf<BookDownloader>, public IBoo
 
     static BookDownloader& instance();
 
-    // Absent until the first request; its head is the request being fetched.
-    std::optional<std::deque<std::pair<std::string, Download>>> downloadQueue;
-    bool isDownloading = false;
-    ProgressCallback currentProgress;
-    DownloadCallback currentFinish;
-    DownloadCallback currentError;
-    // Why the last request that ended failed (None when it brought its
-    // book); read by the receiver in its callback, where a full disk shows
-    // another panel and a bundle that is no book ends in the finish callback.
-    platform::DownloadFailure lastFailure = platform::DownloadFailure::None;
-
     // Appends even when the bundle is queued already: it is fetched again.
     void StartDownload(const std::string& url, const std::string& bundle,
                        ProgressCallback onProgress, DownloadCallback onFinish,
@@ -55,8 +43,6 @@ class BookDownloader : public platform::ComponentOf<BookDownloader>, public IBoo
     void CancelDownload(const std::string& url) override;
     void CancelAllDownloads() override;
 
-    // True while the bundle waits or downloads, until its callback has run.
-    bool IsInDownloadQueue(const std::string& bundle) const;
     // Deletes the bundle's book folder (and an archive a stopped run left
     // behind, with its resume record) from the data folder. Refused, changing
     // nothing, while the bundle waits or downloads, and for a name that is
@@ -90,8 +76,9 @@ class BookDownloader : public platform::ComponentOf<BookDownloader>, public IBoo
     void OnDestroy() override;
 
   private:
-    platform::Routine DownloadFile(Download download);
-    void RemoveHead();
+    std::string ArchivePathFor(const std::string& bundle) const override;
+    UnpackBundle UnpackerFor(const std::string& bundle) const override;
+    bool EndsInFinish(const BundleOutcome& outcome) const override;
 
     static platform::Ref<BookDownloader> _instance;
 };

@@ -23,13 +23,18 @@ void readBool(const json& object, const char* key, bool& field) {
         field = it->get<bool>();
 }
 
+// The deployment's settings live in the app's own folder of the user's
+// configuration folder, named as its data folder is.
 std::string settingsFilePath() {
     if (const char* file = std::getenv("POMTIK_SETTINGS_FILE"); file && *file)
         return file;
+    const std::string inConfigFolder =
+        platform::pathJoin(POMTIK_DATA_FOLDER_NAME, "deployment.json");
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        return platform::pathJoin(xdg, "pomtik/deployment.json");
+        return platform::pathJoin(xdg, inConfigFolder);
     const char* home = std::getenv("HOME");
-    return platform::pathJoin(home && *home ? home : ".", ".config/pomtik/deployment.json");
+    return platform::pathJoin(platform::pathJoin(home && *home ? home : ".", ".config"),
+                              inConfigFolder);
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ namespace pomtik {
 // it carries is filled from the deployment: the environment variable
 // POMTIK_SECRET_KEY, else the "inLocoMediaAppSecret" member of the settings
 // file named by POMTIK_SETTINGS_FILE (default
-// $XDG_CONFIG_HOME/pomtik/deployment.json, else ~/.config/pomtik/deployment.json).
+// $XDG_CONFIG_HOME/pomtik/deployment.json, else ~/.config/pomtik/deployment.json,
+// where "pomtik" is the build's data folder name).
 class LocalOndrixConfigProvider : public IOndrixConfigProvider {
   public:
     static LocalOndrixConfigProvider& instance();

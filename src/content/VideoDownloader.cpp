@@ -1,6 +1,7 @@
 #include "content/VideoDownloader.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "content/BundleTransfer.h"
 #include "platform/core/Log.h"
@@ -43,11 +44,8 @@ void VideoDownloader::OnDestroy() {
 void VideoDownloader::StartDownload(const std::string& url, const std::string& bundle,
                                     ProgressCallback onProgress, DownloadCallback onFinish,
                                     DownloadCallback onError, DownloadCallback onCancel) {
-    if (!downloadQueue)
-        downloadQueue.emplace();
-    downloadQueue->emplace_back(bundle,
-                                Download{url, bundle, std::move(onProgress), std::move(onFinish),
-                                         std::move(onError), std::move(onCancel)});
+    Enqueue(Download{url, bundle, std::move(onProgress), std::move(onFinish), std::move(onError),
+                     std::move(onCancel)});
 }
 
 void VideoDownloader::CancelDownload(const std::string&) {
@@ -58,22 +56,8 @@ void VideoDownloader::CancelAllDownloads() {
     throw NotImplementedError("VideoDownloader::CancelAllDownloads is not implemented");
 }
 
-bool VideoDownloader::IsInDownloadQueue(const std::string& bundle) const {
-    if (!downloadQueue)
-        return false;
-    for (const auto& [key, download] : *downloadQueue) {
-        if (key == bundle)
-            return true;
-    }
-    return false;
-}
-
 bool VideoDownloader::RemoveDownload(const std::string& bundle) {
-    // A name that is not one plain file name could reach outside the folder.
-    if (bundle.empty() || bundle == "." || bundle == ".." ||
-        bundle.find_first_of("/\\") != std::string::npos)
-        return false;
-    if (IsInDownloadQueue(bundle))
+    if (!MayRemove(bundle))
         return false;
     const std::string folder = platform::dataFolder();
     bool video = platform::deleteFile(ResolveVideoPath(bundle));
@@ -84,22 +68,8 @@ bool VideoDownloader::RemoveDownload(const std::string& bundle) {
 void VideoDownloader::RebindView(const std::string&, const std::string& bundle,
                                  ProgressCallback onProgress, DownloadCallback onFinish,
                                  DownloadCallback onError, DownloadCallback onCancel) {
-    if (!downloadQueue)
-        return;
-    for (auto& [key, download] : *downloadQueue) {
-        if (key != bundle)
-            continue;
-        download.onProgress = onProgress;
-        download.onFinish = onFinish;
-        download.onError = onError;
-        download.onCancel = std::move(onCancel);
-        if (&download == &downloadQueue->front().second) {
-            currentProgress = std::move(onProgress);
-            currentFinish = std::move(onFinish);
-            currentError = std::move(onError);
-        }
-        return;
-    }
+    Rebind(bundle, std::move(onProgress), std::move(onFinish), std::move(onError),
+           std::move(onCancel));
 }
 
 std::string VideoDownloader::ResolveZipPath(const std::string& bundle, const std::string& prefix) {
@@ -155,44 +125,23 @@ platform::DownloadFailure VideoDownloader::UnpackVideo(const std::string& FileZi
 }
 
 void VideoDownloader::FixedUpdate() {
-    if (isDownloading || !downloadQueue || downloadQueue->empty())
-        return;
-    const Download& head = downloadQueue->front().second;
-    currentProgress = head.onProgress;
-    currentFinish = head.onFinish;
-    currentError = head.onError;
-    platform::startRoutine(object(), DownloadFile(head));
+    StartNext(object());
 }
 
-void VideoDownloader::RemoveHead() {
-    if (downloadQueue && !downloadQueue->empty())
-        downloadQueue->pop_front();
+std::string VideoDownloader::ArchivePathFor(const std::string& bundle) const {
+    return platform::pathJoin(platform::dataFolder(), bundle + ".zip");
 }
 
-platform::Routine VideoDownloader::DownloadFile(Download download) {
-    isDownloading = true;
-    const std::string folder = platform::dataFolder();
-    const std::string archivePath = platform::pathJoin(folder, download.bundle + ".zip");
-    auto outcome = std::make_shared<BundleOutcome>();
-    // Named, not temporaries of the co_await: GCC 12 destroys those twice.
-    std::function<void(float)> report = [this](float progress) {
-        if (currentProgress)
-            currentProgress(progress);
-    };
-    UnpackBundle unpack = [folder, bundle = download.bundle](const std::string& archive) {
+UnpackBundle VideoDownloader::UnpackerFor(const std::string& bundle) const {
+    return [folder = platform::dataFolder(), bundle](const std::string& archive) {
         return UnpackVideo(archive, folder, bundle);
     };
-    co_await TransferBundle(download.url, archivePath, report, unpack, outcome);
+}
 
-    RemoveHead();
-    // A bundle that is not a valid archive or lacks a playable video is a
-    // failed download, so the receiver never marks an episode that is not there.
-    DownloadCallback chosen = outcome->succeeded() ? currentFinish : currentError;
-    lastFailure = outcome->failure;
-    isDownloading = false;
-    if (chosen)
-        chosen();
-    currentProgress = nullptr;
+// A bundle that is not a valid archive or lacks a playable video is a failed
+// download, so the receiver never marks an episode that is not there.
+bool VideoDownloader::EndsInFinish(const BundleOutcome& outcome) const {
+    return outcome.succeeded();
 }
 
 }  // namespace pomtik

@@ -1,14 +1,10 @@
 #pragma once
-#include <deque>
-#include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 
+#include "content/BundleQueue.h"
 #include "content/IVideoDownloader.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/core/Routine.h"
 #include "platform/io/ResumableDownload.h"
 
 namespace pomtik {
@@ -24,23 +20,16 @@ namespace pomtik {
 // background worker and writes under a temporary name first, and the video
 // takes its name only once it opens and its first picture decodes, so a
 // half-written or broken video is never taken for a downloaded one. The next
-// request starts only after the callback has run.
-class VideoDownloader : public platform::ComponentOf<VideoDownloader>, public IVideoDownloader {
+// request starts only after the callback has run (see BundleQueue); a bundle
+// without a playable video ends in the error callback.
+class VideoDownloader : public platform::ComponentOf<VideoDownloader>,
+                        public IVideoDownloader,
+                        public BundleQueue {
   public:
     static constexpr const char* VIDEO_SUFIX = "_video.m4v";
     static constexpr const char* VIDEO_SAVED_SUFIX = "_video.m4v";
 
     static VideoDownloader& instance();
-
-    // Absent until the first request; its head is the request being fetched.
-    std::optional<std::deque<std::pair<std::string, Download>>> downloadQueue;
-    bool isDownloading = false;
-    ProgressCallback currentProgress;
-    DownloadCallback currentFinish;
-    DownloadCallback currentError;
-    // Why the last request whose error callback ran failed; read by the
-    // receiver in that callback (a full disk shows another panel).
-    platform::DownloadFailure lastFailure = platform::DownloadFailure::None;
 
     // Appends even when the bundle is queued already: it is fetched again.
     void StartDownload(const std::string& url, const std::string& bundle,
@@ -49,8 +38,6 @@ class VideoDownloader : public platform::ComponentOf<VideoDownloader>, public IV
     void CancelDownload(const std::string& url) override;
     void CancelAllDownloads() override;
 
-    // True while the bundle waits or downloads, until its callback has run.
-    bool IsInDownloadQueue(const std::string& bundle) const;
     // Deletes the bundle's downloaded video (and an archive a stopped run left
     // behind) from the data folder. Refused, changing nothing, while the
     // bundle waits or downloads; false as well when a file could not go.
@@ -80,8 +67,9 @@ class VideoDownloader : public platform::ComponentOf<VideoDownloader>, public IV
     void OnDestroy() override;
 
   private:
-    platform::Routine DownloadFile(Download download);
-    void RemoveHead();
+    std::string ArchivePathFor(const std::string& bundle) const override;
+    UnpackBundle UnpackerFor(const std::string& bundle) const override;
+    bool EndsInFinish(const BundleOutcome& outcome) const override;
 
     static platform::Ref<VideoDownloader> _instance;
 };

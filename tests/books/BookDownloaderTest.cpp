@@ -15,6 +15,7 @@
 #include "content/ContentTestSupport.h"
 #include "platform/io/Files.h"
 #include "shell/ContentHost.h"
+#include "support/DownloadReceiver.h"
 #include "support/Harness.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
@@ -25,46 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-// What one receiver (a tile) was told, in order.
-struct Receiver {
-    std::string name;
-    std::vector<std::string>* events;
-    std::vector<float> progress;
-    int finished = 0;
-    int errors = 0;
-
-    ProgressCallback onProgress() {
-        return [this](float value) {
-            progress.push_back(value);
-            if (events->empty() || events->back() != "progress " + name)
-                events->push_back("progress " + name);
-        };
-    }
-    DownloadCallback onFinish() {
-        return [this] {
-            ++finished;
-            events->push_back("finish " + name);
-        };
-    }
-    DownloadCallback onError() {
-        return [this] {
-            ++errors;
-            events->push_back("error " + name);
-        };
-    }
-    int callbacks() const { return finished + errors; }
-};
-
-// Bytes that do not compress, so an archive holds them nearly as they are.
-std::string noise(std::size_t size) {
-    std::string bytes(size, '\0');
-    unsigned state = 12345;
-    for (char& c : bytes) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>(state >> 16);
-    }
-    return bytes;
-}
+using Receiver = test::DownloadReceiver;
 
 // A page picture and a narration that decode, as the reader needs them.
 const std::string& picture() {
@@ -117,16 +79,7 @@ class BookDownloaderTest : public ::testing::Test {
     }
     Receiver receiver(const std::string& name) { return Receiver{name, &events, {}}; }
     std::string data(const std::string& name) const { return harness.dataDir().file(name); }
-    // What the data folder holds besides the preference store, hidden names included.
-    std::set<std::string> dataFolder() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(harness.dataDir().path())) {
-            const std::string name = entry.path().filename().string();
-            if (!name.starts_with("prefs.sqlite"))
-                names.insert(name);
-        }
-        return names;
-    }
+    std::set<std::string> dataFolder() const { return harness.dataFolderNames(); }
     static BookDownloader& downloader() { return BookDownloader::instance(); }
 
     test::Harness harness;
@@ -137,7 +90,7 @@ class BookDownloaderTest : public ::testing::Test {
 
 TEST_F(BookDownloaderTest, BundlesAreFetchedOneAfterAnotherEachReportingToItsOwnReceiver) {
     Entries big = pagesOf("os3porquinhospt");
-    big.emplace_back("os3porquinhospt/extras.bin", noise(3 << 20));
+    big.emplace_back("os3porquinhospt/extras.bin", test::noise(3 << 20));
     serveArchive("os3porquinhospt", big);
     // agalinharuivapt is not on the server: 404.
     server.serveText(remotePath("acigarraeaformigapt"), "<html>not an archive</html>");
@@ -195,7 +148,7 @@ TEST_F(BookDownloaderTest, AnArchiveThatIsNotWholeAndSafeNeverBecomesABook) {
 
     // Valid, but the data of its large entry is damaged half-way.
     Entries pages = pagesOf(bundle);
-    pages.emplace_back(bundle + "/extras.bin", noise(400000));
+    pages.emplace_back(bundle + "/extras.bin", test::noise(400000));
     const std::string damaged = served.file("damaged.zip");
     test::makeZip(damaged, pages);
     std::string bytes = *platform::readFile(damaged);
@@ -233,7 +186,8 @@ TEST_F(BookDownloaderTest, ABookFolderIsNeverSeenHalfWritten) {
     const std::string bundle = "achapeuzinhovermelhoen";
     Entries pages = pagesOf(bundle);
     for (int page = 2; page < 20; ++page)
-        pages.emplace_back(bundle + "/extras_" + std::to_string(page) + ".bin", noise(2 << 20));
+        pages.emplace_back(bundle + "/extras_" + std::to_string(page) + ".bin",
+                           test::noise(2 << 20));
     serveArchive(bundle, pages);
     auto r = receiver("red");
     request(r, bundle);

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "books/BookProvider.h"
-#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/io/Files.h"
 #include "platform/media/AudioClip.h"
 #include "platform/render/Texture.h"
 #include "support/Harness.h"
+#include "support/LogLines.h"
 
 namespace pomtik {
 namespace {
@@ -83,10 +83,9 @@ TEST_F(BookProviderTest, AMissingPictureOrNarrationLeavesThatPartEmpty) {
     EXPECT_FALSE(noPicture->texture);
     EXPECT_TRUE(noPicture->clip);
 
-    platform::startLogCapture();
+    test::LogLines capture;
     std::optional<BookPageData> silent = load(6);
-    const std::string log = platform::capturedLog();
-    platform::stopLogCapture();
+    const std::string log = capture.text();
     ASSERT_TRUE(silent.has_value());
     EXPECT_TRUE(silent->texture);
     EXPECT_FALSE(silent->clip);

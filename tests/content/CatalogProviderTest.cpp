@@ -3,7 +3,6 @@
 #include "content/InAppsFactory.h"
 #include "content/LocalInAppsProvider.h"
 #include "content/VideoProvider.h"
-#include "platform/core/Log.h"
 #include "platform/io/Files.h"
 #include "platform/io/Resources.h"
 #include "shell/ProjectManager.h"
@@ -33,7 +32,6 @@ class CatalogProviderTest : public ::testing::Test {
         playlist().RegisterVideos(
             std::make_shared<VideoList>(VideoList{std::make_shared<Video>()}));
     }
-    void TearDown() override { platform::stopLogCapture(); }
 
     void writeCatalog(const std::string& text) {
         ASSERT_TRUE(platform::writeFile(resources.file("ExternalAssets/test_catalog.json"), text));
@@ -117,18 +115,17 @@ TEST_F(CatalogProviderTest, AMissingOrUnreadableCatalogIsAnEmptyOneWithOneLogLin
         platform::deleteFile(resources.file("ExternalAssets/test_catalog.json"));
         if (c.text)
             writeCatalog(c.text);
-        platform::startLogCapture();
+        test::LogLines capture;
         const auto list = fresh.collectionsList();
         ASSERT_TRUE(list);
         EXPECT_TRUE(list->empty());
         EXPECT_TRUE(playlistBundles().empty());
         EXPECT_EQ(fresh.collectionsList(), list);
         fresh.RefreshList();
-        const std::string log = platform::capturedLog();
-        platform::stopLogCapture();
+        const std::string log = capture.text();
         EXPECT_NE(log.find("ExternalAssets/test_catalog"), std::string::npos) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        EXPECT_EQ(test::logLineCount(log), 1) << log;
+        EXPECT_EQ(capture.lines().size(), 1u) << log;
     }
 }
 

@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "content/LocalOndrixConfigProvider.h"
 #include "content/OndrixConfigFactory.h"
-#include "platform/core/Log.h"
 #include "platform/io/Files.h"
 #include "platform/io/Resources.h"
 #include "support/Harness.h"
+#include "support/LogLines.h"
 #include "support/TempDir.h"
 
 namespace pomtik {
@@ -37,7 +39,6 @@ class ConfigTest : public ::testing::Test {
     void TearDown() override {
         unsetenv("POMTIK_SECRET_KEY");
         unsetenv("POMTIK_SETTINGS_FILE");
-        platform::stopLogCapture();
     }
     void writeConfig(const std::string& text) {
         ASSERT_TRUE(platform::writeFile(resources.file("ExternalAssets/test_config.json"), text));
@@ -101,7 +102,7 @@ TEST_F(ConfigTest, TheSecretComesFromTheDeploymentAndIsNeverLogged) {
     writeConfig(kConfig);
     ASSERT_TRUE(platform::writeFile(settings.file("deployment.json"),
                                     R"({"inLocoMediaAppSecret": "from-settings-file"})"));
-    platform::startLogCapture();
+    test::LogLines capture;
     {
         LocalOndrixConfigProvider fromFile;
         fromFile.ondrixConfigPath = provider.ondrixConfigPath;
@@ -110,8 +111,52 @@ TEST_F(ConfigTest, TheSecretComesFromTheDeploymentAndIsNeverLogged) {
     setenv("POMTIK_SECRET_KEY", "from-environment", 1);
     EXPECT_EQ(provider.config()->inLocoMediaAppSecret, "from-environment")
         << "the environment wins over the settings file";
-    const std::string log = platform::capturedLog();
+    const std::string log = capture.text();
     EXPECT_EQ(log.find("from-"), std::string::npos) << log;
+}
+
+// Sets an environment variable (or clears it, for none) while it lives.
+class EnvironmentValue {
+  public:
+    EnvironmentValue(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~EnvironmentValue() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(ConfigTest, WithoutASettingsFileNamedTheDeploymentsSettingsSitInTheAppsConfigFolder) {
+    writeConfig(kConfig);
+    const std::string inFolder = std::string(POMTIK_DATA_FOLDER_NAME) + "/deployment.json";
+    const auto secretRead = [&] {
+        LocalOndrixConfigProvider fresh;
+        fresh.ondrixConfigPath = provider.ondrixConfigPath;
+        return fresh.config()->inLocoMediaAppSecret;
+    };
+    EnvironmentValue noFile("POMTIK_SETTINGS_FILE", nullptr);
+    test::TempDir config;
+    test::TempDir home;
+    ASSERT_TRUE(platform::createDirectory(config.file(POMTIK_DATA_FOLDER_NAME)));
+    ASSERT_TRUE(platform::writeFile(config.file(inFolder), R"({"inLocoMediaAppSecret": "xdg"})"));
+    ASSERT_TRUE(platform::createDirectory(home.file(".config/" POMTIK_DATA_FOLDER_NAME)));
+    ASSERT_TRUE(platform::writeFile(home.file(".config/" + inFolder),
+                                    R"({"inLocoMediaAppSecret": "home"})"));
+    EnvironmentValue homeFolder("HOME", home.str().c_str());
+    {
+        EnvironmentValue xdg("XDG_CONFIG_HOME", config.str().c_str());
+        EXPECT_EQ(secretRead(), "xdg");
+    }
+    {
+        EnvironmentValue relative("XDG_CONFIG_HOME", "relative/folder");
+        EXPECT_EQ(secretRead(), "home") << "a relative configuration folder is not used";
+    }
+    EnvironmentValue noXdg("XDG_CONFIG_HOME", nullptr);
+    EXPECT_EQ(secretRead(), "home");
 }
 
 TEST_F(ConfigTest, ThePackagedConfigurationHasBothAddressesAndNoSecret) {

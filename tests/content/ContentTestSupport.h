@@ -1,18 +1,13 @@
 #pragma once
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "content/Collection.h"
 #include "platform/io/Files.h"
-#include "platform/io/HttpClient.h"
 #include "support/Harness.h"
+#include "support/RunUntil.h"
 #include "support/ZipWriter.h"
 
 namespace pomtik::test {
@@ -47,19 +42,6 @@ inline std::string playableVideo(std::size_t size = 0, char fill = 'v') {
     if (video.size() < size)
         video.append(size - video.size(), fill);
     return video;
-}
-
-// Runs frames until `done` holds, with real time passing for the HTTP server
-// and the background worker; fails the test after `limit`.
-inline void runUntil(Harness& harness, const std::function<bool()>& done,
-                     std::chrono::seconds limit = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        harness.frames(1);
-        platform::HttpClient::instance().waitForActivity(2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(done()) << "not done after " << limit.count() << " s";
 }
 
 }  // namespace pomtik::test

@@ -10,6 +10,7 @@
 #include "ContentTestSupport.h"
 #include "content/VideoDownloader.h"
 #include "platform/io/Files.h"
+#include "support/DownloadReceiver.h"
 #include "support/Harness.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
@@ -20,35 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::makeZip;
 
-// What one receiver (a tile) was told, in order.
-struct Receiver {
-    std::string name;
-    std::vector<std::string>* events;
-    std::vector<float> progress;
-    int finished = 0;
-    int errors = 0;
-
-    ProgressCallback onProgress() {
-        return [this](float value) {
-            progress.push_back(value);
-            if (events->empty() || events->back() != "progress " + name)
-                events->push_back("progress " + name);
-        };
-    }
-    DownloadCallback onFinish() {
-        return [this] {
-            ++finished;
-            events->push_back("finish " + name);
-        };
-    }
-    DownloadCallback onError() {
-        return [this] {
-            ++errors;
-            events->push_back("error " + name);
-        };
-    }
-    int callbacks() const { return finished + errors; }
-};
+using Receiver = test::DownloadReceiver;
 
 class DownloaderTest : public ::testing::Test {
   public:
@@ -73,16 +46,7 @@ class DownloaderTest : public ::testing::Test {
     }
     Receiver receiver(const std::string& name) { return Receiver{name, &events, {}}; }
     std::string data(const std::string& name) const { return harness.dataDir().file(name); }
-    // What the data folder holds besides the preference store.
-    std::set<std::string> dataFolder() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(harness.dataDir().path())) {
-            const std::string name = entry.path().filename().string();
-            if (!name.starts_with("prefs.sqlite"))
-                names.insert(name);
-        }
-        return names;
-    }
+    std::set<std::string> dataFolder() const { return harness.dataFolderNames(); }
     static VideoDownloader& downloader() { return VideoDownloader::instance(); }
 
     test::Harness harness;

@@ -5,9 +5,9 @@
 
 #include "content/User.h"
 #include "content/UserManager.h"
-#include "platform/core/Log.h"
 #include "platform/io/PreferenceStore.h"
 #include "support/Harness.h"
+#include "support/LogLines.h"
 
 namespace pomtik {
 namespace {
@@ -16,7 +16,6 @@ constexpr const char* kEmptyRecord = R"({"availableColections":[],"favoriteEpiso
 
 class UserTest : public ::testing::Test {
   protected:
-    void TearDown() override { platform::stopLogCapture(); }
     static platform::PreferenceStore& prefs() { return platform::PreferenceStore::instance(); }
     static std::vector<std::string> listOf(const StringSet& set) {
         return {set.begin(), set.end()};
@@ -95,10 +94,9 @@ TEST_F(UserTest, AnUnreadableRecordIsKeptAsideAndTheAppStartsWithAnEmptyOne) {
         EXPECT_FALSE(User::GetUserFromJson(text));
         prefs().deleteAll();
         prefs().setString("user_json", text);
-        platform::startLogCapture();
+        test::LogLines capture;
         UserManager::instance().UpdateUser();
-        const std::string log = platform::capturedLog();
-        platform::stopLogCapture();
+        const std::string log = capture.text();
 
         EXPECT_EQ(prefs().getString("user_json_backup"), text);
         EXPECT_EQ(prefs().getString("user_json"), kEmptyRecord);

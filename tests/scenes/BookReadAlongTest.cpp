@@ -4,16 +4,12 @@
 // their narration.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "Automation.h"
+#include "ReaderSceneTest.h"
 #include "books/BookProvider.h"
 #include "books/BookSceneManager.h"
 #include "books/BookSubtitles.h"
@@ -23,14 +19,10 @@
 #include "platform/core/Scene.h"
 #include "platform/media/AudioSource.h"
 #include "scenes/Scenes.h"
-#include "support/Harness.h"
 
 namespace pomtik {
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kFixtures = POMTIK_MEDIA_FIXTURES;
 constexpr const char* kBundle = "os3porquinhosen";
 constexpr int kPages = 17;
 constexpr int kNarrationRate = 8000;
@@ -45,13 +37,9 @@ std::vector<WordTime> evenTimes(const std::string& subtitle) {
     return times;
 }
 
-class BookReadAlongTest : public ::testing::Test {
+class BookReadAlongTest : public test::ReaderSceneTest {
   public:
-    BookReadAlongTest() { registerScenes(); }
-    ~BookReadAlongTest() override {
-        BookProvider::book.reset();
-        BookSceneManager::currentBook.reset();
-    }
+    BookReadAlongTest() : ReaderSceneTest(kBundle, kPages, 30) {}
 
     // A quiet narration long enough for every word to stay lit a few frames;
     // the mixer knows the sound by its content, whatever the file's name says.
@@ -77,42 +65,23 @@ class BookReadAlongTest : public ::testing::Test {
     }
 
     void putBook(bool timed) {
-        fs::create_directories(harness.dataDir().path() / kBundle);
-        const auto& pages = *BookSubtitles::subtitles().at(kBundle);
-        for (int page = 0; page < kPages; ++page) {
-            fs::copy_file(kFixtures + "/page.jpg", BookProvider::PagePath(kBundle, page, ".jpg"));
+        putPages([](int page, const std::string& path) {
             if (page == 0)
-                fs::copy_file(kFixtures + "/tone.mp3",
-                              BookProvider::PagePath(kBundle, page, ".mp3"));
+                tone(page, path);
             else
-                writeNarration(BookProvider::PagePath(kBundle, page, ".mp3"));
-            if (!timed)
-                continue;
+                writeNarration(path);
+        });
+        if (!timed)
+            return;
+        const auto& subtitles = *BookSubtitles::subtitles().at(kBundle);
+        for (int page = 0; page < kPages; ++page) {
             std::ofstream json(BookProvider::PagePath(kBundle, page, ".json"));
             json << "[";
-            const auto times = evenTimes(pages[static_cast<std::size_t>(page)]);
+            const auto times = evenTimes(subtitles[static_cast<std::size_t>(page)]);
             for (std::size_t i = 0; i < times.size(); ++i)
                 json << (i ? "," : "") << "[" << times[i].start << "," << times[i].end << "]";
             json << "]";
         }
-    }
-    BookSceneManager& openReader() {
-        auto book = std::make_shared<Book>(kBundle, kPages);
-        BookSceneManager::currentBook = book;
-        BookProvider::book = book;
-        platform::SceneManager::instance().LoadScene("BookScene");
-        harness.frames(1);
-        platform::Object* host = Automation::findObject("BookSceneManager");
-        EXPECT_NE(host, nullptr);
-        return *host->getComponent<BookSceneManager>();
-    }
-    template <class Done>
-    bool runUntil(Done done, double seconds = 30) {
-        for (int frame = 0; frame < seconds * 60 && !done(); ++frame) {
-            harness.frames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return done();
     }
     // Frames until the narration of `page` is playing from its start.
     void reachPage(BookSceneManager& reader, int page) {
@@ -121,9 +90,6 @@ class BookReadAlongTest : public ::testing::Test {
                    reader.audioSource->isPlaying();
         })) << "page "
             << page;
-    }
-    static std::string subtitleOf(int page) {
-        return (*BookSceneManager::currentBook->subtitles)[static_cast<std::size_t>(page)];
     }
     // The word lit on screen at each frame of the narration of the current
     // page, against the narration's clock.
@@ -138,8 +104,6 @@ class BookReadAlongTest : public ::testing::Test {
         });
         return seen;
     }
-
-    test::Harness harness;
 };
 
 TEST_F(BookReadAlongTest, TheWordLitFollowsTheNarrationFromTheStartToTheEndOfAPage) {

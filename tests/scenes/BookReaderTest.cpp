@@ -2,14 +2,10 @@
 // of one small picture and a 1.5 s narration per page.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <thread>
 
-#include "Automation.h"
+#include "ReaderSceneTest.h"
 #include "books/BookPage.h"
 #include "books/BookProvider.h"
 #include "books/BookSceneManager.h"
@@ -27,63 +23,23 @@
 #include "scenes/Scenes.h"
 #include "shell/Navigator.h"
 #include "shell/WindDownTimer.h"
-#include "support/Harness.h"
 
 namespace pomtik {
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kFixtures = POMTIK_MEDIA_FIXTURES;
 constexpr const char* kBundle = "acigarraeaformigapt";
 constexpr int kPages = 15;
 constexpr double kNarrationSeconds = 1.5;
 
-class BookReaderTest : public ::testing::Test {
+class BookReaderTest : public test::ReaderSceneTest {
   public:
-    BookReaderTest() { registerScenes(); }
-    ~BookReaderTest() override {
-        BookProvider::book.reset();
-        BookSceneManager::currentBook.reset();
-    }
+    BookReaderTest() : ReaderSceneTest(kBundle, kPages, 20) {}
 
-    void putBook(bool narration = true) {
-        fs::create_directories(harness.dataDir().path() / kBundle);
-        for (int page = 0; page < kPages; ++page) {
-            fs::copy_file(kFixtures + "/page.jpg", BookProvider::PagePath(kBundle, page, ".jpg"));
-            if (narration)
-                fs::copy_file(kFixtures + "/tone.mp3",
-                              BookProvider::PagePath(kBundle, page, ".mp3"));
-        }
-    }
-    // Opens the reader on the book and lets its scene start.
-    BookSceneManager& openReader() {
-        auto book = std::make_shared<Book>(kBundle, kPages);
-        BookSceneManager::currentBook = book;
-        BookProvider::book = book;
-        platform::SceneManager::instance().LoadScene("BookScene");
-        harness.frames(1);
-        platform::Object* host = Automation::findObject("BookSceneManager");
-        EXPECT_NE(host, nullptr);
-        return *host->getComponent<BookSceneManager>();
-    }
+    void putBook(bool narration = true) { putPages(narration ? Narrate(tone) : Narrate()); }
     BookSceneManager& openAndWaitForTwoPages() {
         BookSceneManager& reader = openReader();
         runUntil([&] { return reader.pageObjects.size() >= 2; });
         return reader;
-    }
-    // Frames of simulated time, with a little real time for the narration
-    // decoder beside them, until `done` or `seconds` of simulated time.
-    template <class Done>
-    bool runUntil(Done done, double seconds = 20) {
-        for (int frame = 0; frame < seconds * 60 && !done(); ++frame) {
-            harness.frames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return done();
-    }
-    void run(double seconds) {
-        runUntil([] { return false; }, seconds);
     }
     static float stripX(const BookSceneManager& reader) {
         return reader.bookObject->worldPosition().x;
@@ -91,11 +47,6 @@ class BookReaderTest : public ::testing::Test {
     static float target(const BookSceneManager& reader, int page) {
         return reader.initialBookPosition - reader.pageWidth * page * reader.canvasScale;
     }
-    static std::string subtitleOf(int page) {
-        return (*BookSceneManager::currentBook->subtitles)[page];
-    }
-
-    test::Harness harness;
 };
 
 TEST_F(BookReaderTest, ReadsAloudPageByPageToTheLastWithAutoplay) {

@@ -36,17 +36,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Bytes that do not compress, so an archive is as big as what it holds.
-std::string noise(std::size_t size) {
-    std::string bytes(size, '\0');
-    unsigned state = 2024;
-    for (char& c : bytes) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>(state >> 16);
-    }
-    return bytes;
-}
-
 class LibrarySceneTest : public ::testing::Test {
   public:
     LibrarySceneTest() {
@@ -76,7 +65,7 @@ class LibrarySceneTest : public ::testing::Test {
             entries.emplace_back(bundle + "/" + prefix + "_" + number + ".jpg", picture);
             entries.emplace_back(bundle + "/" + prefix + "_" + number + ".mp3", narration);
         }
-        entries.emplace_back(bundle + "/extras.bin", noise(400000));
+        entries.emplace_back(bundle + "/extras.bin", test::noise(400000));
         const std::string zip = served.file(bundle + ".zip");
         test::makeZip(zip, entries);
         server.serveFile(path(bundle), zip, 200000, rest);

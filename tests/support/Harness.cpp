@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+
 #include "Automation.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Input.h"
@@ -48,6 +50,16 @@ Harness::~Harness() {
     platform::FrameLoop::reset();
     platform::Audio::close();
     platform::Renderer::instance().close();
+}
+
+std::set<std::string> Harness::dataFolderNames() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(data_.path())) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("prefs.sqlite"))
+            names.insert(name);
+    }
+    return names;
 }
 
 void Harness::step() {

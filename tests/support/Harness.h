@@ -1,4 +1,5 @@
 #pragma once
+#include <set>
 #include <string>
 
 #include "support/TempDir.h"
@@ -33,6 +34,8 @@ class Harness {
 
     const TempDir& dataDir() const { return data_; }
     std::string prefsPath() const { return data_.file("prefs.sqlite"); }
+    // What the data folder holds besides the preference store, hidden names included.
+    std::set<std::string> dataFolderNames() const;
 
   private:
     void step();

@@ -1,6 +1,5 @@
 #include "support/LogLines.h"
 
-#include <algorithm>
 #include <sstream>
 
 #include "platform/core/Log.h"
@@ -13,6 +12,10 @@ LogLines::LogLines() {
 
 LogLines::~LogLines() {
     platform::stopLogCapture();
+}
+
+std::string LogLines::text() const {
+    return platform::capturedLog();
 }
 
 std::vector<std::string> LogLines::lines() const {
@@ -29,16 +32,6 @@ std::vector<std::string> LogLines::containing(std::string_view text) const {
         if (line.find(text) != std::string::npos)
             out.push_back(line);
     return out;
-}
-
-std::string logOf(const std::function<void()>& operation) {
-    LogLines capture;
-    operation();
-    return platform::capturedLog();
-}
-
-int logLineCount(const std::string& log) {
-    return static_cast<int>(std::count(log.begin(), log.end(), '\n'));
 }
 
 }  // namespace pomtik::test

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,15 +14,12 @@ class LogLines {
     LogLines(const LogLines&) = delete;
     LogLines& operator=(const LogLines&) = delete;
 
+    // Everything written so far, a newline after each line.
+    std::string text() const;
     std::vector<std::string> lines() const;
     // The lines containing `text`.
     std::vector<std::string> containing(std::string_view text) const;
     int count(std::string_view text) const { return static_cast<int>(containing(text).size()); }
 };
-
-// What `operation` wrote to the engine's log.
-std::string logOf(const std::function<void()>& operation);
-// How many lines a captured log holds.
-int logLineCount(const std::string& log);
 
 }  // namespace pomtik::test

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <random>
+
 namespace pomtik::test {
 
 void makeZip(const std::string& path,
@@ -22,6 +24,14 @@ void makeZip(const std::string& path,
                                  compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
     }
     ASSERT_EQ(zip_close(archive), 0);
+}
+
+std::string noise(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(random());
+    return bytes;
 }
 
 }  // namespace pomtik::test

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,5 +11,9 @@ namespace pomtik::test {
 // `compress` is false. Fails the test when the archive cannot be written.
 void makeZip(const std::string& path,
              const std::vector<std::pair<std::string, std::string>>& entries, bool compress = true);
+
+// Bytes that do not compress, so offsets in an archive are offsets in its
+// entries; the same seed gives the same bytes.
+std::string noise(std::size_t size, unsigned seed = 1);
 
 }  // namespace pomtik::test

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <optional>
-#include <random>
 
 #include "content/ContentTestSupport.h"
 #include "content/FavoritesProvider.h"
@@ -19,21 +18,12 @@ using namespace std::chrono_literals;
 
 class ListVideoViewTest : public VideosTest {
   protected:
-    // Bytes that do not compress, so the archive is as large as its video
-    // (a real clip followed by them).
-    static std::string noise(std::size_t size) {
-        std::mt19937 random(7);
-        std::string bytes(size, '\0');
-        for (char& b : bytes)
-            b = static_cast<char>(random());
-        return bytes;
-    }
     // A bundle on the test server as the content host lays it out.
     void serveBundle(const std::string& bundle, std::size_t pauseAfterBytes = 0,
                      std::chrono::milliseconds pause = {}) {
         const std::string zipPath = served.file(bundle + ".zip");
         std::string video = playableVideo();
-        video += noise(200000 - video.size());
+        video += test::noise(200000 - video.size(), 7);
         makeZip(zipPath, {{bundle + "/" + bundle + "_video.m4v", video}});
         server.serveFile(archivePath(bundle), zipPath, pauseAfterBytes, pause);
     }

@@ -5,8 +5,8 @@
 
 #include "content/FavoritesProvider.h"
 #include "platform/core/Input.h"
-#include "platform/core/Log.h"
 #include "platform/ui/Button.h"
+#include "support/LogLines.h"
 #include "videos/AdventuresSign.h"
 #include "videos/ContentTypeButton.h"
 #include "videos/ContentTypeSign.h"
@@ -78,10 +78,9 @@ TEST_F(VideosSceneManagerTest, NumberedButtonsRunFromTheHighestWhichStartsSelect
     EXPECT_EQ(buttonArt(2), "unselected");
     EXPECT_EQ(buttonArt(1), "unselected");
 
-    platform::startLogCapture();
+    LogLines capture;
     parts.adapter->buttonsList.back()->SwithCollection();  // the button numbered 1
-    const std::string log = platform::capturedLog();
-    platform::stopLogCapture();
+    const std::string log = capture.text();
     EXPECT_NE(log.find("Collection index = 1"), std::string::npos) << log;
     EXPECT_EQ(buttonArt(3), "unselected");
     EXPECT_EQ(buttonArt(1), "selected");

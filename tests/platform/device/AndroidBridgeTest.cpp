@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/Log.h"
 #include "platform/device/AndroidBridgeRuntime.h"
 #include "platform/device/AndroidJavaClass.h"
 #include "platform/device/AndroidJavaObject.h"
@@ -14,8 +13,7 @@
 namespace platform {
 namespace {
 
-using pomtik::test::logLineCount;
-using pomtik::test::logOf;
+using pomtik::test::LogLines;
 
 // One JVM for the whole test process, with the plugin stand-ins on its class
 // path. -Xcheck:jni makes the VM abort on JNI misuse, such as a call made while
@@ -29,7 +27,8 @@ class AndroidBridgeTest : public ::testing::Test {
 };
 
 TEST_F(AndroidBridgeTest, QuitsThroughTheQuitPluginsSingleInstance) {
-    std::string log = logOf([] {
+    LogLines log;
+    {
         AndroidJavaClass quitHelper("AN_QuitHelper");
         ASSERT_TRUE(quitHelper.found());
         int before = quitHelper.getStatic<int>("exitCalls");
@@ -43,8 +42,8 @@ TEST_F(AndroidBridgeTest, QuitsThroughTheQuitPluginsSingleInstance) {
         // Instance() gives the same object every time.
         auto again = quitHelper.callStatic<AndroidJavaObject>("Instance");
         EXPECT_TRUE(instance.call<bool>("equals", again));
-    });
-    EXPECT_EQ(log, "");
+    }
+    EXPECT_EQ(log.text(), "");
 }
 
 TEST_F(AndroidBridgeTest, SharesWithTheActivityAndThreeTextsInOrder) {
@@ -68,13 +67,14 @@ TEST_F(AndroidBridgeTest, SharesWithTheActivityAndThreeTextsInOrder) {
     ASSERT_TRUE(recorded.found());
     for (const auto& c : cases) {
         int before = recorded.getStatic<int>("shareCalls");
-        std::string log = logOf([&] {
+        {
+            LogLines log;
             AndroidJavaObject bridge(c.className);
             ASSERT_FALSE(bridge.isNull());
             bridge.call("share", activity, c.language, c.appName,
                         std::string("https://example.org/store\0x", 27));
-        });
-        EXPECT_EQ(log, "") << c.className;
+            EXPECT_EQ(log.text(), "") << c.className;
+        }
         EXPECT_EQ(recorded.getStatic<int>("shareCalls"), before + 1);
         EXPECT_EQ(recorded.getStatic<std::string>("lastLanguage"), c.language);
         EXPECT_EQ(recorded.getStatic<std::string>("lastAppName"), c.appName);
@@ -90,7 +90,8 @@ TEST_F(AndroidBridgeTest, PicksTheOverloadThatTakesTheArguments) {
     AndroidJavaClass math("java.lang.Math");
     AndroidJavaClass string("java.lang.String");
     AndroidJavaClass boolean("java.lang.Boolean");
-    std::string log = logOf([&] {
+    LogLines log;
+    {
         EXPECT_EQ(math.callStatic<int>("max", 3, 7), 7);  // not the long, float or double one
         EXPECT_EQ(string.callStatic<std::string>("valueOf", true), "true");
         EXPECT_EQ(string.callStatic<std::string>("valueOf", 42), "42");
@@ -105,8 +106,8 @@ TEST_F(AndroidBridgeTest, PicksTheOverloadThatTakesTheArguments) {
         EXPECT_EQ(same.call<std::string>("toString"), "abcd");
         EXPECT_TRUE(same.call<bool>("equals", builder));
         EXPECT_FALSE(builder.call<bool>("equals", AndroidJavaObject()));  // Java's null
-    });
-    EXPECT_EQ(log, "");
+    }
+    EXPECT_EQ(log.text(), "");
 }
 
 TEST_F(AndroidBridgeTest, FailuresLogOneLineAndGiveEmptyResults) {
@@ -164,15 +165,16 @@ TEST_F(AndroidBridgeTest, FailuresLogOneLineAndGiveEmptyResults) {
          "threw java.lang.NumberFormatException"},
     };
     for (const auto& c : cases) {
-        bool empty = false;
-        std::string log = logOf([&] { empty = c.operation(); });
-        EXPECT_TRUE(empty) << c.name;
+        LogLines log;
+        EXPECT_TRUE(c.operation()) << c.name;
+        const std::string text = log.text();
         if (c.name == std::string("a call on a class that was not found")) {
-            EXPECT_EQ(logLineCount(log), 2) << c.name << ": " << log;  // the lookup, then the call
+            EXPECT_EQ(log.lines().size(), 2u)
+                << c.name << ": " << text;  // the lookup, then the call
         } else {
-            EXPECT_EQ(logLineCount(log), 1) << c.name << ": " << log;
+            EXPECT_EQ(log.lines().size(), 1u) << c.name << ": " << text;
         }
-        EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << ": " << log;
+        EXPECT_NE(text.find(c.logged), std::string::npos) << c.name << ": " << text;
         // Nothing is left pending: the next call works.
         EXPECT_EQ(integer.callStatic<int>("parseInt", "12"), 12) << c.name;
     }
@@ -211,12 +213,13 @@ TEST(AndroidBridgeWithoutJvmTest, EveryCallFailsQuietlyWithOneLogLine) {
     auto run = [] {
         std::string problems;
         auto expectOneLine = [&](const char* what, const std::function<bool()>& operation) {
-            bool empty = false;
-            std::string log = logOf([&] { empty = operation(); });
+            LogLines log;
+            const bool empty = operation();
+            const std::string text = log.text();
             if (!empty)
                 problems += std::string(what) + ": a result\n";
-            if (logLineCount(log) != 1 || log.find("no Java VM") == std::string::npos)
-                problems += std::string(what) + ": log was \"" + log + "\"\n";
+            if (log.lines().size() != 1 || text.find("no Java VM") == std::string::npos)
+                problems += std::string(what) + ": log was \"" + text + "\"\n";
         };
         if (AndroidBridgeRuntime::isRunning())
             problems += "a JVM is running\n";

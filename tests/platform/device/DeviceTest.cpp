@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Log.h"
 #include "support/LogLines.h"
 
 namespace platform {
 namespace {
 
-using pomtik::test::logLineCount;
+using pomtik::test::LogLines;
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
@@ -161,10 +160,9 @@ TEST(DeviceTest, OpensOnlyWebAddresses) {
     Device device(settings);
     for (const auto& c : cases) {
         std::size_t before = device.openedURLs().size();
-        startLogCapture();
+        LogLines capture;
         bool opened = device.openURL(c.address);
-        std::string log = capturedLog();
-        stopLogCapture();
+        const std::string log = capture.text();
         EXPECT_EQ(opened, c.opens) << c.address;
         if (c.opens) {
             ASSERT_EQ(device.openedURLs().size(), before + 1) << c.address;
@@ -173,7 +171,7 @@ TEST(DeviceTest, OpensOnlyWebAddresses) {
             EXPECT_EQ(log, std::string("OpenURL recorded: ") + c.address + "\n");
         } else {
             EXPECT_EQ(device.openedURLs().size(), before) << c.address;
-            EXPECT_EQ(logLineCount(log), 1) << c.address;
+            EXPECT_EQ(capture.lines().size(), 1u) << c.address;
             EXPECT_NE(log.find("OpenURL refused"), std::string::npos) << log;
         }
     }

@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/core/Log.h"
+#include "support/LogLines.h"
 #include "support/TempDir.h"
 
 namespace platform {
@@ -182,10 +182,9 @@ void writeAll(const std::string& path, const std::string& bytes) {
 TEST_F(PreferenceStoreTest, ADamagedFileIsKeptAsideAndAFreshStoreStarts) {
     writeAll(path, std::string(4096, 'x'));
     {
-        startLogCapture();
+        pomtik::test::LogLines capture;
         PreferenceStore store(path);
-        std::string log = capturedLog();
-        stopLogCapture();
+        std::string log = capture.text();
         ASSERT_TRUE(store.isOpen());
         EXPECT_FALSE(store.hasKey("language"));
         EXPECT_TRUE(store.setString("language", "pt"));

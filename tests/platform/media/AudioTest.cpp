@@ -8,7 +8,6 @@
 
 #include "MediaTestSupport.h"
 #include "platform/core/FrameLoop.h"
-#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
 #include "platform/io/Resources.h"
@@ -16,6 +15,7 @@
 #include "platform/media/AudioClip.h"
 #include "platform/media/AudioClipRequest.h"
 #include "platform/media/AudioSource.h"
+#include "support/LogLines.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -192,7 +192,7 @@ TEST_F(AudioSourceTest, NoClipMeansNothingPlays) {
 }
 
 TEST_F(AudioSourceTest, PlaysAreLoggedByNameOnlyWhenAsked) {
-    startLogCapture();
+    pomtik::test::LogLines capture;
     source->Play();
     Audio::setLogPlays(true);
     source->Play();
@@ -201,8 +201,7 @@ TEST_F(AudioSourceTest, PlaysAreLoggedByNameOnlyWhenAsked) {
     Audio::setLogPlays(false);
     source->clip = clip;
     source->Play();
-    const std::string log = capturedLog();
-    stopLogCapture();
+    const std::string log = capture.text();
     EXPECT_EQ(log, "sound played: tone\n");
 }
 

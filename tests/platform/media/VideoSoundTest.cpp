@@ -8,12 +8,12 @@
 
 #include "MediaTestSupport.h"
 #include "platform/core/FrameLoop.h"
-#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/media/Audio.h"
 #include "platform/media/VideoPipeline.h"
 #include "platform/media/VideoSurface.h"
 #include "platform/render/Renderer.h"
+#include "support/LogLines.h"
 
 using namespace platform;
 using pomtik::test::mediaFixture;
@@ -125,7 +125,7 @@ TEST_F(VideoSoundTest, AWindowedSurfacePlaysWithItsSoundToTheEnd) {
 // and every picture still comes, even with room to read ahead for only a
 // few packets: sound packets that nobody takes must not fill that room.
 TEST_F(VideoSoundTest, PicturesKeepComingWhenTheSoundCannotBeConverted) {
-    startLogCapture();
+    pomtik::test::LogLines capture;
     VideoPipeline pipeline(mediaFixture("many_channels.mkv"), true, 64 * 1024);
     ASSERT_EQ(pipeline.state(std::chrono::seconds(5)), VideoPipeline::State::Ready)
         << pipeline.error();
@@ -146,8 +146,7 @@ TEST_F(VideoSoundTest, PicturesKeepComingWhenTheSoundCannotBeConverted) {
     EXPECT_TRUE(ended);
     ASSERT_EQ(times.size(), 10u);
     EXPECT_NEAR(times.back(), 0.9, 1e-6);
-    const std::string log = capturedLog();
-    stopLogCapture();
+    const std::string log = capture.text();
     EXPECT_NE(log.find("video sound left out"), std::string::npos) << log;
 }
 
