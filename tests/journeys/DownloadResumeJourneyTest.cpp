@@ -2,12 +2,15 @@
 // the app does not survive: after a restart the same tile continues it, its
 // bar starting where it stopped, and the server is asked only for the rest.
 // Then the app killed at random moments of downloads, unpacking and
-// preference writes: every restart is clean.
+// preference writes: every restart is clean. And what a parent sees of
+// unfinished downloads on the storage shelf.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -192,6 +195,123 @@ TEST(DownloadResumeJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
     EXPECT_TRUE(platform::checkVideoFile(videoPath));
     EXPECT_EQ(platform::fileSize(videoPath), video.size());
     EXPECT_FALSE(fs::exists(dir + kBundle + ".zip"));
+}
+
+// The settings' storage shelf on an English device, reached past the gate:
+// the first run reads the digits the gate asks for, the second (same seed,
+// same steps, so the same digits) taps them and goes on with `after`.
+AppRun onTheStorageShelf(const std::string& dataDir, const std::string& after) {
+    const std::vector<std::string> args = {"--size", "1280x800", "--system-language",
+                                           "en_US",  "--seed",   "3"};
+    const std::string toGate =
+        "until-scene HomeScene 15\nwait 0.5\ntap SettingsButton\nwait 0.5\n"
+        "tap DeleteContentButton\nwait 0.3\n";
+    const std::string look = dataDir + "/gate_words.json";
+    AppRun first = runApp(toGate + "dump " + look + "\nquit\n", args, dataDir);
+    EXPECT_EQ(first.status, 0) << first.output;
+    const std::map<std::string, int> words = {{"one", 1},   {"two", 2},   {"three", 3},
+                                              {"four", 4},  {"five", 5},  {"six", 6},
+                                              {"seven", 7}, {"eight", 8}, {"nine", 9}};
+    std::string taps;
+    for (int i = 1; i <= 3; ++i) {
+        auto word = Dump::read(look).find("Word" + std::to_string(i));
+        std::string text;
+        for (const auto& child : word ? (*word)["children"] : nlohmann::json::array())
+            if (child["name"] == "Text")
+                text = child.value("text", "");
+        EXPECT_TRUE(words.contains(text)) << "the gate names a digit: " << text;
+        taps += "tap Digit" + std::to_string(words.contains(text) ? words.at(text) : 1) + "\n";
+    }
+    return runApp(toGate + taps + "wait 0.5\n" + after, args, dataDir);
+}
+
+std::string textIn(const Dump& dump, const std::string& row, const std::string& part) {
+    auto o = dump.find(row);
+    if (o)
+        for (const auto& child : (*o)["children"]) {
+            if (child["name"] == part)
+                return child.value("text", "");
+            for (const auto& inner : child["children"])
+                if (inner["name"] == part)
+                    return inner.value("text", "");
+        }
+    return "";
+}
+
+TEST(DownloadResumeJourney, TheStorageShelfListsUnfinishedDownloadsAndAWeekOldOneIsGoneAtStart) {
+    ASSERT_TRUE(fs::exists(demoArchive())) << "run 'make content' first";
+    TempDir data;
+    const std::string dir = data.str() + "/";
+    // An episode on the device, an episode and a book cut part-way with the
+    // records of their downloads, and two that stopped more than a week ago.
+    std::ofstream(dir + "en_goodnight_video.m4v") << std::string(1500000, 'v');
+    const std::string whole = platform::readFile(demoArchive()).value_or("");
+    const std::size_t cut = whole.size() * 6 / 10;
+    ASSERT_TRUE(platform::writeFile(dir + "en_counting.zip", whole.substr(0, cut)));
+    auto record = [](std::size_t bytes, std::size_t total) {
+        return "{\"url\":\"http://127.0.0.1:9/x.zip\",\"validator\":\"\\\"v1\\\"\",\"bytes\":" +
+               std::to_string(bytes) + ",\"total\":" + std::to_string(total) + "}";
+    };
+    ASSERT_TRUE(platform::writeFile(dir + "en_counting.zip.resume", record(cut, whole.size())));
+    ASSERT_TRUE(platform::writeFile(dir + "os3porquinhosen.zip", std::string(300000, 'b')));
+    ASSERT_TRUE(platform::writeFile(dir + "os3porquinhosen.zip.resume", record(300000, 1200000)));
+    const auto weekAgo = fs::file_time_type::clock::now() - std::chrono::days(8);
+    for (const char* old : {"en_raindrops.zip", "en_raindrops.zip.resume", "agalinharuivaen.zip"}) {
+        ASSERT_TRUE(platform::writeFile(dir + old, std::string(1000, 'o')));
+        fs::last_write_time(dir + old, weekAgo);
+    }
+
+    AppRun run = onTheStorageShelf(
+        data.str(), "screenshot " + artefactPath("storage_shelf_unfinished.png") + "\ndump " + dir +
+                        "shelf.json\ntap Item2/DeleteButton\nwait 0.3\ndump " + dir +
+                        "deleted.json\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* old : {"en_raindrops.zip", "en_raindrops.zip.resume", "agalinharuivaen.zip"})
+        EXPECT_FALSE(fs::exists(dir + old)) << old << " went at start-up";
+
+    Dump shelf = Dump::read(dir + "shelf.json");
+    ASSERT_TRUE(shelf.shown("LocalContentShelf"));
+    struct Row {
+        const char* row;
+        const char* title;
+        const char* size;
+        bool unfinished;
+        double kept;
+    };
+    const Row rows[] = {{"Item1", "Goodnight, Garden", "1.4 MB", false, 0},
+                        {"Item2", "Counting to Ten", "", true, 0.6},
+                        {"Item3", "The 3 Little Pigs", "293 KB", true, 0.25}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.row);
+        EXPECT_TRUE(shelf.shown(row.row));
+        EXPECT_EQ(textIn(shelf, row.row, "Title"), row.title);
+        if (*row.size) {
+            EXPECT_EQ(textIn(shelf, row.row, "Size"), row.size);
+        }
+        auto bar = shelf.find(std::string(row.row));
+        std::optional<nlohmann::json> kept;
+        for (const auto& words : bar ? (*bar)["children"] : nlohmann::json::array())
+            for (const auto& child : words["children"])
+                if (child["name"] == "Kept")
+                    kept = child;
+        ASSERT_TRUE(kept);
+        EXPECT_EQ((*kept)["active"].get<bool>(), row.unfinished);
+        if (row.unfinished) {
+            const double fraction =
+                (*kept)["children"][0]["rect"][2].get<double>() / (*kept)["rect"][2].get<double>();
+            EXPECT_NEAR(fraction, row.kept, 0.03) << "how much of the whole has arrived";
+        }
+    }
+    EXPECT_FALSE(shelf.shown("Item4"));
+
+    // The bin of the unfinished episode takes its archive and its record.
+    EXPECT_FALSE(fs::exists(dir + "en_counting.zip"));
+    EXPECT_FALSE(fs::exists(dir + "en_counting.zip.resume"));
+    EXPECT_TRUE(fs::exists(dir + "os3porquinhosen.zip"));
+    EXPECT_TRUE(fs::exists(dir + "en_goodnight_video.m4v"));
+    Dump deleted = Dump::read(dir + "deleted.json");
+    EXPECT_EQ(textIn(deleted, "Item2", "Title"), "The 3 Little Pigs");
+    EXPECT_FALSE(deleted.shown("Item3"));
 }
 
 }  // namespace
