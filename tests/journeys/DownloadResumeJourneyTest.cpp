@@ -371,6 +371,37 @@ TEST(DownloadResumeJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
     }
 }
 
+TEST(DownloadResumeJourney, OfflineNeitherAnEpisodeNorABookAsksTheServerAnything) {
+    ASSERT_TRUE(fs::exists(demoArchive())) << "run 'make content' first";
+    HttpTestServer server;
+    const std::string book = std::string("/pomtik/v4/historias/") + kBook + "/" + kBook + ".zip";
+    server.serveFile(archiveOnServer(), demoArchive());
+    server.serveFile(book, (fs::path(POMTIK_BINARY_DIR) / "content" / book.substr(1)).string());
+    TempDir data;
+    const std::string dir = data.str() + "/";
+    std::vector<std::string> offline = options(server);
+    offline.push_back("--offline");
+    AppRun videos = runApp(
+        toVideos() + "tap Episode_" + kBundle + "\nwait 1\ndump " + dir + "videos.json\nquit\n",
+        offline, data.str());
+    ASSERT_EQ(videos.status, 0) << videos.output;
+    AppRun library = runApp(
+        "until-scene HomeScene 15\nwait 0.3\nkey back\nwait 0.8\ntap Library\n"
+        "until-scene LibraryScene 5\nwait 1\ntap Book4\nwait 1\ndump " +
+            dir + "library.json\nquit\n",
+        offline, data.str());
+    ASSERT_EQ(library.status, 0) << library.output;
+
+    Dump afterEpisode = Dump::read(dir + "videos.json");
+    EXPECT_TRUE(afterEpisode.shown("ConnectionErrorPanel"));
+    EXPECT_TRUE(afterEpisode.partShown(kBundle, "DownloadIcon"));
+    EXPECT_TRUE(Dump::read(dir + "library.json").shown("ConnectionErrorPanel"));
+    EXPECT_EQ(server.hits(archiveOnServer()), 0);
+    EXPECT_EQ(server.hits(book), 0);
+    EXPECT_FALSE(fs::exists(dir + kBundle + ".zip"));
+    EXPECT_FALSE(fs::exists(dir + kBook + ".zip"));
+}
+
 // The settings' storage shelf on an English device, reached past the gate:
 // the first run reads the digits the gate asks for, the second (same seed,
 // same steps, so the same digits) taps them and goes on with `after`.
