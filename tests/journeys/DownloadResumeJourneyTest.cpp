@@ -3,8 +3,8 @@
 // bar starting where it stopped, and the server is asked only for the rest.
 // Then the app killed at random moments while an episode or a book comes
 // down or unpacks, amid preference writes: every restart is clean and takes
-// up what was left. And what a parent sees of
-// unfinished downloads on the storage shelf.
+// up what was left. With --offline nothing is asked of the server. And what
+// a parent sees of unfinished downloads on the storage shelf.
 #include <gtest/gtest.h>
 #include <signal.h>
 
