@@ -332,6 +332,10 @@ TEST(DownloadResumeJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
         expectedRange[&r.bundle] = nextRange(dir + fs::path(r.bundle.remote).filename().string());
         platform::deleteFile(dir + "app.log");
     }
+    {
+        platform::PreferenceStore prefs(dir + "preferences.sqlite");
+        EXPECT_TRUE(prefs.hasKey("user_json")) << "the favourites were written between the kills";
+    }
     // How often the moment fell inside the unpacking itself (else after it).
     std::cout << "[ killed mid-unpacking: episode " << cutUnpacking[&episode] << " of 3, book "
               << cutUnpacking[&book] << " of 3 ]\n";
