@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "books/BookDownloader.h"
 #include "content/Collection.h"
 #include "content/InAppsFactory.h"
 #include "content/VideoDownloader.h"
 #include "content/VideoValidatorFactory.h"
+#include "localisation/Strings.h"
 #include "platform/io/Files.h"
+#include "platform/io/ResumableDownload.h"
+#include "shell/Constants.h"
 #include "shell/ProjectManager.h"
 
 namespace pomtik {
@@ -52,6 +56,51 @@ std::string titleOf(const std::string& bundle) {
         }
     }
     return any.empty() ? bundle : any;
+}
+
+// Both downloaders fetch a bundle into bundle + ".zip" in the data folder.
+constexpr const char* kArchiveSuffix = ".zip";
+
+// A book bundle is its story's name followed by the language it is told in.
+struct StoryTitle {
+    const char* prefix;
+    Strings::StringEnum title;
+};
+constexpr StoryTitle kStoryTitles[] = {
+    {"os3porquinhos", Strings::StringEnum::book1},
+    {"achapeuzinhovermelho", Strings::StringEnum::book2},
+    {"agalinharuiva", Strings::StringEnum::book3},
+    {"acigarraeaformiga", Strings::StringEnum::book4},
+    {"opatinhofeio", Strings::StringEnum::book5},
+};
+
+std::optional<std::string> bookTitleOf(const std::string& bundle) {
+    for (const StoryTitle& story : kStoryTitles) {
+        const std::string prefix = story.prefix;
+        if (!bundle.starts_with(prefix))
+            continue;
+        const std::string language = bundle.substr(prefix.size());
+        for (const char* known : {Constants::Languages::PORTUGUESE, Constants::Languages::SPANISH,
+                                  Constants::Languages::ENGLISH})
+            if (language == known)
+                return Strings::GetTranslation(story.title, language);
+    }
+    return std::nullopt;
+}
+
+bool inCatalog(const std::string& bundle) {
+    auto collections = InAppsFactory::GetInappsProvider().collectionsList();
+    if (collections)
+        for (const auto& collection : *collections)
+            for (const auto& video : collection->items)
+                if (video && video->bundle == bundle)
+                    return true;
+    return false;
+}
+
+bool isPlainName(const std::string& name) {
+    return !name.empty() && !name.starts_with(".") &&
+           name.find_first_of("/\\") == std::string::npos;
 }
 
 // Every catalog record of the bundle looks at the device again, so one that
@@ -105,7 +154,39 @@ std::vector<LocalContent::Item> LocalContent::List() {
     return items;
 }
 
+std::vector<LocalContent::Item> LocalContent::Unfinished() {
+    std::vector<Item> items;
+    for (const auto& partial : platform::ResumableDownload::partials(platform::dataFolder())) {
+        Item item{.kind = Kind::Episode,
+                  .bundle = partial.name,
+                  .title = partial.name,
+                  .bytes = partial.bytes,
+                  .unfinished = true,
+                  .totalBytes = partial.total};
+        if (inCatalog(partial.name)) {
+            item.title = titleOf(partial.name);
+        } else if (auto book = bookTitleOf(partial.name)) {
+            item.kind = Kind::Book;
+            item.title = *book;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
 LocalContent::Removal LocalContent::Remove(const Item& item) {
+    if (item.unfinished) {
+        if (!isPlainName(item.bundle))
+            return Removal::Failed;
+        // Either downloader may be writing an archive of that name.
+        if (VideoDownloader::instance().IsInDownloadQueue(item.bundle) ||
+            BookDownloader::instance().IsInDownloadQueue(item.bundle))
+            return Removal::Busy;
+        const std::string archive =
+            platform::pathJoin(platform::dataFolder(), item.bundle + kArchiveSuffix);
+        platform::ResumableDownload::discard(archive);
+        return platform::fileExists(archive) ? Removal::Failed : Removal::Removed;
+    }
     if (item.kind == Kind::Episode) {
         if (VideoDownloader::instance().IsInDownloadQueue(item.bundle))
             return Removal::Busy;
@@ -114,8 +195,7 @@ LocalContent::Removal LocalContent::Remove(const Item& item) {
         return removed ? Removal::Removed : Removal::Failed;
     }
     // Only a plain folder name of the data folder, as List() gives them.
-    if (item.bundle.empty() || item.bundle.starts_with(".") ||
-        item.bundle.find_first_of("/\\") != std::string::npos)
+    if (!isPlainName(item.bundle))
         return Removal::Failed;
     BookDownloader& books = BookDownloader::instance();
     // The unpacking of a running download would bring the folder straight back.

@@ -13,17 +13,28 @@ class LocalContent {
     enum class Kind { Episode, Book };
     struct Item {
         Kind kind = Kind::Episode;
-        std::string bundle;
+        std::string bundle{};
         // The episode's name in the catalog, or the bundle when it has none.
-        std::string title;
+        std::string title{};
         std::uintmax_t bytes = 0;
+        // A download that stopped part-way (or is under way): its archive
+        // holds `bytes` of the bundle's `totalBytes` (0 when not known) and
+        // counts as nothing on the device.
+        bool unfinished = false;
+        std::uintmax_t totalBytes = 0;
     };
     enum class Removal { Removed, Busy, Failed };
 
-    // Episodes first, then books, each by bundle.
+    // What is on the device: episodes first, then books, each by bundle.
     static std::vector<Item> List();
+    // The archives of downloads that have not finished, by bundle: an
+    // episode the catalog names, a book by its story's title in the book's
+    // own language, else by the bundle.
+    static std::vector<Item> Unfinished();
     // Refused (Busy) while a download of the bundle waits or runs. An episode
-    // that goes is marked as not on the device and the playlists rebuilt.
+    // that goes is marked as not on the device and the playlists rebuilt; an
+    // unfinished download goes with its resume record, so the next request
+    // starts from the beginning.
     static Removal Remove(const Item& item);
 
     // "12.3 MB", "840 KB".

@@ -24,6 +24,9 @@ void LocalContentShelfManager::OnCloseClicked() {
 }
 
 bool LocalContentShelfManager::IsBusy(const LocalContent::Item& item) {
+    if (item.unfinished)
+        return VideoDownloader::instance().IsInDownloadQueue(item.bundle) ||
+               BookDownloader::instance().IsInDownloadQueue(item.bundle);
     if (item.kind == LocalContent::Kind::Book)
         return BookDownloader::instance().IsInDownloadQueue(item.bundle);
     return VideoDownloader::instance().IsInDownloadQueue(item.bundle);
@@ -46,6 +49,9 @@ void LocalContentShelfManager::OnDeleteAllClicked() {
 
 void LocalContentShelfManager::Refresh() {
     items = LocalContent::List();
+    // Unfinished downloads take space too, though they count as nothing yet.
+    for (LocalContent::Item& partial : LocalContent::Unfinished())
+        items.push_back(std::move(partial));
     if (onItemsChanged)
         onItemsChanged();
 }

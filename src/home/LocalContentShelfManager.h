@@ -9,12 +9,13 @@
 namespace pomtik {
 
 // The shelf where a parent, past the gate, sees what the downloads take on
-// the device and deletes one or all of them. A download that waits or runs
-// stays, and says so.
+// the device, finished or not, and deletes one or all of them. A download
+// that waits or runs stays, and says so.
 class LocalContentShelfManager : public platform::ComponentOf<LocalContentShelfManager> {
   public:
     // The shelf's panel; its being active means the shelf is open.
     platform::Ref<platform::Object> shelf;
+    // What is on the device, then the unfinished downloads.
     std::vector<LocalContent::Item> items;
     // Run after `items` changed, so the scene lays out their rows again.
     std::function<void()> onItemsChanged;

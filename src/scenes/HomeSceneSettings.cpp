@@ -1,6 +1,7 @@
 // The settings dialog over the home landscape: the language picker, the music
 // and effects switches, the outside pages and the shelf of downloads, each of
 // the last two behind a parental gate built afresh for every press.
+#include <algorithm>
 #include <string>
 
 #include "home/HomeSceneManager.h"
@@ -12,6 +13,11 @@
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "scenes/HomeSceneParts.h"
@@ -132,8 +138,90 @@ void closeNamed(prefabs::PanelView& panel, const std::string& name) {
         panel.close.root->name = name;
 }
 
-// The shelf of what the downloads take on the device: a row per item with its
-// size and a bin, and one bin for everything at the bottom.
+// One row of the shelf: what the item is, what it takes, and its bin (or the
+// cloud while its download waits or runs). An unfinished download shows
+// under its name a bar of how much of the whole has arrived, the way its
+// tile shows it, on a paler band.
+struct ShelfRow {
+    platform::Ref<platform::Image> band;
+    platform::Ref<platform::Text> title;
+    platform::Ref<Object> kept;
+    platform::Ref<platform::Slider> keptBar;
+    platform::Ref<platform::Text> size;
+    platform::Ref<Object> bin;
+    platform::Ref<Object> busy;
+};
+
+constexpr platform::Vec2 kShelfRow{888, 96};
+constexpr platform::Color kOnTheDeviceBand = platform::Color::hex(0xF2E6C9);
+constexpr platform::Color kUnfinishedBand = platform::Color::hex(0xFAF4E6);
+
+ShelfRow shelfRow(Object* list, int index, LocalContentShelfManager* shelf) {
+    ShelfRow row;
+    platform::Image* band = prefabs::image(list, "Item" + std::to_string(index + 1),
+                                           {.art = "blank",
+                                            .place = {.size = kShelfRow},
+                                            .preserveAspect = false,
+                                            .catchesPointer = false,
+                                            .color = kOnTheDeviceBand});
+    row.band = band;
+    Object* o = &band->object();
+    // The name alone, or the name over the bar, centred in the band's height.
+    platform::LayoutGroup* words = prefabs::line(
+        o, "Words",
+        {.place = {.anchor = prefabs::kLeft, .offset = {24 + 280, 0}, .size = {560, 10}},
+         .axis = Axis::Vertical,
+         .spacing = 4,
+         .align = platform::LayoutGroup::Align::Start,
+         .fitContent = true});
+    row.title = prefabs::label(
+        &words->object(), "Title",
+        {.place = {.size = {560, 60}}, .fontSize = 30, .align = platform::TextAlign::Left});
+    prefabs::ProgressBarView kept =
+        prefabs::progressBar(&words->object(), "Kept", {.place = {.size = {400, 20}}});
+    row.kept = kept.root;
+    row.keptBar = kept.slider;
+    row.size = prefabs::label(
+        o, "Size",
+        {.place = {.anchor = prefabs::kRight, .offset = {-120 - 80, 0}, .size = {160, 80}},
+         .fontSize = 28,
+         .align = platform::TextAlign::Right});
+    prefabs::RoundButtonView bin = prefabs::roundButton(
+        o, "DeleteButton",
+        {.art = "button_face",
+         .icon = "icon_trash",
+         .place = {.anchor = prefabs::kRight, .offset = {-52, 0}, .size = {84, 84}}});
+    bin.button->onClick.add([shelf = platform::Ref(shelf), index] {
+        if (shelf)
+            shelf->OnDeleteClicked(index);
+    });
+    row.bin = bin.root;
+    row.busy =
+        &prefabs::image(o, "Downloading",
+                        {.art = "icon_download_cloud",
+                         .place = {.anchor = prefabs::kRight, .offset = {-52, 0}, .size = {76, 76}},
+                         .catchesPointer = false})
+             ->object();
+    return row;
+}
+
+void showItem(ShelfRow& row, const LocalContent::Item& item) {
+    const bool busy = LocalContentShelfManager::IsBusy(item);
+    row.band->color = item.unfinished ? kUnfinishedBand : kOnTheDeviceBand;
+    row.title->text = item.title;
+    row.kept->setActive(item.unfinished);
+    // A download whose whole size is not known yet shows an empty bar.
+    row.keptBar->setValueWithoutNotify(
+        item.totalBytes > 0 ? std::min(1.0, static_cast<double>(item.bytes) / item.totalBytes)
+                            : 0.0);
+    row.size->text = LocalContent::FormatSize(item.bytes);
+    row.bin->setActive(!busy);
+    row.busy->setActive(busy);
+}
+
+// The shelf of what the downloads take on the device: a row per item, in a
+// window four rows high that scrolls when there are more, and one bin for
+// everything at the bottom.
 LocalContentShelfManager* makeShelf(Object* host) {
     prefabs::PanelView panel = prefabs::panel(
         host, "LocalContentShelf", {.title = Key::delete_local_content, .size = {1000, 700}});
@@ -143,59 +231,24 @@ LocalContentShelfManager* makeShelf(Object* host) {
     platform::LayoutGroup* column =
         prefabs::line(panel.body.get(), "Column",
                       {.place = {.size = {888, 560}}, .axis = Axis::Vertical, .spacing = 16});
-    constexpr int kRows = 4;
-    struct Row {
-        platform::Ref<Object> root;
-        platform::Ref<platform::Text> title;
-        platform::Ref<platform::Text> size;
-        platform::Ref<Object> bin;
-        platform::Ref<Object> busy;
-    };
-    auto rows = std::make_shared<std::vector<Row>>();
-    platform::LayoutGroup* list = prefabs::line(&column->object(), "Items",
-                                                {.place = {.size = {888, 4 * 96 + 3 * 12}},
-                                                 .axis = Axis::Vertical,
-                                                 .spacing = 12,
-                                                 .align = platform::LayoutGroup::Align::Start});
-    for (int i = 0; i < kRows; ++i) {
-        Row row;
-        platform::Image* band = prefabs::image(&list->object(), "Item" + std::to_string(i + 1),
-                                               {.art = "blank",
-                                                .place = {.size = {888, 96}},
-                                                .preserveAspect = false,
-                                                .catchesPointer = false,
-                                                .color = platform::Color::hex(0xF2E6C9)});
-        Object* o = &band->object();
-        row.root = o;
-        row.title = prefabs::label(
-            o, "Title",
-            {.place = {.anchor = prefabs::kLeft, .offset = {24 + 280, 0}, .size = {560, 80}},
-             .fontSize = 30,
-             .align = platform::TextAlign::Left});
-        row.size = prefabs::label(
-            o, "Size",
-            {.place = {.anchor = prefabs::kRight, .offset = {-120 - 80, 0}, .size = {160, 80}},
-             .fontSize = 28,
-             .align = platform::TextAlign::Right});
-        prefabs::RoundButtonView bin = prefabs::roundButton(
-            o, "DeleteButton",
-            {.art = "button_face",
-             .icon = "icon_trash",
-             .place = {.anchor = prefabs::kRight, .offset = {-52, 0}, .size = {84, 84}}});
-        bin.button->onClick.add([shelf = platform::Ref(shelf), i] {
-            if (shelf)
-                shelf->OnDeleteClicked(i);
-        });
-        row.bin = bin.root;
-        row.busy = &prefabs::image(
-                        o, "Downloading",
-                        {.art = "icon_download_cloud",
-                         .place = {.anchor = prefabs::kRight, .offset = {-52, 0}, .size = {76, 76}},
-                         .catchesPointer = false})
-                        ->object();
-        o->setActive(false);
-        rows->push_back(row);
-    }
+    constexpr float kRowSpacing = 12;
+    platform::Image* window =
+        prefabs::image(&column->object(), "ItemsView",
+                       {.art = "blank",
+                        .place = {.size = {kShelfRow.x, 4 * kShelfRow.y + 3 * kRowSpacing}},
+                        .preserveAspect = false,
+                        .color = platform::Color::hex(0xFFFFFF, 0)});
+    window->object().addComponent<platform::RectMask2D>();
+    auto* scroll = window->object().addComponent<platform::ScrollRect>();
+    scroll->horizontal = false;
+    platform::LayoutGroup* list = prefabs::line(
+        &window->object(), "Items",
+        {.place = {.anchor = prefabs::kTop, .size = {kShelfRow.x, 10}, .pivot = {0.5f, 1}},
+         .axis = Axis::Vertical,
+         .spacing = kRowSpacing,
+         .align = platform::LayoutGroup::Align::Start,
+         .fitContent = true});
+    scroll->setContent(platform::RectTransform::of(list->object()));
     platform::Image* empty =
         prefabs::image(&column->object(), "Empty",
                        {.art = "icon_check", .place = {.size = {96, 96}}, .catchesPointer = false});
@@ -206,23 +259,27 @@ LocalContentShelfManager* makeShelf(Object* host) {
     panel.close.button->onClick.add(
         platform::bindWeak(shelf, &LocalContentShelfManager::OnCloseClicked));
 
-    shelf->onItemsChanged = [shelf = platform::Ref(shelf), rows,
+    // Rows are made as the items need them and hidden when there are fewer.
+    auto rows = std::make_shared<std::vector<ShelfRow>>();
+    shelf->onItemsChanged = [shelf = platform::Ref(shelf), rows, list = platform::Ref(list),
+                             scroll = platform::Ref(scroll),
                              empty = platform::Ref<Object>(&empty->object()), all = all.root] {
-        if (!shelf)
+        if (!shelf || !list)
             return;
         const auto& items = shelf->items;
+        while (rows->size() < items.size())
+            rows->push_back(shelfRow(&list->object(), static_cast<int>(rows->size()), shelf.get()));
         for (size_t i = 0; i < rows->size(); ++i) {
-            Row& row = (*rows)[i];
-            if (!row.root)
+            ShelfRow& row = (*rows)[i];
+            if (!row.band)
                 continue;
-            row.root->setActive(i < items.size());
-            if (i >= items.size())
-                continue;
-            const bool busy = LocalContentShelfManager::IsBusy(items[i]);
-            row.title->text = items[i].title;
-            row.size->text = LocalContent::FormatSize(items[i].bytes);
-            row.bin->setActive(!busy);
-            row.busy->setActive(busy);
+            row.band->object().setActive(i < items.size());
+            if (i < items.size())
+                showItem(row, items[i]);
+        }
+        if (scroll) {
+            list->apply();
+            scroll->clampContent();
         }
         if (empty)
             empty->setActive(items.empty());

@@ -21,7 +21,7 @@ using platform::Object;
 using Kind = LocalContent::Kind;
 
 // A data folder with two downloaded episodes of the catalog, a book's folder,
-// an archive still arriving and the preference file beside them.
+// the archive of an unfinished download and the preference file beside them.
 class LocalContentTest : public HomeTest {
   protected:
     void SetUp() override {
@@ -41,7 +41,7 @@ class LocalContentTest : public HomeTest {
         write("historia_1/pagina_1.jpg", 1000);
         write("historia_1/audio/pagina_1.mp3", 500);
         write("historia_2.unpacking/pagina_1.jpg", 700);  // not a book until it is whole
-        write("arriving.zip", 100);
+        write("arriving.zip", 100);  // left by a download that stopped part-way
         InAppsFactory::GetInappsProvider().RefreshList();
         ASSERT_TRUE(episodes[0]->isDownloaded);
     }
@@ -118,7 +118,7 @@ TEST_F(LocalContentTest, ADownloadThatWaitsOrRunsIsRefusedAndDeleteAllLeavesOnly
     int shown = 0;
     shelf->onItemsChanged = [&] { ++shown; };
     shelf->Open();
-    EXPECT_EQ(shelf->items.size(), 3u);
+    EXPECT_EQ(shelf->items.size(), 4u) << "three on the device and one unfinished";
     EXPECT_TRUE(LocalContentShelfManager::IsBusy(shelf->items[1]) ||
                 LocalContentShelfManager::IsBusy(shelf->items[0]));
     clicked();
@@ -129,7 +129,79 @@ TEST_F(LocalContentTest, ADownloadThatWaitsOrRunsIsRefusedAndDeleteAllLeavesOnly
     EXPECT_EQ(shown, 2);
     EXPECT_FALSE(exists(file(0)));
     EXPECT_FALSE(exists("historia_1"));
-    EXPECT_TRUE(exists("arriving.zip"));
+    EXPECT_FALSE(exists("arriving.zip")) << "an unfinished download goes with the rest";
+}
+
+TEST_F(LocalContentTest, UnfinishedDownloadsFollowTheContentNamedAsWhatTheyWillBe) {
+    std::shared_ptr<Video> arriving;
+    for (auto& collection : *InAppsFactory::GetInappsProvider().collectionsList())
+        for (auto& video : collection->items)
+            if (!arriving && video && collection->language == "en" && !video->isEmbedded &&
+                video->bundle != episodes[0]->bundle && video->bundle != episodes[1]->bundle)
+                arriving = video;
+    ASSERT_TRUE(arriving);
+    // Cut at a quarter, with the record a cut download keeps beside it.
+    write(arriving->bundle + ".zip", 1000);
+    ASSERT_TRUE(platform::writeFile(
+        platform::pathJoin(platform::dataFolder(), arriving->bundle + ".zip.resume"),
+        R"({"url":"http://127.0.0.1:9/x.zip","validator":"\"v1\"","bytes":1000,"total":4000})"));
+    write("os3porquinhoses.zip", 500);  // a Spanish book, its record lost
+    InAppsFactory::GetInappsProvider().RefreshList();
+    ASSERT_FALSE(arriving->isDownloaded) << "an archive is never an episode on the device";
+
+    Object* host = Object::create("Shelf");
+    auto* shelf = host->addComponent<LocalContentShelfManager>();
+    shelf->shelf = host;
+    shelf->Open();
+    struct Row {
+        Kind kind;
+        std::string bundle;
+        std::string title;
+        std::uintmax_t bytes;
+        std::uintmax_t total;
+    };
+    const Row expected[] = {
+        {Kind::Episode, "arriving", "arriving", 100, 0},
+        {Kind::Episode, arriving->bundle, arriving->name, 1000, 4000},
+        {Kind::Book, "os3porquinhoses", "Los 3 Cerditos", 500, 0},
+    };
+    ASSERT_EQ(shelf->items.size(), 3u + std::size(expected));
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_FALSE(shelf->items[i].unfinished) << "what is on the device comes first";
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].bundle);
+        const LocalContent::Item& item = shelf->items[3 + i];
+        EXPECT_TRUE(item.unfinished);
+        EXPECT_EQ(item.kind, expected[i].kind);
+        EXPECT_EQ(item.bundle, expected[i].bundle);
+        EXPECT_EQ(item.title, expected[i].title);
+        EXPECT_EQ(item.bytes, expected[i].bytes);
+        EXPECT_EQ(item.totalBytes, expected[i].total);
+    }
+
+    // The book's download runs again: its archive stays while it does.
+    BookDownloader::instance().StartDownload("http://127.0.0.1:9/none.zip", "os3porquinhoses", {},
+                                             {}, {}, {});
+    EXPECT_TRUE(LocalContentShelfManager::IsBusy(shelf->items[5]));
+    EXPECT_FALSE(LocalContentShelfManager::IsBusy(shelf->items[4]));
+    EXPECT_EQ(LocalContent::Remove(shelf->items[5]), LocalContent::Removal::Busy);
+    EXPECT_TRUE(exists("os3porquinhoses.zip"));
+    for (const char* name : {"", "..", "../arriving", "a/b"})
+        EXPECT_EQ(LocalContent::Remove({.bundle = name, .unfinished = true}),
+                  LocalContent::Removal::Failed)
+            << name;
+
+    clicked();
+    shelf->OnDeleteClicked(4);
+    EXPECT_TRUE(clicked());
+    EXPECT_FALSE(exists(arriving->bundle + ".zip"));
+    EXPECT_FALSE(exists(arriving->bundle + ".zip.resume")) << "the next request starts afresh";
+    EXPECT_FALSE(arriving->isDownloaded);
+    ASSERT_EQ(shelf->items.size(), 5u);
+    EXPECT_EQ(shelf->items[4].bundle, "os3porquinhoses");
+    EXPECT_TRUE(exists(file(0))) << "only the unfinished download went";
+    EXPECT_TRUE(exists(file(1)));
+    BookDownloader::instance().downloadQueue->clear();
 }
 
 TEST_F(LocalContentTest, ABookThatWaitsOrDownloadsIsRefusedAndGoesWithItsArchiveOnceDone) {

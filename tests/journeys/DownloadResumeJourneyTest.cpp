@@ -1,13 +1,19 @@
 // A download through the videos scene that the network cuts part-way and
 // the app does not survive: after a restart the same tile continues it, its
 // bar starting where it stopped, and the server is asked only for the rest.
-// Then the app killed at random moments of downloads, unpacking and
-// preference writes: every restart is clean.
+// Then the app killed at random moments while an episode or a book comes
+// down or unpacks, amid preference writes: every restart is clean and takes
+// up what was left. With --offline nothing is asked of the server. And what
+// a parent sees of unfinished downloads on the storage shelf.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -15,6 +21,7 @@
 #include "journeys/AppRun.h"
 #include "journeys/SceneDump.h"
 #include "platform/io/Files.h"
+#include "platform/io/PreferenceStore.h"
 #include "platform/media/MediaCheck.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
@@ -122,76 +129,398 @@ TEST(DownloadResumeJourney, ADownloadCutAndKilledContinuesFromWhereItStoppedAfte
     EXPECT_EQ(requests[1].status, 206);
 }
 
-TEST(DownloadResumeJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
-    ASSERT_TRUE(fs::exists(demoArchive())) << "run 'make content' first";
-    // The demo episode padded with data that does not compress, so that
-    // fetching and unpacking each last long enough to be hit.
-    TempDir served;
-    const fs::path unpacked = served.path() / "demo";
-    ASSERT_EQ(
-        std::system(("unzip -q -o '" + demoArchive() + "' -d '" + unpacked.string() + "'").c_str()),
-        0);
-    std::string video =
-        platform::readFile((unpacked / kBundle / (std::string(kBundle) + "_video.m4v")).string())
-            .value_or("");
-    ASSERT_FALSE(video.empty());
-    std::mt19937 random(2024);
-    std::string padding(40 << 20, '\0');
+// A bundle served padded with bytes that do not compress, so that fetching
+// and unpacking each last long enough to be hit; `whole` is every file the
+// bundle puts on the device with its size (the episode's video, or the
+// files of the book's folder).
+struct Padded {
+    std::string remote;                          // its path on the server
+    std::string archive;                         // the padded archive, served
+    std::map<std::string, std::uint64_t> whole;  // data-folder path -> size
+    std::string working;  // what its unpacking writes first, in the data folder
+    std::string target;   // what counts on the device once it is in place
+};
+
+std::string noise(std::size_t bytes, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string padding(bytes, '\0');
     for (auto& byte : padding)
         byte = static_cast<char>(random());
-    video += padding;
-    const std::string big = served.file("big.zip");
-    makeZip(big,
-            {{std::string(kBundle) + "/", ""},
-             {std::string(kBundle) + "/" + kBundle + "_video.m4v", video}},
-            false);
-    HttpTestServer server;
-    server.serveFile(archiveOnServer(), big, {.trickle = 1ms, .trickleBytes = 256 << 10});
+    return padding;
+}
 
+// The demo archive's entries, with `padding` bytes of noise added at the
+// end of the entry `padded` (made when the archive has none).
+std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& demo,
+                                                           const std::string& padded,
+                                                           std::size_t padding,
+                                                           const fs::path& scratch) {
+    const fs::path unpacked = scratch / "unpacked";
+    fs::remove_all(unpacked);
+    EXPECT_EQ(std::system(("unzip -q -o '" + demo + "' -d '" + unpacked.string() + "'").c_str()),
+              0);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(unpacked)) {
+        const std::string name = fs::relative(entry.path(), unpacked).generic_string();
+        if (entry.is_directory())
+            entries.emplace_back(name + "/", "");
+        else
+            entries.emplace_back(name, platform::readFile(entry.path().string()).value_or(""));
+    }
+    auto grown = std::find_if(entries.begin(), entries.end(),
+                              [&](const auto& entry) { return entry.first == padded; });
+    if (grown == entries.end())
+        grown = entries.insert(entries.end(), {padded, ""});
+    grown->second += noise(padding, 2024);
+    fs::remove_all(unpacked);
+    return entries;
+}
+
+Padded paddedEpisode(const fs::path& scratch, const std::string& dir) {
+    Padded episode;
+    episode.remote = archiveOnServer();
+    episode.archive = (scratch / "episode.zip").string();
+    const std::string video = std::string(kBundle) + "/" + kBundle + "_video.m4v";
+    // The video grown at its end still plays.
+    const auto entries = entriesOf(demoArchive(), video, 40 << 20, scratch);
+    for (const auto& [name, content] : entries)
+        if (name == video)
+            episode.whole[dir + kBundle + "_video.m4v"] = content.size();
+    makeZip(episode.archive, entries, false);
+    episode.working = dir + kBundle + "_video.m4v.checking.part";
+    episode.target = dir + kBundle + "_video.m4v";
+    return episode;
+}
+
+constexpr const char* kBook = "acigarraeaformigapt";  // the library's fourth tile, in Portuguese
+
+Padded paddedBook(const fs::path& scratch, const std::string& dir) {
+    Padded book;
+    const std::string folder = std::string("/pomtik/v4/historias/") + kBook + "/";
+    book.remote = folder + kBook + ".zip";
+    book.archive = (scratch / "book.zip").string();
+    const std::string demo = (fs::path(POMTIK_BINARY_DIR) / "content" / "pomtik" / "v4" /
+                              "historias" / kBook / (std::string(kBook) + ".zip"))
+                                 .string();
+    EXPECT_TRUE(fs::exists(demo)) << "run 'make content' first";
+    const auto entries = entriesOf(demo, std::string(kBook) + "/padding.bin", 24 << 20, scratch);
+    for (const auto& [name, content] : entries)
+        if (!name.ends_with("/"))
+            book.whole[dir + name] = content.size();
+    makeZip(book.archive, entries, false);
+    book.working = dir + kBook + ".unpacking";
+    book.target = dir + kBook;
+    return book;
+}
+
+// What a kill may leave of a bundle: all of it in place, or none of it.
+void expectWholeOrAbsent(const Padded& bundle) {
+    if (!fs::exists(bundle.target))
+        return;
+    for (const auto& [path, size] : bundle.whole)
+        EXPECT_EQ(sizeOf(path), size) << path << ": a bundle in place is whole";
+    if (bundle.whole.size() == 1) {
+        EXPECT_TRUE(platform::checkVideoFile(bundle.target));
+    }
+}
+
+// The Range the next request for the bundle must carry: the rest of a
+// partial archive kept with its record, else none (a clean restart).
+std::string nextRange(const std::string& archive) {
+    const auto record =
+        nlohmann::json::parse(platform::readFile(archive + ".resume").value_or(""), nullptr, false);
+    const std::uint64_t kept = sizeOf(archive);
+    if (record.is_discarded() || !record.is_object() || record.value("validator", "").empty() ||
+        kept == 0 || kept < record.value("bytes", std::uint64_t{0}))
+        return "";
+    return "bytes=" + std::to_string(kept) + "-";
+}
+
+// The preferences as the next start reads them: the store opens, nothing was
+// kept aside as damaged, and the user record is whole JSON.
+void expectPreferencesWhole(const std::string& dir) {
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos)
+            << entry.path();
+    platform::PreferenceStore prefs(dir + "preferences.sqlite");
+    if (!prefs.hasKey("user_json"))
+        return;
+    const auto user = nlohmann::json::parse(prefs.getString("user_json"), nullptr, false);
+    EXPECT_TRUE(user.is_object()) << prefs.getString("user_json");
+}
+
+TEST(DownloadResumeJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
+    ASSERT_TRUE(fs::exists(demoArchive())) << "run 'make content' first";
+    TempDir served;
     TempDir data;
     const std::string dir = data.str() + "/";
-    const std::string videoPath = dir + kBundle + "_video.m4v";
-    // Favourites marked and unmarked over and over: each one a preference write.
+    const Padded episode = paddedEpisode(served.path(), dir);
+    const Padded book = paddedBook(served.path(), dir);
+    ASSERT_FALSE(HasFailure());
+    HttpTestServer server;
+
+    // Favourites marked and unmarked all along: each one a preference write.
     std::string toggles;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 150; ++i)
         toggles +=
             "tap Episode_pt_raindrop_trip\nwait 0.12\ntap Episode_pt_raindrop_trip\nwait 0.5\n";
-    const std::string script =
+    const std::string episodeScript =
         toVideos() + "tap Episode_" + kBundle + "\nwait 0.5\n" + toggles + "wait 60\n";
+    const std::string toBook =
+        "until-scene HomeScene 15\nwait 0.3\nkey back\nwait 0.8\ntap Library\n"
+        "until-scene LibraryScene 5\nwait 1\ntap Book4\n";
+    const std::string bookScript = toBook + "wait 60\n";
 
-    std::uniform_int_distribution<int> moment(0, 900);
-    for (int round = 0; round < 5; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        const int pid = startApp(script, options(server), data.str());
+    // Each bundle killed in turn while it arrives (slowly) and while it
+    // unpacks (having arrived at once), a random moment in.
+    struct Round {
+        const Padded& bundle;
+        const std::string& script;
+        bool unpacking;
+        int upToMs;
+    };
+    const Round kinds[] = {{episode, episodeScript, false, 600},
+                           {book, bookScript, false, 500},
+                           {episode, episodeScript, true, 120},
+                           {book, bookScript, true, 60}};
+    std::mt19937 random(2024);
+    std::map<const Padded*, std::string> expectedRange;
+    std::map<const Padded*, int> cutUnpacking;
+    for (int round = 0; round < 12; ++round) {
+        const Round& r = kinds[round % std::size(kinds)];
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + r.bundle.remote +
+                     (r.unpacking ? " while unpacking" : " while downloading"));
+        // A bundle a previous round brought is freed again, so there is
+        // always one to fetch.
+        fs::remove_all(r.bundle.target);
+        if (r.unpacking)
+            server.serveFile(r.bundle.remote, r.bundle.archive);
+        else
+            server.serveFile(r.bundle.remote, r.bundle.archive,
+                             {.trickle = 1ms, .trickleBytes = 64 << 10});
+        const std::size_t before = server.requests(r.bundle.remote).size();
+        const int pid = startApp(r.script, options(server), data.str());
         ASSERT_GT(pid, 0);
-        // From the moment the tap reaches the server, a random moment later.
-        const int hits = server.hits(archiveOnServer());
-        const bool tapped = waitFor(
-            [&] { return server.hits(archiveOnServer()) > hits || fs::exists(videoPath); }, 30s);
-        std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
+        // The app started and asked for the bundle: the start was normal.
+        const bool asked =
+            waitFor([&] { return server.requests(r.bundle.remote).size() > before; }, 30s);
+        bool reached = asked;
+        if (asked && r.unpacking)
+            reached = waitFor(
+                [&] { return fs::exists(r.bundle.working) || fs::exists(r.bundle.target); }, 30s);
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, r.upToMs)(random)));
         kill(pid, SIGKILL);
         finishApp(pid);
-        ASSERT_TRUE(tapped) << platform::readFile(dir + "app.log").value_or("");
-        // Nothing partial counts as on the device: the video is whole or absent.
-        if (fs::exists(videoPath)) {
-            EXPECT_EQ(platform::fileSize(videoPath), video.size());
-            EXPECT_TRUE(platform::checkVideoFile(videoPath));
+        const std::string log = platform::readFile(dir + "app.log").value_or("");
+        ASSERT_TRUE(asked && reached) << log;
+        EXPECT_EQ(log.find("could not be read"), std::string::npos) << log;
+        EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+
+        // The request this round made continued what the last kill left.
+        const auto requests = server.requests(r.bundle.remote);
+        EXPECT_EQ(requests[before].range, expectedRange[&r.bundle]);
+        if (!requests[before].range.empty()) {
+            EXPECT_EQ(requests[before].status, 206);
         }
+
+        if (fs::exists(r.bundle.working))
+            ++cutUnpacking[&r.bundle];
+        expectWholeOrAbsent(episode);
+        expectWholeOrAbsent(book);
+        expectPreferencesWhole(dir);
+        expectedRange[&r.bundle] = nextRange(dir + fs::path(r.bundle.remote).filename().string());
         platform::deleteFile(dir + "app.log");
     }
+    {
+        platform::PreferenceStore prefs(dir + "preferences.sqlite");
+        EXPECT_TRUE(prefs.hasKey("user_json")) << "the favourites were written between the kills";
+    }
+    // How often the moment fell inside the unpacking itself (else after it).
+    std::cout << "[ killed mid-unpacking: episode " << cutUnpacking[&episode] << " of 3, book "
+              << cutUnpacking[&book] << " of 3 ]\n";
 
-    // A last, undisturbed run: it starts normally, the favourites read back
-    // whole, and the episode ends up on the device.
-    AppRun last = runApp(toVideos() + "dump " + dir + "after.json\ntap Episode_" + kBundle +
-                             "\nwait 30\ndump " + dir + "done.json\n",
-                         options(server), data.str());
-    ASSERT_EQ(last.status, 0) << last.output;
-    EXPECT_EQ(last.output.find("could not be read"), std::string::npos) << last.output;
+    // Last, undisturbed runs: they start normally, the favourites read back
+    // whole, each bundle ends up on the device, and nothing else is left.
+    server.serveFile(episode.remote, episode.archive);
+    server.serveFile(book.remote, book.archive);
+    for (const Padded* bundle : {&episode, &book})
+        fs::remove_all(bundle->target);
+    AppRun videos = runApp(toVideos() + "dump " + dir + "after.json\ntap Episode_" + kBundle +
+                               "\nwait 30\ndump " + dir + "done.json\n",
+                           options(server), data.str());
+    ASSERT_EQ(videos.status, 0) << videos.output;
+    EXPECT_EQ(videos.output.find("could not be read"), std::string::npos) << videos.output;
     EXPECT_EQ(Dump::read(dir + "after.json").scene(), "VideosScene");
     EXPECT_FALSE(Dump::read(dir + "done.json").partShown(kBundle, "DownloadIcon"));
-    EXPECT_TRUE(platform::checkVideoFile(videoPath));
-    EXPECT_EQ(platform::fileSize(videoPath), video.size());
+    AppRun library =
+        runApp(toBook + "wait 30\ndump " + dir + "library.json\n", options(server), data.str());
+    ASSERT_EQ(library.status, 0) << library.output;
+    auto tile = Dump::read(dir + "library.json").find("Book4");
+    ASSERT_TRUE(tile);
+    for (const auto& part : (*tile)["children"])
+        if (part["name"] == "DownloadIcon") {
+            EXPECT_FALSE(part["active"].get<bool>()) << "the book is on the device";
+        }
+    for (const Padded* bundle : {&episode, &book}) {
+        ASSERT_TRUE(fs::exists(bundle->target));
+        expectWholeOrAbsent(*bundle);
+    }
+    // No archive, record or half-written file of the interrupted work is left.
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        for (const char* leftover : {".zip", ".resume", ".part", ".checking", ".unpacking"})
+            EXPECT_FALSE(name.ends_with(leftover)) << name;
+        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+    }
+}
+
+TEST(DownloadResumeJourney, OfflineNeitherAnEpisodeNorABookAsksTheServerAnything) {
+    ASSERT_TRUE(fs::exists(demoArchive())) << "run 'make content' first";
+    HttpTestServer server;
+    const std::string book = std::string("/pomtik/v4/historias/") + kBook + "/" + kBook + ".zip";
+    server.serveFile(archiveOnServer(), demoArchive());
+    server.serveFile(book, (fs::path(POMTIK_BINARY_DIR) / "content" / book.substr(1)).string());
+    TempDir data;
+    const std::string dir = data.str() + "/";
+    std::vector<std::string> offline = options(server);
+    offline.push_back("--offline");
+    AppRun videos = runApp(
+        toVideos() + "tap Episode_" + kBundle + "\nwait 1\ndump " + dir + "videos.json\nquit\n",
+        offline, data.str());
+    ASSERT_EQ(videos.status, 0) << videos.output;
+    AppRun library = runApp(
+        "until-scene HomeScene 15\nwait 0.3\nkey back\nwait 0.8\ntap Library\n"
+        "until-scene LibraryScene 5\nwait 1\ntap Book4\nwait 1\ndump " +
+            dir + "library.json\nquit\n",
+        offline, data.str());
+    ASSERT_EQ(library.status, 0) << library.output;
+
+    Dump afterEpisode = Dump::read(dir + "videos.json");
+    EXPECT_TRUE(afterEpisode.shown("ConnectionErrorPanel"));
+    EXPECT_TRUE(afterEpisode.partShown(kBundle, "DownloadIcon"));
+    EXPECT_TRUE(Dump::read(dir + "library.json").shown("ConnectionErrorPanel"));
+    EXPECT_EQ(server.hits(archiveOnServer()), 0);
+    EXPECT_EQ(server.hits(book), 0);
     EXPECT_FALSE(fs::exists(dir + kBundle + ".zip"));
+    EXPECT_FALSE(fs::exists(dir + kBook + ".zip"));
+}
+
+// The settings' storage shelf on an English device, reached past the gate:
+// the first run reads the digits the gate asks for, the second (same seed,
+// same steps, so the same digits) taps them and goes on with `after`.
+AppRun onTheStorageShelf(const std::string& dataDir, const std::string& after) {
+    const std::vector<std::string> args = {"--size", "1280x800", "--system-language",
+                                           "en_US",  "--seed",   "3"};
+    const std::string toGate =
+        "until-scene HomeScene 15\nwait 0.5\ntap SettingsButton\nwait 0.5\n"
+        "tap DeleteContentButton\nwait 0.3\n";
+    const std::string look = dataDir + "/gate_words.json";
+    AppRun first = runApp(toGate + "dump " + look + "\nquit\n", args, dataDir);
+    EXPECT_EQ(first.status, 0) << first.output;
+    const std::map<std::string, int> words = {{"one", 1},   {"two", 2},   {"three", 3},
+                                              {"four", 4},  {"five", 5},  {"six", 6},
+                                              {"seven", 7}, {"eight", 8}, {"nine", 9}};
+    std::string taps;
+    for (int i = 1; i <= 3; ++i) {
+        auto word = Dump::read(look).find("Word" + std::to_string(i));
+        std::string text;
+        for (const auto& child : word ? (*word)["children"] : nlohmann::json::array())
+            if (child["name"] == "Text")
+                text = child.value("text", "");
+        EXPECT_TRUE(words.contains(text)) << "the gate names a digit: " << text;
+        taps += "tap Digit" + std::to_string(words.contains(text) ? words.at(text) : 1) + "\n";
+    }
+    return runApp(toGate + taps + "wait 0.5\n" + after, args, dataDir);
+}
+
+std::string textIn(const Dump& dump, const std::string& row, const std::string& part) {
+    auto o = dump.find(row);
+    if (o)
+        for (const auto& child : (*o)["children"]) {
+            if (child["name"] == part)
+                return child.value("text", "");
+            for (const auto& inner : child["children"])
+                if (inner["name"] == part)
+                    return inner.value("text", "");
+        }
+    return "";
+}
+
+TEST(DownloadResumeJourney, TheStorageShelfListsUnfinishedDownloadsAndAWeekOldOneIsGoneAtStart) {
+    ASSERT_TRUE(fs::exists(demoArchive())) << "run 'make content' first";
+    TempDir data;
+    const std::string dir = data.str() + "/";
+    // An episode on the device, an episode and a book cut part-way with the
+    // records of their downloads, and two that stopped more than a week ago.
+    std::ofstream(dir + "en_goodnight_video.m4v") << std::string(1500000, 'v');
+    const std::string whole = platform::readFile(demoArchive()).value_or("");
+    const std::size_t cut = whole.size() * 6 / 10;
+    ASSERT_TRUE(platform::writeFile(dir + "en_counting.zip", whole.substr(0, cut)));
+    auto record = [](std::size_t bytes, std::size_t total) {
+        return "{\"url\":\"http://127.0.0.1:9/x.zip\",\"validator\":\"\\\"v1\\\"\",\"bytes\":" +
+               std::to_string(bytes) + ",\"total\":" + std::to_string(total) + "}";
+    };
+    ASSERT_TRUE(platform::writeFile(dir + "en_counting.zip.resume", record(cut, whole.size())));
+    ASSERT_TRUE(platform::writeFile(dir + "os3porquinhosen.zip", std::string(300000, 'b')));
+    ASSERT_TRUE(platform::writeFile(dir + "os3porquinhosen.zip.resume", record(300000, 1200000)));
+    const auto weekAgo = fs::file_time_type::clock::now() - std::chrono::days(8);
+    for (const char* old : {"en_raindrops.zip", "en_raindrops.zip.resume", "agalinharuivaen.zip"}) {
+        ASSERT_TRUE(platform::writeFile(dir + old, std::string(1000, 'o')));
+        fs::last_write_time(dir + old, weekAgo);
+    }
+
+    AppRun run = onTheStorageShelf(
+        data.str(), "screenshot " + artefactPath("storage_shelf_unfinished.png") + "\ndump " + dir +
+                        "shelf.json\ntap Item2/DeleteButton\nwait 0.3\ndump " + dir +
+                        "deleted.json\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* old : {"en_raindrops.zip", "en_raindrops.zip.resume", "agalinharuivaen.zip"})
+        EXPECT_FALSE(fs::exists(dir + old)) << old << " went at start-up";
+
+    Dump shelf = Dump::read(dir + "shelf.json");
+    ASSERT_TRUE(shelf.shown("LocalContentShelf"));
+    struct Row {
+        const char* row;
+        const char* title;
+        const char* size;
+        bool unfinished;
+        double kept;
+    };
+    const Row rows[] = {{"Item1", "Goodnight, Garden", "1.4 MB", false, 0},
+                        {"Item2", "Counting to Ten", "", true, 0.6},
+                        {"Item3", "The 3 Little Pigs", "293 KB", true, 0.25}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.row);
+        EXPECT_TRUE(shelf.shown(row.row));
+        EXPECT_EQ(textIn(shelf, row.row, "Title"), row.title);
+        if (*row.size) {
+            EXPECT_EQ(textIn(shelf, row.row, "Size"), row.size);
+        }
+        auto bar = shelf.find(std::string(row.row));
+        std::optional<nlohmann::json> kept;
+        for (const auto& words : bar ? (*bar)["children"] : nlohmann::json::array())
+            for (const auto& child : words["children"])
+                if (child["name"] == "Kept")
+                    kept = child;
+        ASSERT_TRUE(kept);
+        EXPECT_EQ((*kept)["active"].get<bool>(), row.unfinished);
+        if (row.unfinished) {
+            const double fraction =
+                (*kept)["children"][0]["rect"][2].get<double>() / (*kept)["rect"][2].get<double>();
+            EXPECT_NEAR(fraction, row.kept, 0.03) << "how much of the whole has arrived";
+        }
+    }
+    EXPECT_FALSE(shelf.shown("Item4"));
+
+    // The bin of the unfinished episode takes its archive and its record.
+    EXPECT_FALSE(fs::exists(dir + "en_counting.zip"));
+    EXPECT_FALSE(fs::exists(dir + "en_counting.zip.resume"));
+    EXPECT_TRUE(fs::exists(dir + "os3porquinhosen.zip"));
+    EXPECT_TRUE(fs::exists(dir + "en_goodnight_video.m4v"));
+    Dump deleted = Dump::read(dir + "deleted.json");
+    EXPECT_EQ(textIn(deleted, "Item2", "Title"), "The 3 Little Pigs");
+    EXPECT_FALSE(deleted.shown("Item3"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -281,9 +282,14 @@ std::vector<ResumableDownload::Partial> ResumableDownload::partials(const std::s
         const std::string name = entry.path().filename().string();
         if (!entry.is_regular_file(error) || !name.ends_with(kPartialSuffix))
             continue;
-        found.push_back({name.substr(0, name.size() - std::string(kPartialSuffix).size()),
-                         static_cast<std::uint64_t>(entry.file_size(error))});
+        Partial partial{name.substr(0, name.size() - std::string(kPartialSuffix).size()),
+                        static_cast<std::uint64_t>(entry.file_size(error))};
+        if (const auto sidecar = readSidecar(sidecarPath(entry.path().string())))
+            partial.total = sidecar->total;
+        found.push_back(std::move(partial));
     }
+    std::sort(found.begin(), found.end(),
+              [](const Partial& a, const Partial& b) { return a.name < b.name; });
     return found;
 }
 

@@ -81,7 +81,10 @@ class ResumableDownload {
     struct Partial {
         std::string name;  // the file's name without ".zip"
         std::uint64_t bytes = 0;
+        // The whole file's size as its sidecar records it; 0 when unknown.
+        std::uint64_t total = 0;
     };
+    // The partial downloads in `folder`, by name.
     static std::vector<Partial> partials(const std::string& folder);
 
   private:

@@ -92,6 +92,11 @@ TEST_F(StaticServerDownloadTest, AnInterruptedDownloadContinuesWithTheRestOfTheF
     ASSERT_GT(kept, 0u);
     ASSERT_LT(kept, original.size());
     EXPECT_TRUE(fileExists(ResumableDownload::sidecarPath(target)));
+    const auto partials = ResumableDownload::partials(dir.str());
+    ASSERT_EQ(partials.size(), 1u);
+    EXPECT_EQ(partials[0].name, "ep07");
+    EXPECT_EQ(partials[0].bytes, kept);
+    EXPECT_EQ(partials[0].total, original.size()) << "the whole size, from the sidecar";
 
     ResumableDownload second(server->url("/ep07.zip"), target);
     EXPECT_NEAR(second.progress(), static_cast<double>(kept) / original.size(), 1e-6)
@@ -344,6 +349,7 @@ TEST_F(RetryTest, PartialsUntouchedForAWeekGoAndTheOthersAreListed) {
     ASSERT_EQ(partials.size(), 1u);
     EXPECT_EQ(partials[0].name, "new");
     EXPECT_EQ(partials[0].bytes, 5u);
+    EXPECT_EQ(partials[0].total, 0u) << "a sidecar that cannot be read tells no size";
 }
 
 }  // namespace
