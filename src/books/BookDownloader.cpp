@@ -82,18 +82,6 @@ std::string checkPages(const std::string& folder, const std::string& bundle, int
     return {};
 }
 
-// Whether an extraction stopped for want of room: the error a full disk (or
-// a file size limit) gives, or less room left than the entries still need.
-bool outOfRoom(const std::string& error, const std::string& folder, std::uint64_t stillNeeded) {
-    for (int code : {ENOSPC, EDQUOT, EFBIG}) {
-        if (error.find(std::strerror(code)) != std::string::npos)
-            return true;
-    }
-    std::error_code ec;
-    const auto space = std::filesystem::space(folder, ec);
-    return !ec && space.available < stillNeeded;
-}
-
 std::uint64_t bytesBelow(const std::string& folder) {
     std::uint64_t total = 0;
     std::error_code ec;
@@ -201,7 +189,8 @@ platform::DownloadFailure BookDownloader::UnpackBook(const std::string& FileZipP
                 for (const auto& entry : archive.entries())
                     total += entry.size;
                 const std::uint64_t written = bytesBelow(working);
-                diskFull = outOfRoom(problem, OutputFolder, total > written ? total - written : 0);
+                diskFull = UnpackRanOutOfRoom(problem, OutputFolder,
+                                              total > written ? total - written : 0);
             }
         }
     }

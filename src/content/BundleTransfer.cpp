@@ -1,6 +1,10 @@
 #include "content/BundleTransfer.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "platform/core/Log.h"
@@ -59,6 +63,17 @@ platform::Routine TransferBundle(std::string url, std::string archivePath,
 
     outcome->failure = fetch->succeeded() ? **unpacked : fetch->failure();
     outcome->done = true;
+}
+
+bool UnpackRanOutOfRoom(const std::string& error, const std::string& folder,
+                        std::uint64_t stillNeeded) {
+    for (int code : {ENOSPC, EDQUOT, EFBIG}) {
+        if (error.find(std::strerror(code)) != std::string::npos)
+            return true;
+    }
+    std::error_code ec;
+    const auto space = std::filesystem::space(folder, ec);
+    return !ec && space.available < stillNeeded;
 }
 
 }  // namespace pomtik

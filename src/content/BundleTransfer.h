@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,12 @@ struct BundleOutcome {
 // Storage when the disk filled up). Runs on the file worker, so it touches
 // no app state. It must delete the archive, whatever happens.
 using UnpackBundle = std::function<platform::DownloadFailure(const std::string& archivePath)>;
+
+// Whether an unpacking that failed with `error` stopped for want of room:
+// the error a full disk, a quota or a file size limit gives, or less room
+// left in `folder` than the `stillNeeded` bytes still to write.
+bool UnpackRanOutOfRoom(const std::string& error, const std::string& folder,
+                        std::uint64_t stillNeeded);
 
 // The part of a download that both downloaders share: the archive fetched
 // into `archivePath` with resume and retries (ResumableDownload, nothing

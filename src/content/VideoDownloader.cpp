@@ -1,6 +1,5 @@
 #include "content/VideoDownloader.h"
 
-#include <filesystem>
 #include <utility>
 
 #include "content/BundleTransfer.h"
@@ -16,12 +15,6 @@ namespace {
 // Where the video waits while it is checked; never a name that counts (and
 // one the start-up sweep removes when a kill leaves it behind).
 constexpr const char* kCheckingSuffix = ".checking";
-
-bool roomFor(const std::string& folder, std::uint64_t bytes) {
-    std::error_code error;
-    const auto space = std::filesystem::space(folder, error);
-    return error || space.available >= bytes;
-}
 
 }  // namespace
 
@@ -61,8 +54,10 @@ bool VideoDownloader::RemoveDownload(const std::string& bundle) {
         return false;
     const std::string folder = platform::dataFolder();
     bool video = platform::deleteFile(ResolveVideoPath(bundle));
-    bool archive = platform::deleteFile(platform::pathJoin(folder, bundle + ".zip"));
-    return video && archive;
+    const std::string archivePath = platform::pathJoin(folder, bundle + ".zip");
+    bool archive = platform::deleteFile(archivePath);
+    bool record = platform::deleteFile(platform::ResumableDownload::sidecarPath(archivePath));
+    return video && archive && record;
 }
 
 void VideoDownloader::RebindView(const std::string&, const std::string& bundle,
@@ -108,7 +103,7 @@ platform::DownloadFailure VideoDownloader::UnpackVideo(const std::string& FileZi
                 problem = "no entry " + wanted;
             } else if (!archive.extractEntry(index, checking)) {
                 problem = archive.error();
-                diskFull = !roomFor(OutputFolder, entries[index].size);
+                diskFull = UnpackRanOutOfRoom(problem, OutputFolder, entries[index].size);
             } else if (std::string why; !platform::checkVideoFile(checking, &why)) {
                 problem = "the video does not play: " + why;
             } else if (std::error_code error; !platform::renamePath(checking, target, &error)) {

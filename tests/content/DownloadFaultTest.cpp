@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ContentTestSupport.h"
 #include "content/VideoDownloader.h"
 #include "platform/io/Files.h"
+#include "support/DiskLimit.h"
 #include "support/DownloadFaults.h"
 
 namespace pomtik {
@@ -84,6 +86,21 @@ TEST_F(DownloadFaultTest, EachFaultEndsInOneCallbackAndTheNextRequestIsServed) {
 
 TEST_F(DownloadFaultTest, AFullDiskOrNoNetworkFailsWithoutLeavingAnything) {
     expectFullDiskAndOfflineFail(episodes());
+}
+
+TEST_F(DownloadFaultTest, AVideoThatDoesNotFitOnceUnpackedIsAFullDiskAndLeavesNothing) {
+    // The archive fits, but the video it holds does not once unpacked.
+    serve("roomy.zip",
+          {{"ep07/ep07_video.m4v", test::playableVideo() + std::string(4 << 20, '\0')}});
+    ASSERT_LT(platform::fileSize(served.file("roomy.zip")).value_or(0), 2u << 20);
+    {
+        test::DiskLimit full(2u << 20);
+        EXPECT_EQ(request(episodes(), episodes().address), "error");
+    }
+    EXPECT_EQ(VideoDownloader::instance().lastFailure, DownloadFailure::Storage)
+        << "the storage panel, not the server's";
+    EXPECT_EQ(harness.dataFolderNames(), std::set<std::string>{})
+        << "neither the archive nor what was unpacked stays";
 }
 
 }  // namespace

@@ -85,9 +85,14 @@ TEST_F(LocalContentTest, ListsEpisodesByTheirCatalogNameAndBookFoldersWithTheirS
 
 TEST_F(LocalContentTest, ARemovedEpisodeIsNoLongerOnTheDeviceNorInThePlaylist) {
     ASSERT_TRUE(inPlaylist(episodes[0]));
+    // A newer version that stopped part-way goes with it, resume record and all.
+    write(episodes[0]->bundle + ".zip", 100);
+    write(episodes[0]->bundle + ".zip.resume", 10);
     LocalContent::Item item{Kind::Episode, episodes[0]->bundle, "", 0};
     EXPECT_EQ(LocalContent::Remove(item), LocalContent::Removal::Removed);
     EXPECT_FALSE(exists(file(0)));
+    EXPECT_FALSE(exists(episodes[0]->bundle + ".zip"));
+    EXPECT_FALSE(exists(episodes[0]->bundle + ".zip.resume"));
     EXPECT_FALSE(episodes[0]->isDownloaded);
     EXPECT_FALSE(inPlaylist(episodes[0]));
     EXPECT_TRUE(episodes[1]->isDownloaded) << "the other stays";
