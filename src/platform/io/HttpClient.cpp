@@ -167,7 +167,10 @@ void HttpClient::transfer() {
         for (HttpRequest* request : resumes) {
             request->waitingForBodyStart_ = false;
             request->lastActivity_ = std::chrono::steady_clock::now();
-            curl_easy_pause(static_cast<CURL*>(request->easy_), CURLPAUSE_CONT);
+            const CURLcode resumed =
+                curl_easy_pause(static_cast<CURL*>(request->easy_), CURLPAUSE_CONT);
+            if (resumed != CURLE_OK)  // the held bytes could not be written
+                takeOff(*request, resumed, false);
         }
 
         int stillRunning = 0;
@@ -180,13 +183,7 @@ void HttpClient::transfer() {
             const CURLcode result = message->data.result;  // invalid after removing the handle
             char* owner = nullptr;
             curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
-            auto* request = reinterpret_cast<HttpRequest*>(owner);
-            curl_multi_remove_handle(multi, easy);
-            std::erase(transfers_, request);
-            request->fileClosedOk_ = request->closeFile();
-            request->closeErrno_ = errno;
-            std::lock_guard lock(mutex_);
-            ended(*request, result, false);
+            takeOff(*reinterpret_cast<HttpRequest*>(owner), result, false);
         }
         // libcurl's own low-speed check averages over several seconds, so a
         // body that stops after a quick start would run on past the limit.
@@ -196,16 +193,22 @@ void HttpClient::transfer() {
             if (request->waitingForBodyStart_ ||
                 now - request->lastActivity_ <= std::chrono::seconds(request->stallLimitSeconds_))
                 continue;
-            curl_multi_remove_handle(multi, static_cast<CURL*>(request->easy_));
-            std::erase(transfers_, request);
-            request->fileClosedOk_ = request->closeFile();
-            request->closeErrno_ = errno;
-            std::lock_guard lock(mutex_);
-            ended(*request, CURLE_OPERATION_TIMEDOUT, true);
+            takeOff(*request, CURLE_OPERATION_TIMEDOUT, true);
         }
         curl_multi_poll(multi, nullptr, 0, transfers_.empty() ? 1000 : kStallCheckMilliseconds,
                         nullptr);
     }
+}
+
+// On the transfer thread: the transfer is over, its file closed here, off
+// the main thread, and handed to poll() to report.
+void HttpClient::takeOff(HttpRequest& request, int curlResult, bool stalled) {
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(request.easy_));
+    std::erase(transfers_, &request);
+    request.fileClosedOk_ = request.closeFile();
+    request.closeErrno_ = errno;
+    std::lock_guard lock(mutex_);
+    ended(request, curlResult, stalled);
 }
 
 // Under the lock, on the transfer thread.

@@ -97,6 +97,7 @@ class HttpClient {
 
     // The transfer thread.
     void transfer();
+    void takeOff(HttpRequest& request, int curlResult, bool stalled);
     void ended(HttpRequest& request, int curlResult, bool stalled);
     void noteActivity();
 
