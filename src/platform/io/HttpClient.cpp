@@ -236,6 +236,7 @@ void HttpClient::poll() {
         for (HttpRequest* request : requests_) {
             HttpRequest::Shared& shared = request->shared_;
             request->bytesReceived_ = shared.bytes;
+            request->statusCode_ = shared.status;
             request->bodyOffset_ = shared.bodyOffset;
             request->announcedTotal_ = shared.total;
             if (shared.headersChanged) {

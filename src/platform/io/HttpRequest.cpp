@@ -110,8 +110,10 @@ std::size_t HttpRequest::write(char* data, std::size_t size, std::size_t count, 
 
 void HttpRequest::report(std::size_t written) {
     const bool firstReport = !bodyReported_;
+    long status = 0;
     if (firstReport) {
         bodyReported_ = true;
+        curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &status);
         if (!rangeMode_) {
             curl_off_t length = -1;
             curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
@@ -123,6 +125,7 @@ void HttpRequest::report(std::size_t written) {
     std::lock_guard lock(client.mutex_);
     shared_.bytes += written;
     if (firstReport) {
+        shared_.status = status;
         shared_.bodyOffset = fileOffset_;
         shared_.total = fileTotal_;
         shared_.headers = receivedHeaders_;

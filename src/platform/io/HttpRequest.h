@@ -48,7 +48,7 @@ class HttpRequest {
     bool isHttpError() const { return statusCode_ >= 400; }
     bool succeeded() const { return done_ && !isNetworkError() && !isHttpError(); }
 
-    // The final response's status (after redirects); 0 until headers arrive.
+    // The final response's status (after redirects); 0 until its body starts.
     long statusCode() const { return statusCode_; }
     // Why it failed, empty while running and after success.
     const std::string& error() const { return error_; }
@@ -148,6 +148,7 @@ class HttpRequest {
     // Handed from the transfer thread to poll(), under the client's lock.
     struct Shared {
         std::uint64_t bytes = 0;
+        long status = 0;
         std::uint64_t bodyOffset = 0;
         std::uint64_t total = 0;
         std::string headers;

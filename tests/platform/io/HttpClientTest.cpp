@@ -349,7 +349,11 @@ TEST_F(HttpClientTest, WhatARequestReportsChangesOnlyInsidePoll) {
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(readFile(target), kept) << "no byte before onBodyStart has run";
     EXPECT_FALSE(range->isDone());
-    runFrames(range);
+    runFrames(range, [&] {
+        if (calls > 0 && !range->isDone()) {
+            EXPECT_EQ(range->statusCode(), 206) << "known from the start of the body";
+        }
+    });
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(fileAtCall, kept.size());
     EXPECT_TRUE(range->succeeded()) << range->error();
