@@ -1,6 +1,7 @@
 #include "platform/io/HttpClient.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -115,6 +116,7 @@ bool HttpClient::startThread() {
         return false;
     }
     threadStarted_ = true;
+    threadProcess_ = ::getpid();
     std::atexit(&HttpClient::stopAtExit);
     return true;
 }
@@ -123,6 +125,9 @@ bool HttpClient::startThread() {
 // through a stream or into memory that teardown is freeing.
 void HttpClient::stopAtExit() {
     HttpClient& client = instance();
+    // A forked child that exits has no such thread to stop.
+    if (::getpid() != client.threadProcess_)
+        return;
     {
         std::lock_guard lock(client.mutex_);
         client.stopping_ = true;
@@ -195,7 +200,8 @@ void HttpClient::transfer() {
                 continue;
             takeOff(*request, CURLE_OPERATION_TIMEDOUT, true);
         }
-        curl_multi_poll(multi, nullptr, 0, transfers_.empty() ? 1000 : kStallCheckMilliseconds,
+        // With nothing to move it sleeps until woken (a new request, the exit).
+        curl_multi_poll(multi, nullptr, 0, transfers_.empty() ? 60000 : kStallCheckMilliseconds,
                         nullptr);
     }
 }

@@ -108,6 +108,7 @@ class HttpClient {
     std::vector<HttpRequest*> requests_;  // those not yet reported done
     std::thread thread_;
     bool threadStarted_ = false;
+    long threadProcess_ = 0;  // the process the thread runs in
 
     // The transfer thread's alone.
     std::vector<HttpRequest*> transfers_;  // those in the multi handle
