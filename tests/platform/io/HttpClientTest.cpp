@@ -344,10 +344,10 @@ TEST_F(HttpClientTest, WhatARequestReportsChangesOnlyInsidePoll) {
                                                EXPECT_EQ(r.totalBytes(), content.size());
                                                EXPECT_FALSE(r.header("ETag").empty());
                                            }});
-    for (int i = 0; i < 30; ++i)
-        client.waitForActivity(10);
+    // Long enough for the whole body to arrive, were it let through.
+    std::this_thread::sleep_for(300ms);
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(readFile(target), kept) << "no byte before onBodyStart has run";
+    EXPECT_TRUE(readFile(target) == kept) << "no byte before onBodyStart has run";
     EXPECT_FALSE(range->isDone());
     runFrames(range, [&] {
         if (calls > 0 && !range->isDone()) {
@@ -415,7 +415,7 @@ TEST_F(HttpClientTest, ARequestLetGoOfWritesNothingMoreAndItsFileCanBeReusedAtOn
         EXPECT_EQ(fileSize(target), left) << "written to after it was let go of";
         if (c.unpolled > 0ms) {
             EXPECT_EQ(bodyStarts, 0);
-            EXPECT_EQ(readFile(target), big.substr(0, 1000));
+            EXPECT_TRUE(readFile(target) == big.substr(0, 1000)) << "the kept bytes untouched";
         }
 
         auto next = client.get(server.url("/small"), target);
