@@ -170,6 +170,10 @@ void HttpClient::transfer() {
         // Outside the lock: resuming hands libcurl's held bytes to write()
         // at once, and that takes the lock.
         for (HttpRequest* request : resumes) {
+            // It may have ended while it waited (the connection closed, say):
+            // then it is poll()'s to report, with the result it ended with.
+            if (std::find(transfers_.begin(), transfers_.end(), request) == transfers_.end())
+                continue;
             request->waitingForBodyStart_ = false;
             request->lastActivity_ = std::chrono::steady_clock::now();
             const CURLcode resumed =

@@ -298,12 +298,13 @@ TEST_F(HttpClientTest, ARangeRequestWritesOnlyABodyThatBelongsInTheFile) {
 namespace platform {
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s,
+               std::chrono::microseconds rest = 2ms) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        std::this_thread::sleep_for(2ms);
+        std::this_thread::sleep_for(rest);
     }
     return true;
 }
@@ -467,6 +468,31 @@ TEST_F(HttpClientTest, ManyTransfersSideBySideEachFillOnlyTheirOwnFile) {
             EXPECT_EQ(requests[i]->bodyOffset(), 5000u);
             EXPECT_EQ(bodyStarts[i], 1);
         }
+    }
+}
+
+// A body whose connection closes while it waits for onBodyStart ends as the
+// cut it is (a transient failure, worth a retry), however the poll that runs
+// the callback falls against the end.
+TEST_F(HttpClientTest, ABodyCutWhileItWaitsForOnBodyStartEndsAsACut) {
+    const std::string body = randomBytes(200000, 14);
+    server.cutShort("/cut", body, 3000);
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        int calls = 0;
+        auto request = client.getRange(server.url("/cut"), target,
+                                       HttpRange{0, "", [&](const HttpRequest&) { ++calls; }});
+        // Polled without a rest, so that a poll often falls between the
+        // body's start and the end of its connection.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                client.poll();
+                return request->isDone();
+            },
+            10s, 0us));
+        EXPECT_TRUE(request->isNetworkError());
+        EXPECT_EQ(request->error().rfind("transfer closed", 0), 0u) << request->error();
+        EXPECT_EQ(calls, 1) << "the file was emptied for the body, so the callback ran";
     }
 }
 
