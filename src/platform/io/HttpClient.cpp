@@ -213,6 +213,11 @@ void HttpClient::transfer() {
 // On the transfer thread: the transfer is over, its file closed here, off
 // the main thread, and handed to poll() to report.
 void HttpClient::takeOff(HttpRequest& request, int curlResult, bool stalled) {
+    // libcurl can end a transfer that is held with bytes in hand (the server
+    // closed the connection meanwhile) without handing them over: the file
+    // lacks them, so this is a cut, never a success.
+    if (request.waitingForBodyStart_ && request.heldBytes_ > 0 && curlResult == CURLE_OK)
+        curlResult = CURLE_PARTIAL_FILE;
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(request.easy_));
     std::erase(transfers_, &request);
     request.fileClosedOk_ = request.closeFile();

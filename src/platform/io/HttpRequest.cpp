@@ -93,6 +93,7 @@ std::size_t HttpRequest::write(char* data, std::size_t size, std::size_t count, 
         if (body == Body::Written && request->onBodyStart_) {
             // The bytes stay with libcurl until poll() has run the callback.
             request->waitingForBodyStart_ = true;
+            request->heldBytes_ = bytes;
             request->report(0);
             return CURL_WRITEFUNC_PAUSE;
         }

@@ -133,6 +133,7 @@ class HttpRequest {
     bool discardBody_ = false;
     bool rangeMismatch_ = false;
     bool waitingForBodyStart_ = false;
+    std::size_t heldBytes_ = 0;  // what libcurl holds while the transfer waits
     bool bodyReported_ = false;
     std::uint64_t fileOffset_ = 0;
     std::uint64_t fileTotal_ = 0;
