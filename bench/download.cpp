@@ -27,6 +27,7 @@
 
 #include "platform/io/Files.h"
 #include "platform/io/HttpClient.h"
+#include "platform/io/ResumableDownload.h"
 #include "support/BenchSupport.h"
 #include "support/Harness.h"
 
@@ -146,28 +147,49 @@ bool sameBytes(const std::string& a, const std::string& b) {
     return x.eof() && y.eof();
 }
 
-// One download, driven as the app's frame loop drives it (a poll per 60 Hz
-// frame) or as tools and tests do (polls as fast as the socket delivers).
-double download(const std::string& out, double& growthMiB, bool framePaced) {
+// How a round drives the client: as the app's frame loop drives a bundle
+// download (a ResumableDownload, with the request and the client's poll once
+// per 60 Hz frame), as it drives a plain request, or as tools and tests do
+// (polls as fast as the socket delivers).
+enum class Driven { AppBundle, Frames, UntilDone };
+
+void nextFrame(bench::Clock::time_point& frame) {
+    frame += std::chrono::microseconds(16667);
+    std::this_thread::sleep_until(frame);
+}
+
+double download(const std::string& out, double& growthMiB, Driven driven) {
     auto& client = platform::HttpClient::instance();
     const long rssBefore = statusField("VmRSS");
     resetPeakMemory();
     const auto start = bench::Clock::now();
-    auto request = client.get(setup().url, out);
-    auto nextFrame = start;
-    while (!request->isDone()) {
-        client.poll();
-        if (framePaced) {
-            nextFrame += std::chrono::microseconds(16667);
-            std::this_thread::sleep_until(nextFrame);
-        } else {
-            client.waitForActivity(10);
+    auto frame = start;
+    std::string error;
+    if (driven == Driven::AppBundle) {
+        platform::ResumableDownload bundle(setup().url, out);
+        while (!bundle.isDone()) {
+            client.poll();
+            bundle.update();
+            nextFrame(frame);
         }
+        if (!bundle.succeeded())
+            error = bundle.error();
+    } else {
+        auto request = client.get(setup().url, out);
+        while (!request->isDone()) {
+            client.poll();
+            if (driven == Driven::Frames)
+                nextFrame(frame);
+            else
+                client.waitForActivity(10);
+        }
+        if (!request->succeeded())
+            error = request->error();
     }
     const double took = bench::secondsSince(start);
     growthMiB = static_cast<double>(statusField("VmHWM") - rssBefore) / 1024.0;
-    if (!request->succeeded())
-        throw std::runtime_error("download failed: " + request->error());
+    if (!error.empty())
+        throw std::runtime_error("download failed: " + error);
     if (platform::fileSize(out).value_or(0) != kFileSize)
         throw std::runtime_error("HttpClient wrote no complete file");
     if (!sameBytes(out, setup().folder.string() + "/big.bin"))
@@ -193,11 +215,15 @@ int main() {
     bench::warm(source);
 
     std::vector<double> growth;
-    auto compareDriven = [&](bool framePaced) {
+    auto compareDriven = [&](Driven driven) {
         bench::Comparison c;
         c.row.work = "download 512 MiB over loopback into a new file";
-        c.row.ours = framePaced ? "HttpClient::get, polled once a 60 Hz frame as the app does"
-                                : "HttpClient::get, polled until done as tools do";
+        c.row.ours =
+            driven == Driven::AppBundle
+                ? "ResumableDownload, updated and polled once a 60 Hz frame as bundle downloads are"
+            : driven == Driven::Frames
+                ? "HttpClient::get, polled once a 60 Hz frame as the app does"
+                : "HttpClient::get, polled until done as tools do";
         c.row.peer = command;
         c.row.quantity = "peer s / our s";
         c.row.goal = bench::Goal::atLeast(0.95);
@@ -207,7 +233,7 @@ int main() {
         };
         c.ours = [&] {
             double g = 0;
-            const double took = download(oursOut, g, framePaced);
+            const double took = download(oursOut, g, driven);
             growth.push_back(g);
             return took;
         };
@@ -225,12 +251,13 @@ int main() {
         };
         bench::compare(c);
     };
-    compareDriven(true);
-    compareDriven(false);
+    compareDriven(Driven::AppBundle);
+    compareDriven(Driven::Frames);
+    compareDriven(Driven::UntilDone);
 
     bench::Row memory;
     memory.work = "download 512 MiB: peak memory growth of each of our rounds";
-    memory.ours = "HttpClient::get, both ways of polling";
+    memory.ours = "ResumableDownload and HttpClient::get, every way of driving them";
     memory.peer = "-";
     memory.quantity = "MiB";
     memory.goal = bench::Goal::below(16).inEveryRound();

@@ -15,6 +15,31 @@
 
 namespace platform {
 
+namespace {
+
+std::string headerIn(const std::string& headers, const std::string& name) {
+    std::size_t line = 0;
+    while (line < headers.size()) {
+        std::size_t end = headers.find('\n', line);
+        if (end == std::string::npos)
+            end = headers.size();
+        const std::string_view text(headers.data() + line, end - line);
+        if (text.size() > name.size() && text[name.size()] == ':' &&
+            strncasecmp(text.data(), name.c_str(), name.size()) == 0) {
+            std::string_view value = text.substr(name.size() + 1);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+                value.remove_prefix(1);
+            while (!value.empty() && (value.back() == '\r' || value.back() == ' '))
+                value.remove_suffix(1);
+            return std::string(value);
+        }
+        line = end + 1;
+    }
+    return {};
+}
+
+}  // namespace
+
 HttpRequest::HttpRequest(std::string url, std::string filePath)
     : url_(std::move(url)), filePath_(std::move(filePath)) {}
 
@@ -37,37 +62,11 @@ float HttpRequest::progress() const {
 }
 
 std::uint64_t HttpRequest::totalBytes() const {
-    if (announcedTotal_ > 0)
-        return announcedTotal_;
-    // Until the body starts it is not known whether it continues the file.
-    if (!easy_ || (rangeMode_ && !rangeTargetChosen_))
-        return 0;
-    curl_off_t length = -1;
-    curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (length <= 0)
-        return 0;
-    return bodyOffset_ + static_cast<std::uint64_t>(length);
+    return announcedTotal_;
 }
 
 std::string HttpRequest::header(const std::string& name) const {
-    std::size_t line = 0;
-    while (line < headers_.size()) {
-        std::size_t end = headers_.find('\n', line);
-        if (end == std::string::npos)
-            end = headers_.size();
-        const std::string_view text(headers_.data() + line, end - line);
-        if (text.size() > name.size() && text[name.size()] == ':' &&
-            strncasecmp(text.data(), name.c_str(), name.size()) == 0) {
-            std::string_view value = text.substr(name.size() + 1);
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-                value.remove_prefix(1);
-            while (!value.empty() && (value.back() == '\r' || value.back() == ' '))
-                value.remove_suffix(1);
-            return std::string(value);
-        }
-        line = end + 1;
-    }
-    return {};
+    return headerIn(headers_, name);
 }
 
 void HttpRequest::abort() {
@@ -78,30 +77,78 @@ void HttpRequest::abort() {
     fail("aborted");
 }
 
+// On the client's thread, like headerLine() and openRangeTarget().
 std::size_t HttpRequest::write(char* data, std::size_t size, std::size_t count, void* self) {
     auto* request = static_cast<HttpRequest*>(self);
     const std::size_t bytes = size * count;
+    if (request->cancelled_.load(std::memory_order_acquire))
+        return 0;
     request->lastActivity_ = std::chrono::steady_clock::now();
-    if (request->rangeMode_ && !request->rangeTargetChosen_ && !request->openRangeTarget())
-        return 0;  // ends the transfer as a failure
-    if (request->discardBody_)
+    if (request->waitingForBodyStart_)
+        return CURL_WRITEFUNC_PAUSE;
+    if (request->rangeMode_ && !request->rangeTargetChosen_) {
+        const Body body = request->openRangeTarget();
+        if (body == Body::Refused)
+            return 0;  // ends the transfer as a failure
+        if (body == Body::Written && request->onBodyStart_) {
+            // The bytes stay with libcurl until poll() has run the callback.
+            request->waitingForBodyStart_ = true;
+            request->heldBytes_ = bytes;
+            request->report(0);
+            return CURL_WRITEFUNC_PAUSE;
+        }
+    }
+    if (request->discardBody_) {
+        request->report(0);
         return bytes;
+    }
     const std::size_t written = std::fwrite(data, 1, bytes, request->file_);
     if (written < bytes)
         request->noteWriteFailure(errno);
-    request->bytesReceived_ += written;
+    request->report(written);
     return written;
+}
+
+void HttpRequest::report(std::size_t written) {
+    const bool firstReport = !bodyReported_;
+    long status = 0;
+    if (firstReport) {
+        bodyReported_ = true;
+        curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &status);
+        if (!rangeMode_) {
+            curl_off_t length = -1;
+            curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                              &length);
+            fileTotal_ = length > 0 ? static_cast<std::uint64_t>(length) : 0;
+        }
+    }
+    auto& client = HttpClient::instance();
+    std::lock_guard lock(client.mutex_);
+    shared_.bytes += written;
+    if (firstReport) {
+        shared_.status = status;
+        shared_.bodyOffset = fileOffset_;
+        shared_.total = fileTotal_;
+        shared_.headers = receivedHeaders_;
+        shared_.headersChanged = true;
+    }
+    if (waitingForBodyStart_)
+        shared_.bodyStartDue = true;
+    client.noteActivity();
 }
 
 std::size_t HttpRequest::headerLine(char* data, std::size_t size, std::size_t count, void* self) {
     auto* request = static_cast<HttpRequest*>(self);
     const std::size_t bytes = size * count;
+    if (request->cancelled_.load(std::memory_order_acquire))
+        return 0;
+    request->lastActivity_ = std::chrono::steady_clock::now();
     const std::string_view line(data, bytes);
     // Each response (a redirect's, an interim one) starts with its status line.
     if (line.starts_with("HTTP/"))
-        request->headers_.clear();
+        request->receivedHeaders_.clear();
     else
-        request->headers_.append(line);
+        request->receivedHeaders_.append(line);
     return bytes;
 }
 
@@ -122,17 +169,18 @@ bool parseContentRange(const std::string& value, std::uint64_t& first, std::uint
 
 }  // namespace
 
-bool HttpRequest::openRangeTarget() {
+HttpRequest::Body HttpRequest::openRangeTarget() {
     rangeTargetChosen_ = true;
     long status = 0;
     curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &status);
     if (status == 206) {
         std::uint64_t first = 0;
         std::uint64_t total = 0;
-        if (!parseContentRange(header("Content-Range"), first, total) || first != keptBytes_) {
+        if (!parseContentRange(headerIn(receivedHeaders_, "Content-Range"), first, total) ||
+            first != keptBytes_) {
             discardBody_ = true;
             rangeMismatch_ = true;
-            return false;
+            return Body::Refused;
         }
         file_ = std::fopen(filePath_.c_str(), "r+b");
         if (file_ && (::ftruncate(fileno(file_), static_cast<off_t>(keptBytes_)) != 0 ||
@@ -140,63 +188,85 @@ bool HttpRequest::openRangeTarget() {
             noteWriteFailure(errno);
             std::fclose(file_);
             file_ = nullptr;
-            return false;
+            return Body::Refused;
         }
-        bodyOffset_ = keptBytes_;
-        announcedTotal_ = total;
+        fileOffset_ = keptBytes_;
+        fileTotal_ = total;
     } else if (status == 200) {
         curl_off_t length = -1;
         curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        announcedTotal_ = length > 0 ? static_cast<std::uint64_t>(length) : 0;
+        fileTotal_ = length > 0 ? static_cast<std::uint64_t>(length) : 0;
         file_ = std::fopen(filePath_.c_str(), "wb");
     } else {
         discardBody_ = true;
-        return true;
+        return Body::Discarded;
     }
     if (!file_) {
         noteWriteFailure(errno);
-        return false;
+        return Body::Refused;
     }
-    // Straight to the file: bytes that reached it survive the process being
-    // killed, and those are what the next attempt continues from.
-    std::setvbuf(file_, nullptr, _IONBF, 0);
-    if (onBodyStart_)
-        onBodyStart_(*this);
-    return true;
+    useFileBuffer();
+    return Body::Written;
 }
 
-void HttpRequest::stalled(long seconds) {
-    curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &statusCode_);
-    HttpClient::instance().remove(*this);
-    fail("no data for " + std::to_string(seconds) + " s");
-    transferResult_ = CURLE_OPERATION_TIMEDOUT;
+// The body reaches the file in writes of the buffer's size. Written in the
+// pieces libcurl hands to write() (16 KiB each, however large its receive
+// buffer) a fast download takes twice as long, as every system call pays
+// the page cache's bookkeeping again. What
+// is still buffered when the process is killed is lost, but the file only
+// ever holds a prefix of the body, and that is what a later attempt
+// continues from.
+void HttpRequest::useFileBuffer() {
+    fileBuffer_ = std::make_unique<char[]>(kFileBufferSize);
+    std::setvbuf(file_, fileBuffer_.get(), _IOFBF, kFileBufferSize);
 }
 
 void HttpRequest::noteWriteFailure(int error) {
     writeErrno_ = error;
     if (error == ENOSPC || error == EDQUOT || error == EFBIG)
-        storageFull_ = true;
+        writeStorageFull_ = true;
 }
 
-void HttpRequest::finish(int curlResult) {
+// On the main thread, in poll(), once the client's thread has let go of the
+// transfer (its file already closed there).
+void HttpRequest::finish() {
+    const int curlResult = shared_.curlResult;
     curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &statusCode_);
+    headers_ = receivedHeaders_;
+    bodyOffset_ = fileOffset_;
+    announcedTotal_ = fileTotal_;
+    if (shared_.stalled) {
+        fail("no data for " + std::to_string(stallLimitSeconds_) + " s");
+        transferResult_ = CURLE_OPERATION_TIMEDOUT;
+        return;
+    }
     curl_off_t retryAfter = -1;
     if (curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RETRY_AFTER, &retryAfter) ==
             CURLE_OK &&
         retryAfter >= 0 && !header("Retry-After").empty())
         retryAfter_ = static_cast<double>(retryAfter);
     // An answer with an empty body still says what the file now holds.
+    bool bodyStarts = waitingForBodyStart_;
     if (rangeMode_ && !rangeTargetChosen_ && curlResult == CURLE_OK &&
-        (statusCode_ == 200 || statusCode_ == 206))
-        openRangeTarget();
+        (statusCode_ == 200 || statusCode_ == 206)) {
+        bodyStarts = openRangeTarget() == Body::Written;
+        bodyOffset_ = fileOffset_;
+        announcedTotal_ = fileTotal_;
+    }
+    if (bodyStarts && onBodyStart_ && !bodyStartRun_) {
+        bodyStartRun_ = true;
+        onBodyStart_(*this);
+    }
     transferResult_ = curlResult;
     release();
     // Only now is the last buffered part of the body on disk; failing to put
     // it there is a failed download, not a successful one.
-    const bool written = closeFile();
-    const int writeErrno = errno;
+    const bool closedHere = closeFile();
+    const int closeErrno = closedHere ? closeErrno_ : errno;
+    const bool written = closedHere && fileClosedOk_;
     if (!written)
-        noteWriteFailure(writeErrno);
+        noteWriteFailure(closeErrno);
+    storageFull_ = writeStorageFull_;
     done_ = true;
     if (rangeMismatch_) {
         networkError_ = true;
@@ -209,7 +279,7 @@ void HttpRequest::finish(int curlResult) {
         error_ = curlError_[0] ? curlError_ : curl_easy_strerror(static_cast<CURLcode>(curlResult));
     } else if (!written) {
         networkError_ = true;
-        error_ = "cannot write " + filePath_ + ": " + std::strerror(writeErrno);
+        error_ = "cannot write " + filePath_ + ": " + std::strerror(closeErrno);
     } else if (isHttpError()) {
         error_ = "HTTP " + std::to_string(statusCode_);
     }
@@ -218,6 +288,7 @@ void HttpRequest::finish(int curlResult) {
 void HttpRequest::fail(std::string error) {
     release();
     closeFile();
+    storageFull_ = writeStorageFull_;
     done_ = true;
     networkError_ = true;
     error_ = std::move(error);

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +13,9 @@ namespace platform {
 class HttpClient;
 
 // One GET whose body goes straight into a file. Made by HttpClient::get();
-// the client moves it forward each time poll() runs, and the owner reads the
-// flags below, typically once per frame.
+// the transfer runs on the client's thread, what the getters below report
+// changes only when HttpClient::poll() runs, and the owner reads them,
+// typically once per frame.
 //
 // The file at filePath() is created (or emptied) when the request starts and
 // then holds exactly the bytes of the final response body received so far,
@@ -25,8 +27,9 @@ class HttpClient;
 // A request made with HttpClient::getRange() treats the file differently:
 // see HttpRange.
 //
-// Dropping the last reference to a running request aborts it. All calls are
-// for the main thread.
+// Dropping the last reference to a running request aborts it; no byte is
+// written to the file after that (or abort()) returns, so the file may be
+// deleted or reused at once. All calls are for the main thread.
 class HttpRequest {
   public:
     ~HttpRequest();
@@ -45,7 +48,7 @@ class HttpRequest {
     bool isHttpError() const { return statusCode_ >= 400; }
     bool succeeded() const { return done_ && !isNetworkError() && !isHttpError(); }
 
-    // The final response's status (after redirects); 0 until headers arrive.
+    // The final response's status (after redirects); 0 until its body starts.
     long statusCode() const { return statusCode_; }
     // Why it failed, empty while running and after success.
     const std::string& error() const { return error_; }
@@ -81,12 +84,18 @@ class HttpRequest {
     friend class HttpClient;
     HttpRequest(std::string url, std::string filePath);
 
+    static constexpr std::size_t kFileBufferSize = 1 << 20;
+
+    // Where a range request's body goes, once its headers are in.
+    enum class Body { Written, Discarded, Refused };
+
     static std::size_t write(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t headerLine(char* data, std::size_t size, std::size_t count, void* self);
-    bool openRangeTarget();
+    Body openRangeTarget();
+    void report(std::size_t written);
+    void useFileBuffer();
     void noteWriteFailure(int error);
-    void stalled(long seconds);
-    void finish(int curlResult);
+    void finish();
     void fail(std::string error);
     bool closeFile();
     void release();
@@ -95,30 +104,61 @@ class HttpRequest {
     std::string filePath_;
     void* easy_ = nullptr;            // CURL*, kept out of this header
     void* requestHeaders_ = nullptr;  // curl_slist*
-    std::FILE* file_ = nullptr;
-    std::unique_ptr<char[]> fileBuffer_;
+    bool rangeMode_ = false;
+    std::uint64_t keptBytes_ = 0;
+    long stallLimitSeconds_ = 30;
+    std::function<void(const HttpRequest&)> onBodyStart_;
+
+    // What the getters report: the main thread's, set by poll().
     bool done_ = false;
     bool networkError_ = false;
     long statusCode_ = 0;
     std::string error_;
     std::uint64_t bytesReceived_ = 0;
-    char curlError_[256] = {};
-
-    // Range requests.
-    bool rangeMode_ = false;
-    bool rangeTargetChosen_ = false;
-    bool discardBody_ = false;
-    std::uint64_t keptBytes_ = 0;
     std::uint64_t bodyOffset_ = 0;
     std::uint64_t announcedTotal_ = 0;
-    std::function<void(const HttpRequest&)> onBodyStart_;
     std::string headers_;  // of the final response, "name: value\r\n" each
     std::optional<double> retryAfter_;
     int transferResult_ = -1;
     bool storageFull_ = false;
+    bool bodyStartRun_ = false;
+
+    // The transfer's own: touched by the client's thread while the transfer
+    // is in its hands, and by the main thread only before and after that.
+    std::FILE* file_ = nullptr;
+    std::unique_ptr<char[]> fileBuffer_;
+    char curlError_[256] = {};
+    std::string receivedHeaders_;
+    bool rangeTargetChosen_ = false;
+    bool discardBody_ = false;
     bool rangeMismatch_ = false;
+    bool waitingForBodyStart_ = false;
+    std::size_t heldBytes_ = 0;  // what libcurl holds while the transfer waits
+    bool bodyReported_ = false;
+    std::uint64_t fileOffset_ = 0;
+    std::uint64_t fileTotal_ = 0;
+    // Set by the main thread when it takes the transfer back, so that not
+    // one more byte is written while the client's thread is told.
+    std::atomic<bool> cancelled_{false};
+    bool fileClosedOk_ = true;
+    int closeErrno_ = 0;
     int writeErrno_ = 0;
+    bool writeStorageFull_ = false;
     std::chrono::steady_clock::time_point lastActivity_;
+
+    // Handed from the transfer thread to poll(), under the client's lock.
+    struct Shared {
+        std::uint64_t bytes = 0;
+        long status = 0;
+        std::uint64_t bodyOffset = 0;
+        std::uint64_t total = 0;
+        std::string headers;
+        bool headersChanged = false;
+        bool bodyStartDue = false;  // the transfer waits for onBodyStart
+        bool ended = false;
+        bool stalled = false;
+        int curlResult = -1;
+    } shared_;
 };
 
 }  // namespace platform

@@ -46,8 +46,10 @@ struct RetryPolicy {
 // download at once. A permanent failure or a full disk deletes the partial
 // file; a transient one keeps it for next time when it can be continued.
 //
-// Moved forward by update(), on the main thread, on the app's clock; the
-// transfers themselves move with HttpClient::poll().
+// Moved forward by update(), on the main thread, on the app's clock. The
+// transfers run on HttpClient's thread; what they report, and the record
+// made when a body starts, change only in HttpClient::poll(), so update()
+// sees each attempt as of the last poll.
 class ResumableDownload {
   public:
     ResumableDownload(std::string url, std::string filePath, RetryPolicy policy = {});

@@ -291,3 +291,240 @@ TEST_F(HttpClientTest, ARangeRequestWritesOnlyABodyThatBelongsInTheFile) {
 
 }  // namespace
 }  // namespace platform
+
+// The transfers run on the client's thread; these look for what that must
+// never show: a report changing outside poll(), a byte written after its
+// owner let go, one transfer's bytes in another's file.
+namespace platform {
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s,
+               std::chrono::microseconds rest = 2ms) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(rest);
+    }
+    return true;
+}
+
+TEST_F(HttpClientTest, WhatARequestReportsChangesOnlyInsidePoll) {
+    const std::string content = randomBytes(3 << 20, 11);
+    ASSERT_TRUE(writeFile(dir.file("source.bin"), content));
+    server.serveFile("/f", dir.file("source.bin"));
+
+    // The whole body reaches the file without a single poll...
+    auto request = client.get(server.url("/f"), target);
+    ASSERT_TRUE(waitUntil([&] { return fileSize(target).value_or(0) == content.size(); }));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(request->isDone());
+    EXPECT_EQ(request->bytesReceived(), 0u);
+    EXPECT_EQ(request->progress(), 0.0f);
+    EXPECT_EQ(request->statusCode(), 0);
+    EXPECT_EQ(request->header("Content-Length"), "");
+    EXPECT_EQ(client.runningCount(), 1);
+    // ...and the next poll reports all of it at once.
+    client.poll();
+    EXPECT_TRUE(request->succeeded()) << request->error();
+    EXPECT_EQ(request->bytesReceived(), content.size());
+    EXPECT_EQ(request->header("Content-Length"), std::to_string(content.size()));
+    EXPECT_EQ(client.runningCount(), 0);
+
+    // A continued body waits for onBodyStart, which runs in poll(), before
+    // its first byte goes into the file.
+    const std::string kept = content.substr(0, 40000);
+    ASSERT_TRUE(writeFile(target, kept));
+    int calls = 0;
+    std::uint64_t fileAtCall = 0;
+    auto range = client.getRange(server.url("/f"), target,
+                                 HttpRange{40000, "", [&](const HttpRequest& r) {
+                                               ++calls;
+                                               fileAtCall = fileSize(target).value_or(0);
+                                               EXPECT_EQ(r.bodyOffset(), 40000u);
+                                               EXPECT_EQ(r.totalBytes(), content.size());
+                                               EXPECT_FALSE(r.header("ETag").empty());
+                                           }});
+    // Long enough for the whole body to arrive, were it let through.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(readFile(target) == kept) << "no byte before onBodyStart has run";
+    EXPECT_FALSE(range->isDone());
+    runFrames(range, [&] {
+        if (calls > 0 && !range->isDone()) {
+            EXPECT_EQ(range->statusCode(), 206) << "known from the start of the body";
+        }
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(fileAtCall, kept.size());
+    EXPECT_TRUE(range->succeeded()) << range->error();
+    EXPECT_TRUE(readFile(target) == content);
+}
+
+TEST_F(HttpClientTest, ARequestLetGoOfWritesNothingMoreAndItsFileCanBeReusedAtOnce) {
+    const std::string big = randomBytes(48 << 20, 12);
+    ASSERT_TRUE(writeFile(dir.file("big.bin"), big));
+    server.serveFile("/big", dir.file("big.bin"));
+    server.serveFile("/resting", dir.file("big.bin"), 1 << 20, 5000ms);
+    server.serveText("/small", "the next bundle");
+    struct Case {
+        const char* name;
+        const char* path;
+        bool range;
+        // Polled each frame until this holds; none: let go of unpolled, after
+        // `unpolled` (long enough for a body to reach onBodyStart).
+        std::function<bool(const HttpRequest&)> until;
+        bool abort;  // else dropped
+        std::chrono::milliseconds unpolled{0};
+    };
+    const auto under = [](const HttpRequest& r) { return r.bytesReceived() > 0; };
+    const Case cases[] = {
+        {"dropped before its transfer began", "/big", false, {}, false},
+        {"dropped while bytes pour in", "/big", false, under, false},
+        {"aborted while bytes pour in", "/big", false, under, true},
+        {"dropped in a rest of the body", "/resting", false,
+         [](const HttpRequest& r) { return r.bytesReceived() >= (1u << 20); }, false},
+        {"dropped while its body waits for onBodyStart", "/big", true, {}, false, 300ms},
+        {"a continued body aborted while bytes pour in", "/big", true, under, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(target, big.substr(0, 1000)));
+        int bodyStarts = 0;
+        std::shared_ptr<HttpRequest> request =
+            c.range
+                ? client.getRange(server.url(c.path), target,
+                                  HttpRange{1000, "", [&](const HttpRequest&) { ++bodyStarts; }})
+                : client.get(server.url(c.path), target);
+        std::this_thread::sleep_for(c.unpolled);
+        if (c.until) {
+            ASSERT_TRUE(waitUntil([&] {
+                client.poll();
+                return request->isDone() || c.until(*request);
+            }));
+            EXPECT_FALSE(request->isDone()) << "over before it could be let go of";
+        }
+        if (c.abort) {
+            request->abort();
+            EXPECT_TRUE(request->isDone());
+        } else {
+            request.reset();
+        }
+        EXPECT_EQ(client.runningCount(), 0);
+        const auto left = fileSize(target);
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(fileSize(target), left) << "written to after it was let go of";
+        if (c.unpolled > 0ms) {
+            EXPECT_EQ(bodyStarts, 0);
+            EXPECT_TRUE(readFile(target) == big.substr(0, 1000)) << "the kept bytes untouched";
+        }
+
+        auto next = client.get(server.url("/small"), target);
+        runFrames(next);
+        EXPECT_TRUE(next->succeeded()) << next->error();
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(readFile(target), "the next bundle");
+    }
+}
+
+TEST_F(HttpClientTest, ManyTransfersSideBySideEachFillOnlyTheirOwnFile) {
+    constexpr int kCount = 24;
+    std::vector<std::string> bodies;
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    std::vector<int> bodyStarts(kCount, 0);
+    for (int i = 0; i < kCount; ++i) {
+        bodies.push_back(randomBytes((1 << 20) + 4099 * i, 200 + i));
+        const std::string name = "b" + std::to_string(i);
+        ASSERT_TRUE(writeFile(dir.file(name + ".src"), bodies.back()));
+        // Some rest part-way, so that some are under way while others end.
+        server.serveFile("/" + name, dir.file(name + ".src"), i % 3 == 0 ? 300000 : 0,
+                         i % 3 == 0 ? 150ms : 0ms);
+        if (i % 2 == 0) {
+            requests.push_back(client.get(server.url("/" + name), dir.file(name)));
+        } else {
+            ASSERT_TRUE(writeFile(dir.file(name), bodies.back().substr(0, 5000)));
+            requests.push_back(client.getRange(
+                server.url("/" + name), dir.file(name),
+                HttpRange{5000, "", [&, i](const HttpRequest&) { ++bodyStarts[i]; }}));
+        }
+    }
+    // Every fifth is dropped a few frames in, whatever it is doing then.
+    for (int frame = 0; client.runningCount() > 0 && frame < 5000; ++frame) {
+        client.poll();
+        if (frame == 3)
+            for (int i = 0; i < kCount; i += 5)
+                requests[i].reset();
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(client.runningCount(), 0);
+    for (int i = 0; i < kCount; ++i) {
+        SCOPED_TRACE(i);
+        if (i % 5 == 0)
+            continue;
+        ASSERT_TRUE(requests[i]->isDone());
+        EXPECT_TRUE(requests[i]->succeeded()) << requests[i]->error();
+        EXPECT_TRUE(readFile(dir.file("b" + std::to_string(i))) == bodies[i]);
+        if (i % 2 == 1) {
+            EXPECT_EQ(requests[i]->bodyOffset(), 5000u);
+            EXPECT_EQ(bodyStarts[i], 1);
+        }
+    }
+}
+
+// A body whose connection closes while it waits for onBodyStart ends as the
+// cut it is (a transient failure, worth a retry), however the poll that runs
+// the callback falls against the end.
+TEST_F(HttpClientTest, ABodyCutWhileItWaitsForOnBodyStartEndsAsACut) {
+    const std::string body = randomBytes(200000, 14);
+    server.cutShort("/cut", body, 3000);
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        int calls = 0;
+        auto request = client.getRange(server.url("/cut"), target,
+                                       HttpRange{0, "", [&](const HttpRequest&) { ++calls; }});
+        // Polled without a rest, so that a poll often falls between the
+        // body's start and the end of its connection.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                client.poll();
+                return request->isDone();
+            },
+            10s, 0us));
+        EXPECT_TRUE(request->isNetworkError());
+        EXPECT_EQ(request->error().rfind("transfer closed", 0), 0u) << request->error();
+        EXPECT_EQ(calls, 1) << "the file was emptied for the body, so the callback ran";
+    }
+}
+
+// The client lives as long as the process, so a process may end while its
+// transfers run: it must end at once and cleanly, the files keeping what
+// arrived.
+TEST(HttpClientExitTest, TheProcessEndsCleanlyWithTransfersRunning) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    const std::string big = randomBytes(32 << 20, 13);
+    ASSERT_TRUE(writeFile(dir.file("big.bin"), big));
+    EXPECT_EXIT(
+        {
+            // Let go of after the client's thread has stopped (statics end
+            // in the reverse order of their making)...
+            static std::shared_ptr<HttpRequest> early;
+            static HttpTestServer server;
+            server.serveFile("/big", dir.file("big.bin"));
+            server.stall("/stalled", 1 << 20, 1000, 20s);
+            auto& client = HttpClient::instance();
+            early = client.get(server.url("/stalled"), dir.file("early.out"));
+            // ...and before it, while it writes.
+            static auto pouring = client.get(server.url("/big"), dir.file("big.out"));
+            static auto stalled = client.get(server.url("/stalled"), dir.file("stalled.out"));
+            while (pouring->bytesReceived() == 0 && !pouring->isDone()) {
+                client.poll();
+                std::this_thread::sleep_for(1ms);
+            }
+            std::exit(pouring->isDone() ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace platform
