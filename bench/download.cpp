@@ -46,6 +46,7 @@ struct Setup {
     fs::path folder;
     std::string url;
     pid_t server = -1;
+    int port = 0;
 };
 
 Setup& setup() {
@@ -112,12 +113,16 @@ void startServer() {
     if (!::mkdtemp(pattern))
         throw std::runtime_error("mkdtemp failed");
     s.folder = pattern;
+    // The server's workers run as another user and must be able to read it.
+    fs::permissions(s.folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
     makeBigFile(s.folder / "big.bin");
-    const int port = freePort();
-    s.server = spawn({"python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory",
-                      s.folder.string(), std::to_string(port)});
+    const int port = s.port = freePort();
+    // The app's own content server (nginx), as the downloads meet it.
+    s.server = spawn({POMTIK_SOURCE_DIR "/tools/serve_content.sh", "run", s.folder.string(),
+                      std::to_string(port)});
     if (s.server < 0)
-        throw std::runtime_error("cannot start python3 -m http.server");
+        throw std::runtime_error("cannot start tools/serve_content.sh");
     for (int i = 0; i < 200 && !accepts(port); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -132,6 +137,8 @@ void stopServer() {
     }
     std::error_code ignored;
     fs::remove_all(s.folder, ignored);
+    // The server's configuration and logs, kept beside the folder it served.
+    fs::remove_all(s.folder.string() + "-server-" + std::to_string(s.port), ignored);
 }
 
 bool sameBytes(const std::string& a, const std::string& b) {
