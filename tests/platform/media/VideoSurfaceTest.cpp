@@ -252,6 +252,10 @@ TEST_F(VideoSurfaceTest, FramesShowTheirOwnPictureWhenTheirPixelsAreAskedFor) {
     surface->setFrame(10);
     frames(2);
     RenderPass::drawFrame();
+    // Turning the picture into colour is a GPU's work on a device: nothing
+    // is drawn before the pixels are asked for.
+    EXPECT_TRUE(RenderPass::lastRedraw().held);
+    EXPECT_EQ(RenderPass::lastRedraw().drawn, 0);
     // The surface moves on before anyone looks at the frame drawn on 10.
     surface->setFrame(30);
     frames(2);
