@@ -1,41 +1,24 @@
-// Playing a 30 s 1280x720 30 fps H.264 clip through VideoSurface: pictures
-// dropped, and the CPU seconds it costs against `ffmpeg -i FILE -f null -`
-// decoding the same file, and against the same ffmpeg reading at the clip's
-// own pace (-re), which is what a player's decoding costs on this machine.
+// Playing a 30 s 1280x720 30 fps episode on a bare VideoSurface, headless on
+// the real clock: the CPU seconds of the whole process from Play() to the
+// end signal, against ffmpeg decoding the same file, and the pictures
+// dropped on the way. The player scene's benchmark (bench_player) plays the
+// same file through the whole app; this one is the video surface's own
+// share, which the scene must not spoil.
 //
-// The clip (with an AAC sound track, so both sides decode sound as well) is
-// made once with ffmpeg and kept in the temporary folder for later runs. The
-// whole run is held to two cores, ffmpeg included, since that is the machine
-// the goals are set for. The last line printed gives the dropped pictures
-// (goal: none) and the CPU ratios (goal: at most 1.3).
+// Our side counts every thread: the demuxer, the decoder, the sound decoded,
+// resampled and mixed (the dummy sound driver still takes it in real time),
+// and the main thread's frames at 60 Hz, each drawing the picture over the
+// screen through the frame's draw list, its planes handed to the renderer.
+// The offscreen renderer keeps those planes, as a device's driver takes
+// them for its GPU, and makes no pixels since nobody looks at them.
 //
-// The surface plays in real time, the way a windowed app does: frames paced
-// at 60 Hz on the wall clock, late pictures skipped. Its pictures are
-// uploaded into the YUV texture every frame but not drawn. The renderer is
-// SDL's OpenGL one on Mesa's offscreen EGL when that opens, which takes YUV
-// as it is, as a device's GPU does; the software renderer, the fallback,
-// converts every upload to colour on the main thread.
-//
-// POMTIK_BENCH_THREADS=1 prints the CPU of each thread after each playback.
+// POMTIK_BENCH_THREADS=1 prints the CPU of each thread at the end of each
+// playback.
 #include <SDL.h>
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sched.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/core/FrameLoop.h"
@@ -43,297 +26,125 @@
 #include "platform/core/Time.h"
 #include "platform/media/Audio.h"
 #include "platform/media/VideoSurface.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Drawable.h"
+#include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
-#include "support/BenchSupport.h"
-
-extern char** environ;
+#include "support/Harness.h"
+#include "support/Playback.h"
 
 namespace {
 
-using bench::cpuSeconds;
-using bench::run;
+using namespace bench::playback;
+using namespace platform;
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-constexpr int kSeconds = 30;
-constexpr int kFrameRate = 30;
-constexpr int kCores = 2;
-
-std::string clipPath;
-
-// Results quoted on the last line: the best CPU of each side, the worst
-// count of dropped pictures.
-double ffmpegCpu = 0;
-double ffmpegPacedCpu = 0;
-double surfaceCpu = 0;
-std::int64_t surfaceDropped = -1;
-int surfaceLateFrames = 0;
-double headlessWall = 0;
-
-// Moving, detailed pictures (ffmpeg's testsrc2) at a bit rate an app would
-// download, keyframes every two seconds.
-bool makeClip() {
-    const fs::path folder = fs::temp_directory_path() / "pomtik-bench-video";
-    const fs::path file = folder / "clip_720p30_30s.mp4";
-    clipPath = file.string();
-    if (fs::exists(file))
-        return true;
-    fs::create_directories(folder);
-    const fs::path partial = folder / "making.mp4";
-    const std::string size = "1280x720";
-    const int made =
-        run({"ffmpeg",
-             "-hide_banner",
-             "-loglevel",
-             "error",
-             "-y",
-             "-f",
-             "lavfi",
-             "-i",
-             "testsrc2=s=" + size + ":r=" + std::to_string(kFrameRate) +
-                 ":d=" + std::to_string(kSeconds),
-             "-f",
-             "lavfi",
-             "-i",
-             "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(kSeconds),
-             "-c:v",
-             "libx264",
-             "-preset",
-             "medium",
-             "-b:v",
-             "3M",
-             "-g",
-             std::to_string(2 * kFrameRate),
-             "-pix_fmt",
-             "yuv420p",
-             "-c:a",
-             "aac",
-             "-b:a",
-             "128k",
-             partial.string()});
-    if (made != 0)
-        return false;
-    fs::rename(partial, file);
-    return true;
-}
-
-void holdToCores(int cores) {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    ::sched_getaffinity(0, sizeof allowed, &allowed);
-    cpu_set_t chosen;
-    CPU_ZERO(&chosen);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &chosen);
-            ++taken;
-        }
+// The picture over the whole screen, as the player shows it.
+struct PictureView : ComponentOf<PictureView, Drawable> {
+    VideoSurface* surface = nullptr;
+    void draw(const Camera&) override {
+        Draw::texture(*surface->texture(), Rect{0, 0, kWidth, kHeight}, Color{});
     }
-    ::sched_setaffinity(0, sizeof chosen, &chosen);
-}
-
-// `paced`: ffmpeg reads the file at its own pace (-re), as a player does.
-void runFfmpeg(benchmark::State& state, bool paced, double& best) {
-    std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error"};
-    if (paced)
-        args.push_back("-re");
-    for (const char* a : {"-i", "", "-f", "null", "-"})
-        args.push_back(*a ? a : clipPath);
-    for (auto _ : state) {
-        const double before = cpuSeconds(RUSAGE_CHILDREN);
-        const auto start = Clock::now();
-        const int exit = run(args);
-        const std::chrono::duration<double> took = Clock::now() - start;
-        if (exit != 0) {
-            state.SkipWithError("ffmpeg failed");
-            break;
-        }
-        const double cpu = cpuSeconds(RUSAGE_CHILDREN) - before;
-        if (best == 0 || cpu < best)
-            best = cpu;
-        state.counters["cpu_s"] = cpu;
-        state.SetIterationTime(took.count());
-    }
-}
-
-void BM_FfmpegDecode(benchmark::State& state) {
-    runFfmpeg(state, false, ffmpegCpu);
-}
-
-void BM_FfmpegDecodePaced(benchmark::State& state) {
-    runFfmpeg(state, true, ffmpegPacedCpu);
-}
-
-// Where the CPU went, thread by thread (names from /proc): the decoder's own
-// workers, the pipeline's threads, the main thread and the sound device's.
-void printThreadCpu() {
-    const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
-    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
-        std::ifstream in(task.path() / "stat");
-        std::string line;
-        std::getline(in, line);
-        const auto open = line.find('(');
-        const auto close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(close + 2));
-        std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
-        if (fields.size() < 13)
-            continue;
-        // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
-        const double cpu = (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
-        std::fprintf(stderr, "  %-16s %.2f s\n", line.substr(open + 1, close - open - 1).c_str(),
-                     cpu);
-    }
-}
+};
 
 struct Playback {
     double cpu = 0;
-    double wall = 0;
     std::int64_t shown = 0;
     std::int64_t dropped = 0;
-    // App frames that came more than a picture late (the machine held the
-    // main thread): a picture dropped then is the frame loop's, not the decoder's.
-    int lateFrames = 0;
-    bool ended = false;
 };
 
-bool onOpenGl = false;
-void openRenderer() {
-    auto& renderer = platform::Renderer::instance();
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    SDL_RendererInfo info{};
-    onOpenGl = renderer.openWindow(1280, 720, "bench") &&
-               SDL_GetRendererInfo(renderer.sdl(), &info) == 0 && info.name &&
-               std::string(info.name).starts_with("opengl");
-    if (!onOpenGl) {
-        renderer.close();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        renderer.openHeadless(1280, 720);
-    }
-}
-
-// Plays the clip from the start to its end signal. `realTime`: frames paced
-// at 60 Hz on the wall clock with the app's clock following it; otherwise the
-// simulated clock of a headless run, as fast as decoding allows.
-Playback play(bool realTime) {
-    platform::FrameLoop::reset();
-    platform::Time::setSimulated(!realTime);
-    platform::Audio::open(!realTime);
-    auto* surface = platform::Object::create("screen")->addComponent<platform::VideoSurface>();
+Playback play(const std::string& episode) {
+    FrameLoop::reset();
+    // The real clock, which a reset of the loop sets back to simulated.
+    Time::setSimulated(false);
+    Object::create("camera")->addComponent<Camera>();
+    auto* surface = Object::create("screen")->addComponent<VideoSurface>();
     surface->playOnAwake = false;
     surface->skipOnDrop = true;
-    surface->setUrl(clipPath);
-    Playback result;
-    surface->loopPointReached.add([&result] { result.ended = true; });
+    surface->setUrl(episode);
+    Object::create("view")->addComponent<PictureView>()->surface = surface;
+    bool ended = false;
+    surface->loopPointReached.add([&ended] { ended = true; });
 
-    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-    const auto start = Clock::now();
-    const auto giveUp = start + std::chrono::seconds(3 * kSeconds);
+    const double cpuBefore = bench::cpuSeconds(RUSAGE_SELF);
+    const auto giveUp = bench::Clock::now() + std::chrono::seconds(3 * kSeconds);
+    FramePacer pacer(60);
+    auto last = bench::Clock::now();
     surface->Play();
-    auto nextFrame = start;
-    double last = 0;
-    while (!result.ended && Clock::now() < giveUp) {
-        double dt = 1.0 / 60;
-        if (realTime) {
-            nextFrame += std::chrono::microseconds(16667);
-            std::this_thread::sleep_until(nextFrame);
-            const double now = std::chrono::duration<double>(Clock::now() - start).count();
-            dt = now - last;
-            last = now;
-            if (dt > 1.0 / 60 + 1.0 / kFrameRate)
-                ++result.lateFrames;
-        }
-        platform::FrameLoop::frame(dt);
+    while (!ended && bench::Clock::now() < giveUp) {
+        const auto now = bench::Clock::now();
+        FrameLoop::frame(std::chrono::duration<double>(now - last).count());
+        last = now;
+        RenderPass::drawFrame();
+        pacer.endFrame();
     }
-    result.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    Playback result;
+    result.cpu = bench::cpuSeconds(RUSAGE_SELF) - cpuBefore;
     result.shown = surface->shownFrames();
     result.dropped = surface->droppedFrames();
     if (std::getenv("POMTIK_BENCH_THREADS"))
         printThreadCpu();
-    surface->Stop();
-    result.cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
-    platform::FrameLoop::reset();
+    FrameLoop::reset();
+    if (!ended)
+        throw std::runtime_error("the episode never ended");
     return result;
 }
 
-void report(benchmark::State& state, const Playback& p) {
-    state.counters["cpu_s"] = p.cpu;
-    state.counters["shown"] = static_cast<double>(p.shown);
-    state.counters["dropped"] = static_cast<double>(p.dropped);
-    state.counters["late_frames"] = p.lateFrames;
-    state.SetIterationTime(p.wall);
-}
-
-void BM_VideoSurfaceRealTime(benchmark::State& state) {
-    for (auto _ : state) {
-        Playback p = play(true);
-        if (!p.ended) {
-            state.SkipWithError("the clip never ended");
-            break;
-        }
-        report(state, p);
-        if (surfaceCpu == 0 || p.cpu < surfaceCpu)
-            surfaceCpu = p.cpu;
-        surfaceDropped = std::max(surfaceDropped, p.dropped);
-        surfaceLateFrames = std::max(surfaceLateFrames, p.lateFrames);
-    }
-}
-
-// The decoder's ceiling: the simulated clock waits for every picture.
-void BM_VideoSurfaceHeadless(benchmark::State& state) {
-    for (auto _ : state) {
-        Playback p = play(false);
-        if (!p.ended) {
-            state.SkipWithError("the clip never ended");
-            break;
-        }
-        report(state, p);
-        headlessWall = p.wall;
-    }
-}
-
-// ffmpeg runs before and after, so a machine that gets busier or quieter
-// during the run does not tilt the ratio; each side counts its best run.
-void BM_FfmpegDecodeAgain(benchmark::State& state) {
-    BM_FfmpegDecode(state);
-}
-
-BENCHMARK(BM_FfmpegDecode)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VideoSurfaceRealTime)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VideoSurfaceHeadless)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FfmpegDecodeAgain)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FfmpegDecodePaced)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    holdToCores(kCores);
-    if (!makeClip()) {
-        std::fprintf(stderr, "cannot make the clip with ffmpeg\n");
-        return 1;
+int main() {
+    bench::Row cpu;
+    cpu.work =
+        "720p30 playback of a 30 s episode on a bare video surface, CPU on 2 cores, headless";
+    cpu.ours = "VideoSurface, planes handed to the renderer";
+    cpu.peer = kPeer;
+    cpu.quantity = "our CPU s / peer CPU s";
+    cpu.goal = bench::Goal::atMost(1.15).worstRoundWithin(1.3);
+    bench::Row dropped;
+    dropped.work = "720p30 playback on a bare video surface: pictures dropped, headless";
+    dropped.ours = "VideoSurface";
+    dropped.peer = "-";
+    dropped.quantity = "pictures";
+    dropped.goal = bench::Goal::atMost(0).inEveryRound();
+
+    const std::string episode = bench::playback::episode();
+    if (episode.empty() || !holdToPeerCores()) {
+        const char* why =
+            episode.empty() ? "ffmpeg cannot make the episode" : "cannot run on cores 0 and 1";
+        bench::reportUnmeasured(cpu, why);
+        bench::reportUnmeasured(dropped, why);
+        return 0;
     }
-    openRenderer();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    platform::Audio::close();
-    if (ffmpegCpu > 0 && surfaceDropped >= 0) {
-        std::printf("video 1280x720 30 fps, %d s, on %d cores, pictures uploaded to %s: ", kSeconds,
-                    kCores, onOpenGl ? "OpenGL" : "the software renderer");
-        std::printf("%lld dropped (goal: none; %d app frames came late); ",
-                    static_cast<long long>(surfaceDropped), surfaceLateFrames);
-        std::printf("CPU %.2f s against ffmpeg's %.2f s, ratio %.2f (goal: at most 1.3)",
-                    surfaceCpu, ffmpegCpu, surfaceCpu / ffmpegCpu);
-        if (ffmpegPacedCpu > 0)
-            std::printf("; against ffmpeg -re %.2f s, ratio %.2f", ffmpegPacedCpu,
-                        surfaceCpu / ffmpegPacedCpu);
-        if (headlessWall > 0)
-            std::printf("; headless decoding %.1fx real time", kSeconds / headlessWall);
-        std::printf("\n");
+    bench::warm(episode);
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (!Renderer::instance().openHeadless(kWidth, kHeight) || !Audio::open(true)) {
+        bench::reportUnmeasured(cpu, std::string("no renderer or sound: ") + SDL_GetError());
+        bench::reportUnmeasured(dropped, "no renderer or sound");
+        return 0;
     }
+
+    bench::Comparison c;
+    c.row = cpu;
+    c.unit = "CPU s";
+    std::vector<Playback> rounds;
+    c.ours = [&] {
+        rounds.push_back(play(episode));
+        return rounds.back().cpu;
+    };
+    c.peer = [] { return peerCpu(); };
+    c.ratio = [](double ours, double peer) { return ours / peer; };
+    const bench::Row measured = bench::compare(c);
+    if (measured.values.empty()) {
+        bench::reportUnmeasured(dropped, measured.note);
+    } else {
+        std::string shown;
+        for (size_t i = 1; i < rounds.size(); ++i) {
+            dropped.values.push_back(static_cast<double>(rounds[i].dropped));
+            shown += (shown.empty() ? "" : ", ") + std::to_string(rounds[i].shown);
+        }
+        dropped.note = "pictures shown of " + std::to_string(kSeconds * kFrameRate) + ": " + shown;
+        bench::report(dropped);
+    }
+    Audio::close();
+    Renderer::instance().close();
     return 0;
 }

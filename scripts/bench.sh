@@ -11,16 +11,12 @@ trap 'rm -f "$rows"' EXIT
 export POMTIK_BENCH_ROWS="$rows"
 
 # Those drawing frames run a second time in a real window on a virtual display.
-windowed="bench_frame_loop bench_startup"
-# Not on the side-by-side harness yet: its figures would not be comparable
-# with the table's, so it is left out and its row says so.
-pending="bench_video"
+windowed="bench_frame_loop bench_startup bench_player"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 for b in "$build_dir"/bench/bench_*; do
   [ -x "$b" ] || continue
   name=$(basename "$b")
-  case " $pending " in *" $name "*) continue ;; esac
   echo "== $name"
   "$b" || echo "($name exited with $?)"
   case " $windowed " in
@@ -32,14 +28,6 @@ for b in "$build_dir"/bench/bench_*; do
       ;;
   esac
 done
-
-if [ -x "$build_dir/bench/bench_video" ]; then
-  printf '%s\t%s\t%s\t%s\t0\t-\t-\t-\t%s\t%s\t%s\n' \
-    "720p30 playback of a 30 s clip, CPU on 2 cores" "VideoSurface" \
-    "taskset -c 0,1 ffmpeg -threads 1 -i clip.mp4 -an -f null -" "our CPU s / peer CPU s" \
-    "<= 1.15, worst <= 1.3" "not measured" \
-    "waits for the video pipeline's rework; bench_video is not run" >>"$rows"
-fi
 
 cpu=$(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -1)
 cores=$(nproc 2>/dev/null || echo "?")

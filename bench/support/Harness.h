@@ -36,6 +36,9 @@ struct Goal {
     double value = 0;
     // Judged on every round (the worst one) instead of the median.
     bool everyRound = false;
+    // A looser bound the worst round must keep as well, beside the median's
+    // (NaN: none).
+    double worst = NAN;
 
     static Goal atLeast(double v) { return {Kind::AtLeast, v, false}; }
     static Goal atMost(double v) { return {Kind::AtMost, v, false}; }
@@ -45,6 +48,11 @@ struct Goal {
     Goal inEveryRound() const {
         Goal g = *this;
         g.everyRound = true;
+        return g;
+    }
+    Goal worstRoundWithin(double bound) const {
+        Goal g = *this;
+        g.worst = bound;
         return g;
     }
 
@@ -68,7 +76,12 @@ struct Goal {
         const char* op = kind == Kind::AtLeast ? ">=" : kind == Kind::AtMost ? "<=" : "<";
         std::snprintf(buffer, sizeof buffer, "%s %g%s", op, value,
                       everyRound ? " every round" : "");
-        return buffer;
+        std::string out = buffer;
+        if (!std::isnan(worst)) {
+            std::snprintf(buffer, sizeof buffer, ", worst %s %g", op, worst);
+            out += buffer;
+        }
+        return out;
     }
 };
 
@@ -107,7 +120,11 @@ struct Row {
             return "not measured";
         if (goal.kind == Goal::Kind::None)
             return "reported";
-        return goal.met(judged()) ? "met" : "MISSED";
+        Goal worstRound = goal;
+        worstRound.value = goal.worst;
+        const double worstValue = goal.kind == Goal::Kind::AtLeast ? min() : max();
+        const bool worstMet = std::isnan(goal.worst) || worstRound.met(worstValue);
+        return goal.met(judged()) && worstMet ? "met" : "MISSED";
     }
 };
 

@@ -174,7 +174,10 @@ class FrameQueue {
 };
 
 // Decoded sound in the mixer's format, bounded by bytes. The decoder waits
-// while it is full; the mixer takes what it needs and never waits.
+// while it is full; the mixer takes what it needs and never waits. As with
+// pictures, a decoder that found the queue full rests until half of it has
+// been mixed: waking it for each of the mixer's small takes would cost more
+// in switches than its decoding.
 class SampleQueue {
   public:
     struct Chunk {
@@ -188,8 +191,9 @@ class SampleQueue {
 
     void push(Chunk chunk, const std::atomic<int>& current) {
         std::unique_lock lock(mutex_);
+        const size_t resumeAt = bytes_ >= capacity_ ? resumeBytes() : capacity_ - 1;
         space_.wait(
-            lock, [&] { return aborted_ || bytes_ < capacity_ || chunk.serial != current.load(); });
+            lock, [&] { return aborted_ || bytes_ <= resumeAt || chunk.serial != current.load(); });
         if (aborted_ || chunk.serial != current.load())
             return;
         bytes_ += chunk.data.size();
@@ -201,8 +205,10 @@ class SampleQueue {
     // wants more. Chunks of other serials and used-up chunks are dropped.
     template <class Take>
     void consume(int serial, Take take) {
+        bool roomMade = false;
         {
             std::lock_guard lock(mutex_);
+            const size_t before = bytes_;
             while (!items_.empty()) {
                 Chunk& c = items_.front();
                 bool more = true;
@@ -216,8 +222,10 @@ class SampleQueue {
                 if (!more)
                     break;
             }
+            roomMade = bytes_ < before && bytes_ <= resumeBytes();
         }
-        space_.notify_all();
+        if (roomMade)
+            space_.notify_all();
     }
 
     // Bytes still to mix of `serial`.
@@ -245,6 +253,8 @@ class SampleQueue {
     }
 
   private:
+    size_t resumeBytes() const { return capacity_ / 2; }
+
     mutable std::mutex mutex_;
     std::condition_variable space_;
     std::deque<Chunk> items_;

@@ -371,14 +371,16 @@ void VideoSurface::upload(const AVFrame& picture) {
         SDL_SetTextureScaleMode(t, SDL_ScaleModeBest);
         texture_->replace(t, picture.width, picture.height);
     }
-    SDL_SetYUVConversionMode(conversionFor(picture));
-    if (nv12)
-        SDL_UpdateNVTexture(t, nullptr, picture.data[0], picture.linesize[0], picture.data[1],
-                            picture.linesize[1]);
-    else
-        SDL_UpdateYUVTexture(t, nullptr, picture.data[0], picture.linesize[0], picture.data[1],
-                             picture.linesize[1], picture.data[2], picture.linesize[2]);
-    texture_->markChanged();
+    YuvPicture planes;
+    planes.format = format;
+    planes.width = picture.width;
+    planes.height = picture.height;
+    planes.conversion = conversionFor(picture);
+    for (int i = 0; i < (nv12 ? 2 : 3); ++i) {
+        planes.planes[i] = picture.data[i];
+        planes.pitch[i] = picture.linesize[i];
+    }
+    texture_->updateYuv(planes);
 }
 
 void VideoSurface::reachEnd() {

@@ -61,6 +61,7 @@ DrawCommand copyOf(const Texture& tex, Color tint) {
     SDL_GetTextureScaleMode(tex.sdl(), &c.scale);
     c.content = tex.contentId();
     c.texture = &tex;
+    c.planes = tex.planes();
     return c;
 }
 
@@ -71,6 +72,8 @@ void submit(DrawCommand&& c) {
         list->add(std::move(c));
         return;
     }
+    // Over the last frame, as it would have been had it been drawn at once.
+    RenderPass::drawHeldFrame();
     c.run(Renderer::instance().sdl());
     RenderPass::forgetScreen();
 }

@@ -80,6 +80,8 @@ void DrawCommand::run(SDL_Renderer* rend) const {
         case Kind::CopyEx: {
             // Only the modulation is set: setting a texture's scale mode
             // again would undo filtering some back ends set up themselves.
+            if (planes)
+                texture->makePixels(*planes);
             SDL_Texture* t = texture->sdl();
             SDL_SetTextureColorMod(t, r, g, b);
             SDL_SetTextureAlphaMod(t, a);
@@ -161,7 +163,8 @@ int DrawList::replay(SDL_Renderer* r, const SDL_Rect* area, bool* asRecorded) co
     for (const DrawCommand& c : commands_) {
         if (area && !SDL_HasIntersection(&c.bounds, area))
             continue;
-        if (c.texture && c.texture->contentId() != c.content)
+        // A picture kept as planes is drawn from its own frame's planes.
+        if (c.texture && !c.planes && c.texture->contentId() != c.content)
             *asRecorded = false;
         if (c.clipped != clipping || (c.clipped && !SDL_RectEquals(&c.clip, &applied))) {
             SDL_RenderSetClipRect(r, c.clipped ? &c.clip : nullptr);
@@ -190,6 +193,7 @@ void DrawList::release() {
     for (DrawCommand& c : commands_) {
         c.texture = nullptr;
         c.keep.reset();
+        c.planes.reset();
     }
 }
 

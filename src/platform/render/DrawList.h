@@ -29,7 +29,10 @@ struct DrawCommand {
     // For drawing the command within its own frame; not part of its identity.
     const Texture* texture = nullptr;
     std::shared_ptr<const Texture> keep;  // holds the texture until then
-    SDL_Rect bounds{};                    // every pixel the command may touch, or more
+    // A YUV picture whose pixels are made when the command is drawn: the
+    // planes of this command's own frame.
+    std::shared_ptr<const YuvPlanes> planes;
+    SDL_Rect bounds{};  // every pixel the command may touch, or more
 
     bool sameAs(const DrawCommand& o) const;
     // Draws it; the clip rectangle is the caller's.

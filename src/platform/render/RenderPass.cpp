@@ -82,6 +82,9 @@ struct Kept {
     SDL_Texture* scratch = nullptr;
     int scratchW = 0, scratchH = 0;
     RenderPass::Redraw redraw;
+    // The newest frame, recorded but not drawn.
+    DrawList held;
+    bool holding = false;
 };
 
 Kept& kept() {
@@ -159,7 +162,28 @@ void show(DrawList& list) {
     k.valid = renderer.headless() && asRecorded;
 }
 
+bool showsPlanes(const DrawList& list) {
+    return std::any_of(list.commands().begin(), list.commands().end(),
+                       [](const DrawCommand& c) { return c.planes != nullptr; });
+}
+
 }  // namespace
+
+void RenderPass::drawHeldFrame() {
+    Kept& k = kept();
+    if (!k.holding)
+        return;
+    k.holding = false;
+    if (Renderer::instance().isOpen())
+        show(k.held);
+    k.held.release();
+}
+
+void RenderPass::dropHeldFrame() {
+    Kept& k = kept();
+    k.holding = false;
+    k.held.release();
+}
 
 void RenderPass::forgetScreen() {
     kept().valid = false;
@@ -183,6 +207,17 @@ void RenderPass::drawFrame() {
     list.endRecording();
     if (auto& observer = frameObserver())
         observer(list);
+    // A frame held before is never drawn: its pixels can no longer be asked for.
+    dropHeldFrame();
+    Kept& k = kept();
+    if (renderer.headless() && showsPlanes(list)) {
+        std::swap(k.held, list);
+        k.holding = true;
+        k.redraw = {};
+        k.redraw.recorded = static_cast<int>(k.held.commands().size());
+        k.redraw.held = true;
+        return;
+    }
     show(list);
 }
 

@@ -13,9 +13,20 @@ class DrawList;
 // pixels between frames, so there only the area where this frame's list
 // differs from the last one is drawn again (nothing at all when they are the
 // same); a window is drawn whole every frame.
+//
+// The offscreen renderer stands in for a device's GPU, which turns a video
+// picture's YUV planes into colour as it draws. Doing that on the CPU for
+// every picture would cost the main thread far more than a device pays, so
+// a frame that shows a picture still in planes (Texture::planes) is held as
+// recorded and drawn only when its pixels are asked for: a pixel read, a
+// screenshot, a drawing outside a frame. A later frame takes its place.
 class RenderPass {
   public:
     static void drawFrame();
+    // Draws the frame held back, if there is one.
+    static void drawHeldFrame();
+    // Lets go of a held frame without drawing it (the renderer is closing).
+    static void dropHeldFrame();
 
     // The next frame draws the whole screen: something drew on it outside a
     // frame, or it may no longer hold the last frame.
@@ -26,6 +37,7 @@ class RenderPass {
         int recorded = 0;  // commands in the frame's list
         int drawn = 0;     // of them, drawn
         bool whole = false;
+        bool held = false;               // held back until its pixels are asked for
         int x = 0, y = 0, w = 0, h = 0;  // the area drawn again
     };
     static const Redraw& lastRedraw();

@@ -9,6 +9,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/Singleton.h"
 #include "platform/render/Drawable.h"
+#include "platform/render/RenderPass.h"
 #include "platform/render/Texture.h"
 
 namespace platform {
@@ -87,6 +88,8 @@ void Renderer::updateSize() {
 
 void Renderer::close() {
     ++generation_;
+    // Its textures go with the renderer.
+    RenderPass::dropHeldFrame();
     TextureLoader::clearCache();
     if (renderer_)
         SDL_DestroyRenderer(renderer_);
@@ -115,13 +118,19 @@ bool Renderer::saveScreenshot(const std::string& path) {
         SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!shot)
         return false;
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
-                                   shot->pitch) == 0 &&
-              IMG_SavePNG(shot, path.c_str()) == 0;
+    bool ok =
+        readPixels(nullptr, shot->pixels, shot->pitch) && IMG_SavePNG(shot, path.c_str()) == 0;
     if (!ok)
         logLine("cannot save screenshot " + path + ": " + SDL_GetError());
     SDL_FreeSurface(shot);
     return ok;
+}
+
+bool Renderer::readPixels(const SDL_Rect* area, void* pixels, int pitch) {
+    if (!renderer_)
+        return false;
+    RenderPass::drawHeldFrame();
+    return SDL_RenderReadPixels(renderer_, area, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 struct SDL_Renderer;
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace platform {
 
@@ -36,6 +37,10 @@ class Renderer {
     void present();
     // Writes what was drawn last as a PNG.
     bool saveScreenshot(const std::string& path);
+    // Reads the pixels of `area` (null: all of the screen) of what was drawn
+    // last, as ARGB8888 rows `pitch` bytes apart. Reading the renderer
+    // straight through SDL may miss a frame still held back (RenderPass).
+    bool readPixels(const SDL_Rect* area, void* pixels, int pitch);
 
   private:
     friend Renderer& singleton<Renderer>();

@@ -2,12 +2,32 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Texture;
 
 struct SDL_Surface;
 
 namespace platform {
+
+// One YUV picture as a decoder hands it over: planar 4:2:0 (three planes) or
+// NV12 (two), each plane's rows `pitch` bytes apart.
+struct YuvPicture {
+    uint32_t format = 0;  // SDL_PIXELFORMAT_IYUV or SDL_PIXELFORMAT_NV12
+    int width = 0;
+    int height = 0;
+    int conversion = 0;  // the SDL_YUV_CONVERSION_MODE its colours are in
+    const uint8_t* planes[3] = {};
+    int pitch[3] = {};
+};
+
+// A copy of a YUV picture's planes kept by a texture whose pixels are made
+// only when it is drawn.
+struct YuvPlanes {
+    YuvPicture picture;  // its planes point into `bytes`
+    std::vector<uint8_t> bytes;
+    uint64_t content = 0;  // the texture's content id for these planes
+};
 
 // A picture on the renderer. Shared: sprites, images and caches hold it by
 // shared_ptr and the SDL texture goes when the last holder does.
@@ -28,6 +48,20 @@ class Texture : public std::enable_shared_from_this<Texture> {
     // Tells whoever kept a frame drawn with this texture that its pixels are
     // new: call after writing into the SDL texture in place.
     void markChanged();
+
+    // Takes the planes of a YUV picture into a texture made in its format
+    // and size. A window's renderer is handed them at once (a GPU turns them
+    // into colour as it draws). The offscreen renderer, which would turn
+    // them into colour on the CPU there and then, keeps a copy instead and
+    // makes the pixels when something draws with them (see planes()).
+    void updateYuv(const YuvPicture& picture);
+    // The planes of the current picture while its pixels are not made; null
+    // for every other texture. A draw keeps them, so that it shows the
+    // picture of its own frame whatever came after.
+    std::shared_ptr<const YuvPlanes> planes() const { return planes_; }
+    // Makes the pixels of `planes` (this texture's, current or earlier) in
+    // the SDL texture, unless it holds them already.
+    void makePixels(const YuvPlanes& planes) const;
     // Differs for every picture a texture has held, across all textures, so
     // two draws with the same content id put the same pixels down.
     uint64_t contentId() const { return contentId_; }
@@ -37,6 +71,11 @@ class Texture : public std::enable_shared_from_this<Texture> {
     int width_;
     int height_;
     uint64_t contentId_;
+    std::shared_ptr<YuvPlanes> planes_;
+    std::shared_ptr<YuvPlanes> spare_;  // the planes before, reused once no draw keeps them
+    // The planes whose pixels the SDL texture holds: its pixels are a cache
+    // of them, made when drawn.
+    mutable uint64_t madeFrom_ = 0;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -1,13 +1,18 @@
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <vector>
 
 #include "MediaTestSupport.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
 #include "platform/media/VideoSurface.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Drawable.h"
+#include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
 
 using namespace platform;
@@ -34,10 +39,17 @@ class VideoSurfaceTest : public pomtik::test::HeadlessEngineTest {
         auto& r = Renderer::instance();
         r.clear(Color{0, 0, 0, 1});
         Draw::texture(*surface->texture(), Rect{0, 0, 64, 64}, Color{});
+        return pictureDrawn();
+    }
+    // Which picture the screen shows, as a frame or a drawing left it.
+    static double pictureDrawn() {
         Uint32 pixel = 0;
         SDL_Rect at{32, 32, 1, 1};
-        SDL_RenderReadPixels(r.sdl(), &at, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-        double grey = (pixel >> 8) & 0xff;
+        EXPECT_TRUE(Renderer::instance().readPixels(&at, &pixel, 4));
+        return pictureIn(pixel);
+    }
+    static double pictureIn(Uint32 argb) {
+        double grey = (argb >> 8) & 0xff;
         return grey / 1.164 / 4;  // limited-range BT.601 back to luma steps
     }
 
@@ -213,6 +225,69 @@ TEST_F(VideoSurfaceTest, ASurfaceThatPlaysOnAwakeStartsWithItsSource) {
     EXPECT_TRUE(other->isPlaying());
     EXPECT_GE(other->frame(), 0);
     EXPECT_EQ(other->texture()->width(), 160);
+}
+
+// The surface's picture over the whole screen, drawn in each frame.
+struct PictureView : ComponentOf<PictureView, Drawable> {
+    VideoSurface* surface = nullptr;
+    void draw(const Camera&) override {
+        Draw::texture(*surface->texture(), Rect{0, 0, 64, 64}, Color{});
+    }
+};
+
+std::vector<Uint32> wholeScreen() {
+    std::vector<Uint32> pixels(64 * 64);
+    EXPECT_TRUE(Renderer::instance().readPixels(nullptr, pixels.data(), 64 * 4));
+    return pixels;
+}
+
+// The offscreen renderer makes a frame's pixels only when they are asked
+// for; whenever that is, they must be the ones of that frame's own picture.
+TEST_F(VideoSurfaceTest, FramesShowTheirOwnPictureWhenTheirPixelsAreAskedFor) {
+    Object::create("camera")->addComponent<Camera>();
+    Object::create("view")->addComponent<PictureView>()->surface = surface;
+    surface->Pause();
+    frames(1);
+    ASSERT_TRUE(surface->isPrepared()) << surface->error();
+    surface->setFrame(10);
+    frames(2);
+    RenderPass::drawFrame();
+    // Turning the picture into colour is a GPU's work on a device: nothing
+    // is drawn before the pixels are asked for.
+    EXPECT_TRUE(RenderPass::lastRedraw().held);
+    EXPECT_EQ(RenderPass::lastRedraw().drawn, 0);
+    // The surface moves on before anyone looks at the frame drawn on 10.
+    surface->setFrame(30);
+    frames(2);
+    ASSERT_EQ(surface->frame(), 30);
+    EXPECT_NEAR(pictureDrawn(), 10, 0.6);
+    RenderPass::drawFrame();
+    EXPECT_NEAR(pictureDrawn(), 30, 0.6);
+    // The screen redrawn where it changed holds what a whole drawing puts down.
+    const std::vector<Uint32> changed = wholeScreen();
+    RenderPass::forgetScreen();
+    RenderPass::drawFrame();
+    EXPECT_EQ(wholeScreen(), changed);
+
+    // Screenshots during playback, a frame's pixels asked for in a file.
+    const std::string shot =
+        (std::filesystem::temp_directory_path() / "pomtik-video-surface-shot.png").string();
+    surface->Play();
+    for (int i = 0; i < 3; ++i) {
+        frames(7);
+        RenderPass::drawFrame();
+        const std::int64_t shown = surface->frame();
+        ASSERT_TRUE(Renderer::instance().saveScreenshot(shot));
+        SDL_Surface* loaded = IMG_Load(shot.c_str());
+        ASSERT_TRUE(loaded);
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_TRUE(argb);
+        const Uint32 pixel = static_cast<const Uint32*>(argb->pixels)[32 * argb->pitch / 4 + 32];
+        SDL_FreeSurface(argb);
+        EXPECT_NEAR(pictureIn(pixel), static_cast<double>(shown), 0.6) << "shot " << i;
+    }
+    std::filesystem::remove(shot);
 }
 
 // variable_rate.mp4: 31 pictures, ten a second for 2 s, then two a second up

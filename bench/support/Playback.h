@@ -1,0 +1,126 @@
+#pragma once
+// What the playback benchmarks share: the episode they play, the two cores
+// both sides run on, and the peer, ffmpeg decoding the same file.
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+
+namespace bench::playback {
+
+constexpr int kSeconds = 30;
+constexpr int kFrameRate = 30;
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+// The peer as a reader types it in the episode's folder: one decoding
+// thread, the sound left out, on the same two cores as our side.
+constexpr const char* kPeer = "taskset -c 0,1 ffmpeg -threads 1 -i clip.mp4 -an -f null -";
+
+inline std::filesystem::path folder() {
+    return std::filesystem::temp_directory_path() / "pomtik-bench-playback";
+}
+
+// Moving, detailed pictures (ffmpeg's testsrc2) with an AAC sound track, at
+// a bit rate an app downloads, keyframes every two seconds: made once and
+// kept for later runs. Returns the file, empty when ffmpeg cannot make it.
+inline std::string episode() {
+    namespace fs = std::filesystem;
+    const fs::path file = folder() / "clip.mp4";
+    if (fs::exists(file))
+        return file.string();
+    fs::create_directories(folder());
+    const fs::path partial = folder() / "making.mp4";
+    const std::string seconds = std::to_string(kSeconds);
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    const int made =
+        run({"ffmpeg",
+             "-hide_banner",
+             "-loglevel",
+             "error",
+             "-y",
+             "-f",
+             "lavfi",
+             "-i",
+             "testsrc2=s=" + size + ":r=" + std::to_string(kFrameRate) + ":d=" + seconds,
+             "-f",
+             "lavfi",
+             "-i",
+             "sine=frequency=440:sample_rate=44100:duration=" + seconds,
+             "-c:v",
+             "libx264",
+             "-preset",
+             "medium",
+             "-b:v",
+             "3M",
+             "-g",
+             std::to_string(2 * kFrameRate),
+             "-pix_fmt",
+             "yuv420p",
+             "-c:a",
+             "aac",
+             "-b:a",
+             "128k",
+             "-f",
+             "mp4",
+             partial.string()});
+    if (made != 0)
+        return {};
+    fs::rename(partial, file);
+    return file.string();
+}
+
+// Our side runs on the cores the peer's taskset names. False when this
+// process may not use them.
+inline bool holdToPeerCores() {
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    CPU_SET(0, &chosen);
+    CPU_SET(1, &chosen);
+    return ::sched_setaffinity(0, sizeof chosen, &chosen) == 0;
+}
+
+// One run of the peer: its CPU seconds (user and system, every thread and
+// child). Throws when it fails, which ends the comparison.
+inline double peerCpu() {
+    const double before = cpuSeconds(RUSAGE_CHILDREN);
+    if (shell(kPeer, folder().string()) != 0)
+        throw std::runtime_error(std::string("the peer failed: ") + kPeer);
+    return cpuSeconds(RUSAGE_CHILDREN) - before;
+}
+
+// Where this process's CPU went, thread by thread (names from /proc): the
+// decoder, the pipeline's threads, the main thread, the sound device's.
+inline void printThreadCpu() {
+    namespace fs = std::filesystem;
+    const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "stat");
+        std::string line;
+        std::getline(in, line);
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
+        if (fields.size() < 13)
+            continue;
+        // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+        const double cpu = (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
+        std::fprintf(stderr, "  %-16s %.2f s\n", line.substr(open + 1, close - open - 1).c_str(),
+                     cpu);
+    }
+}
+
+}  // namespace bench::playback
