@@ -205,8 +205,11 @@ void show(DrawList& list) {
         redraw.w = w, redraw.h = h;
     }
     list.release();
-    std::swap(k.last, list);
     k.valid = renderer.headless() && asRecorded;
+    // Only a kept screen is compared with the next frame; a window records
+    // every frame into the same storage, which stays in the cache.
+    if (renderer.headless())
+        std::swap(k.last, list);
 }
 
 }  // namespace
