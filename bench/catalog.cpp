@@ -119,6 +119,10 @@ int main() {
     c.rounds = 15;
     c.ratio = [](double ours, double bare) { return ours / bare; };
     c.ours = [] {
+        // The app reads the catalog once, into an empty playlist: the last
+        // round's episodes are let go of before the clock starts, as the
+        // peer's document is after its clock stops.
+        pomtik::VideoProvider::instance().RegisterVideos(std::shared_ptr<pomtik::CollectionList>());
         pomtik::LocalInAppsProvider provider;
         provider.inAppsJsonPath = kCatalogName;
         const auto start = bench::Clock::now();

@@ -77,6 +77,7 @@ TEST(InAppParserTest, TextThatIsNotACatalogGivesNone) {
         "[{\"order\": 1.5}]",
         "[{\"order\": \"1\"}]",
         "[{\"order\": 4294967296}]",
+        "[{\"order\": 18446744073709551615}]",  // not -1 by wrapping round
         "[{\"language\": 7}]",
         "[{\"items\": [{\"embedded\": \"yes\"}]}]",
         "[{\"items\": [{\"bundle\": null}]}]",

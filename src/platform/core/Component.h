@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <type_traits>
 
 #include "platform/core/Handle.h"
 
@@ -54,6 +55,28 @@ class Component : public Handleable {
     unsigned traits_ = kNone;
     bool started_ = false;
 };
+
+// Which of the per-frame hooks a component type overrides, known when it is
+// added, so the frame's passes skip components (and whole subtrees) that
+// would only run an empty hook.
+enum ComponentHook : unsigned {
+    kUpdateHook = 1u << 0,
+    kFixedUpdateHook = 1u << 1,
+    kLateUpdateHook = 1u << 2,
+};
+
+template <class T>
+constexpr unsigned hooksOf() {
+    using Hook = void (Component::*)();
+    unsigned hooks = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Update), Hook>)
+        hooks |= kUpdateHook;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Hook>)
+        hooks |= kFixedUpdateHook;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Hook>)
+        hooks |= kLateUpdateHook;
+    return hooks;
+}
 
 // Gives a component its clone() by copy construction. Refs inside the copy
 // still point where the template's pointed; components that need parts of

@@ -37,7 +37,7 @@ Object* Object::Instantiate(const Object& original, Object* parent) {
     for (auto& e : original.components_) {
         auto c = e.component->clone();
         c->started_ = false;
-        copy->attach(std::move(c), e.type);
+        copy->attach(std::move(c), e.type, e.hooks);
     }
     for (auto& ch : original.children_)
         Instantiate(*ch, copy);
@@ -54,11 +54,20 @@ void Object::DontDestroyOnLoad(Object* object) {
         SceneManager::instance().dontDestroyOnLoad(object);
 }
 
-void Object::attach(std::unique_ptr<Component> c, std::type_index type) {
+void Object::attach(std::unique_ptr<Component> c, std::type_index type, unsigned hooks) {
     c->object_ = this;
     traits_ |= c->traits();
     markSubtreeTraits(c->traits());
-    components_.push_back({type, std::move(c)});
+    hooks_ |= hooks;
+    startPending_ = true;
+    markSubtreeHooks(hooks | kStartPending);
+    const unsigned traits = c->traits();
+    components_.push_back({type, std::move(c), hooks, traits});
+}
+
+void Object::markSubtreeHooks(unsigned h) {
+    for (Object* o = this; o && (o->subtreeHooks_ & h) != h; o = o->parent_)
+        o->subtreeHooks_ |= h;
 }
 
 void Object::markSubtreeTraits(unsigned t) {
@@ -102,6 +111,7 @@ void Object::moveUnder(Object* newParent) {
     parent_ = newParent;
     newParent->children_.push_back(std::move(owned));
     newParent->markSubtreeTraits(subtreeTraits_ | traits_);
+    newParent->markSubtreeHooks(subtreeHooks_ | hooks_);
 }
 
 size_t Object::siblingIndex() const {
@@ -214,21 +224,16 @@ Vec2 Object::transformPoint(Vec2 p) const {
 }
 
 Vec2 Object::inverseTransformPoint(Vec2 p) const {
-    std::vector<const Object*> chain;
-    for (const Object* o = this; o; o = o->parent_)
-        chain.push_back(o);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const Object* o = *it;
-        p = p - o->localPosition;
-        if (o->localRotation != 0) {
-            float r = -o->localRotation * std::numbers::pi_v<float> / 180.0f;
-            float c = std::cos(r), s = std::sin(r);
-            p = {p.x * c - p.y * s, p.x * s + p.y * c};
-        }
-        p = {o->localScale.x != 0 ? p.x / o->localScale.x : 0,
-             o->localScale.y != 0 ? p.y / o->localScale.y : 0};
+    // The root's transform is undone first, this object's last.
+    if (parent_)
+        p = parent_->inverseTransformPoint(p);
+    p = p - localPosition;
+    if (localRotation != 0) {
+        float r = -localRotation * std::numbers::pi_v<float> / 180.0f;
+        float c = std::cos(r), s = std::sin(r);
+        p = {p.x * c - p.y * s, p.x * s + p.y * c};
     }
-    return p;
+    return {localScale.x != 0 ? p.x / localScale.x : 0, localScale.y != 0 ? p.y / localScale.y : 0};
 }
 
 Vec2 Object::worldPosition() const {
@@ -253,6 +258,26 @@ float Object::worldRotation() const {
     return r;
 }
 
+Object::WorldPose Object::worldPose() const {
+    // The same operations in the same order as the four separate walks, so
+    // the results are the same to the bit.
+    WorldPose pose{localPosition, localScale, 0.0f + localRotation, alpha};
+    for (const Object* o = parent_; o; o = o->parent_) {
+        pose.position = pose.position * o->localScale;
+        if (o->localRotation != 0) {
+            float r = o->localRotation * std::numbers::pi_v<float> / 180.0f;
+            float c = std::cos(r), s = std::sin(r);
+            pose.position = {pose.position.x * c - pose.position.y * s,
+                             pose.position.x * s + pose.position.y * c};
+        }
+        pose.position += o->localPosition;
+        pose.scale = pose.scale * o->localScale;
+        pose.rotation += o->localRotation;
+        pose.alpha *= o->alpha;
+    }
+    return pose;
+}
+
 float Object::worldAlpha() const {
     float a = 1;
     for (const Object* o = this; o; o = o->parent_)
@@ -261,51 +286,89 @@ float Object::worldAlpha() const {
 }
 
 // The passes walk children by index: objects made during a pass are appended
-// and run in the same pass; removals only happen at the end of the frame.
+// and run in the same pass; removals only happen at the end of the frame. A
+// pass goes down only into subtrees with a component that has its hook, or
+// one still to start (Start runs in the first pass to reach it, in tree
+// order, as before any of its hooks).
 void Object::startPending() {
+    bool waiting = false;
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].component.get();
         if (!c->started_ && c->enabled) {
             c->started_ = true;
             c->Start();
         }
+        // A disabled component starts once it is enabled again.
+        waiting = waiting || !components_[i].component->started_;
     }
+    startPending_ = waiting;
+}
+
+void Object::settleStartPending() {
+    if (!(subtreeHooks_ & kStartPending) || startPending_)
+        return;
+    for (const auto& ch : children_)
+        if (ch->subtreeHooks_ & kStartPending)
+            return;
+    subtreeHooks_ &= ~kStartPending;
 }
 
 void Object::runUpdate() {
     if (!active_ || pendingDestroy_)
         return;
-    startPending();
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].component.get();
-        if (c->enabled && c->started_ && active_)
-            c->Update();
+    if (startPending_)
+        startPending();
+    if (hooks_ & kUpdateHook) {
+        for (size_t i = 0; i < components_.size(); ++i) {
+            if (!(components_[i].hooks & kUpdateHook))
+                continue;
+            Component* c = components_[i].component.get();
+            if (c->enabled && c->started_ && active_)
+                c->Update();
+        }
     }
+    if (!(subtreeHooks_ & (kUpdateHook | kStartPending)))
+        return;
     for (size_t i = 0; i < children_.size(); ++i)
         children_[i]->runUpdate();
+    settleStartPending();
 }
 
 void Object::runFixedUpdate() {
     if (!active_ || pendingDestroy_)
         return;
-    startPending();
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].component.get();
-        if (c->enabled && active_)
-            c->FixedUpdate();
+    if (startPending_)
+        startPending();
+    if (hooks_ & kFixedUpdateHook) {
+        for (size_t i = 0; i < components_.size(); ++i) {
+            if (!(components_[i].hooks & kFixedUpdateHook))
+                continue;
+            Component* c = components_[i].component.get();
+            if (c->enabled && active_)
+                c->FixedUpdate();
+        }
     }
+    if (!(subtreeHooks_ & (kFixedUpdateHook | kStartPending)))
+        return;
     for (size_t i = 0; i < children_.size(); ++i)
         children_[i]->runFixedUpdate();
+    settleStartPending();
 }
 
 void Object::runLateUpdate() {
     if (!active_ || pendingDestroy_)
         return;
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].component.get();
-        if (c->enabled && c->started_ && active_)
-            c->LateUpdate();
+    if (hooks_ & kLateUpdateHook) {
+        for (size_t i = 0; i < components_.size(); ++i) {
+            if (!(components_[i].hooks & kLateUpdateHook))
+                continue;
+            Component* c = components_[i].component.get();
+            if (c->enabled && c->started_ && active_)
+                c->LateUpdate();
+        }
     }
+    if (!(subtreeHooks_ & kLateUpdateHook))
+        return;
     for (size_t i = 0; i < children_.size(); ++i)
         children_[i]->runLateUpdate();
 }

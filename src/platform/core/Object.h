@@ -72,6 +72,15 @@ class Object : public Handleable {
     Vec2 worldScale() const;
     float worldRotation() const;
     float worldAlpha() const;
+    // All four of the above from one walk up the parents, for code that
+    // needs them together every frame (drawing).
+    struct WorldPose {
+        Vec2 position;
+        Vec2 scale;
+        float rotation;
+        float alpha;
+    };
+    WorldPose worldPose() const;
     Vec2 transformPoint(Vec2 local) const;
     Vec2 inverseTransformPoint(Vec2 world) const;
 
@@ -80,7 +89,7 @@ class Object : public Handleable {
     T* addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        attach(std::move(c), typeid(T));
+        attach(std::move(c), typeid(T), hooksOf<T>());
         return raw;
     }
     // The first component of type T (or derived from T).
@@ -120,6 +129,8 @@ class Object : public Handleable {
     }
     size_t componentCount() const { return components_.size(); }
     Component* component(size_t i) const { return components_[i].component.get(); }
+    // The traits of component i, read without touching the component.
+    unsigned componentTraitsAt(size_t i) const { return components_[i].traits; }
     unsigned componentTraits() const { return traits_; }
     unsigned subtreeTraits() const { return subtreeTraits_; }
 
@@ -134,8 +145,16 @@ class Object : public Handleable {
     struct Entry {
         std::type_index type;
         std::unique_ptr<Component> component;
+        unsigned hooks;   // ComponentHook bits
+        unsigned traits;  // the component's, fixed once it is made
     };
-    void attach(std::unique_ptr<Component> c, std::type_index type);
+    // Besides the hooks, what subtreeHooks_ says of a subtree: some object
+    // in it has a component not yet started.
+    static constexpr unsigned kStartPending = 1u << 8;
+    void attach(std::unique_ptr<Component> c, std::type_index type, unsigned hooks);
+    void markSubtreeHooks(unsigned h);
+    // Whether this subtree still has a component waiting for its Start.
+    void settleStartPending();
     std::unique_ptr<Object> detachChild(Object* child);
     void moveUnder(Object* newParent);
     void moveToIndex(size_t index);
@@ -152,6 +171,11 @@ class Object : public Handleable {
     bool pendingDestroy_ = false;
     unsigned traits_ = 0;
     unsigned subtreeTraits_ = 0;
+    // The hooks of this object's components, and (with kStartPending) of the
+    // whole subtree; the subtree's may say more than is there, never less.
+    unsigned hooks_ = 0;
+    unsigned subtreeHooks_ = 0;
+    bool startPending_ = false;  // some component of this object has not started
 };
 
 }  // namespace platform

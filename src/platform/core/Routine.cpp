@@ -129,7 +129,9 @@ void RoutineScheduler::tick() {
     const double now = Time::time();
     const uint64_t frame = Time::frameCount();
     for (size_t i = 0; i < tasks_.size(); ++i) {
-        auto task = tasks_[i];  // keep alive while it runs
+        // Nothing leaves tasks_ before the loop ends (routines started now
+        // wait in started_), so the list keeps the task alive while it runs.
+        RoutineTask* task = tasks_[i].get();
         if (task->finished)
             continue;
         auto* owner = static_cast<Object*>(HandleTable::instance().resolve(task->owner));

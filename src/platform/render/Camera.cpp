@@ -36,23 +36,32 @@ Camera* Camera::main() {
 
 // The camera object's scale widens or narrows the view, so an animation clip
 // can zoom a camera by scaling it.
-float Camera::pixelsPerUnit() const {
+Camera::View Camera::view() const {
+    if (*held_)
+        return **held_;
     float halfHeight = orthographicSize * std::fabs(object().worldScale().y);
-    return halfHeight > 0 ? Screen::height() / (2 * halfHeight) : 1;
+    return {object().worldPosition(), halfHeight > 0 ? Screen::height() / (2 * halfHeight) : 1};
+}
+
+void Camera::holdView() {
+    held_->reset();
+    *held_ = view();
+}
+
+float Camera::pixelsPerUnit() const {
+    return view().pixelsPerUnit;
 }
 
 Vec2 Camera::ScreenToWorldPoint(Vec2 p) const {
-    Vec2 c = object().worldPosition();
-    float ppu = pixelsPerUnit();
-    return {c.x + (p.x - Screen::width() / 2.0f) / ppu,
-            c.y - (p.y - Screen::height() / 2.0f) / ppu};
+    const View v = view();
+    return {v.centre.x + (p.x - Screen::width() / 2.0f) / v.pixelsPerUnit,
+            v.centre.y - (p.y - Screen::height() / 2.0f) / v.pixelsPerUnit};
 }
 
 Vec2 Camera::WorldToScreenPoint(Vec2 w) const {
-    Vec2 c = object().worldPosition();
-    float ppu = pixelsPerUnit();
-    return {Screen::width() / 2.0f + (w.x - c.x) * ppu,
-            Screen::height() / 2.0f - (w.y - c.y) * ppu};
+    const View v = view();
+    return {Screen::width() / 2.0f + (w.x - v.centre.x) * v.pixelsPerUnit,
+            Screen::height() / 2.0f - (w.y - v.centre.y) * v.pixelsPerUnit};
 }
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 #pragma once
+#include <optional>
+
 #include "platform/core/Component.h"
+#include "platform/core/FreshOnCopy.h"
 #include "platform/core/Math.h"
 
 namespace platform {
@@ -24,6 +27,19 @@ class Camera : public ComponentOf<Camera> {
     Vec2 WorldToScreenPoint(Vec2 world) const;
     // Pixels per world unit at the current screen height.
     float pixelsPerUnit() const;
+
+    // While a render pass draws, nothing moves the camera: its view is
+    // worked out once for all the drawables instead of once for each call.
+    void holdView();
+    void releaseView() { held_->reset(); }
+
+  private:
+    struct View {
+        Vec2 centre;
+        float pixelsPerUnit;
+    };
+    View view() const;
+    FreshOnCopy<std::optional<View>> held_;
 };
 
 }  // namespace platform

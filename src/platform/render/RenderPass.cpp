@@ -1,6 +1,7 @@
 #include "platform/render/RenderPass.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -14,20 +15,41 @@
 namespace platform {
 namespace {
 
-struct Gathered {
-    std::vector<Drawable*> world;
-    std::vector<CanvasBase*> canvases;
+// A world drawable with the keys it is ordered by, as gathered this frame.
+struct WorldDraw {
+    Drawable* drawable;
+    int layer;
+    int order;
+    bool operator==(const WorldDraw&) const = default;
 };
 
-// Tree order is kept by gathering depth-first and sorting stably.
+// Kept from frame to frame, so a frame allocates nothing to gather and sort,
+// and a scene whose drawables and their order did not change is not sorted
+// again.
+struct Gathered {
+    std::vector<WorldDraw> world;
+    std::vector<CanvasBase*> canvases;
+    std::vector<WorldDraw> lastWorld;
+    std::vector<uint32_t> ranks;
+    std::vector<Drawable*> sorted;
+};
+
+Gathered& gathered() {
+    static Gathered g;
+    return g;
+}
+
+// Tree order is kept by gathering depth-first and ordering ties by it.
 void gather(Object* o, Gathered& out) {
     if (!o->activeSelf() || o->destroyed())
         return;
     unsigned mine = o->componentTraits();
     if (mine & Component::kCanvas) {
         for (size_t i = 0; i < o->componentCount(); ++i) {
+            if (!(o->componentTraitsAt(i) & Component::kCanvas))
+                continue;
             Component* c = o->component(i);
-            if ((c->traits() & Component::kCanvas) && c->enabled) {
+            if (c->enabled) {
                 out.canvases.push_back(static_cast<CanvasBase*>(c));
                 return;  // the canvas draws everything below it
             }
@@ -35,9 +57,13 @@ void gather(Object* o, Gathered& out) {
     }
     if (mine & Component::kDrawable) {
         for (size_t i = 0; i < o->componentCount(); ++i) {
+            if (!(o->componentTraitsAt(i) & Component::kDrawable))
+                continue;
             Component* c = o->component(i);
-            if ((c->traits() & Component::kDrawable) && c->enabled)
-                out.world.push_back(static_cast<Drawable*>(c));
+            if (c->enabled) {
+                auto* d = static_cast<Drawable*>(c);
+                out.world.push_back({d, d->sortingLayer, d->sortingOrder});
+            }
         }
     }
     if (!(o->subtreeTraits() & (Component::kDrawable | Component::kCanvas)))
@@ -46,28 +72,52 @@ void gather(Object* o, Gathered& out) {
         gather(ch.get(), out);
 }
 
+// By sorting layer, then order in layer, then tree order.
+const std::vector<Drawable*>& sortedWorld(Gathered& g) {
+    if (g.world == g.lastWorld)
+        return g.sorted;
+    g.ranks.resize(g.world.size());
+    for (uint32_t i = 0; i < g.ranks.size(); ++i)
+        g.ranks[i] = i;
+    const auto& world = g.world;
+    std::sort(g.ranks.begin(), g.ranks.end(), [&world](uint32_t a, uint32_t b) {
+        const WorldDraw &x = world[a], &y = world[b];
+        if (x.layer != y.layer)
+            return x.layer < y.layer;
+        if (x.order != y.order)
+            return x.order < y.order;
+        return a < b;
+    });
+    g.sorted.clear();
+    for (uint32_t i : g.ranks)
+        g.sorted.push_back(world[i].drawable);
+    g.lastWorld = g.world;
+    return g.sorted;
+}
+
 void record() {
     Camera* camera = Camera::main();
     Draw::clear(camera ? camera->background : Color::hex(0x000000));
 
-    Gathered g;
+    Gathered& g = gathered();
+    g.world.clear();
+    g.canvases.clear();
     auto& scenes = SceneManager::instance();
     gather(scenes.sceneRoot(), g);
     gather(scenes.persistentRoot(), g);
 
     if (camera) {
-        std::stable_sort(g.world.begin(), g.world.end(), [](const Drawable* a, const Drawable* b) {
-            if (a->sortingLayer != b->sortingLayer)
-                return a->sortingLayer < b->sortingLayer;
-            return a->sortingOrder < b->sortingOrder;
-        });
-        for (Drawable* d : g.world)
+        camera->holdView();
+        for (Drawable* d : sortedWorld(g))
             d->draw(*camera);
+        camera->releaseView();
     }
-    std::stable_sort(
-        g.canvases.begin(), g.canvases.end(),
-        [](const CanvasBase* a, const CanvasBase* b) { return a->sortingOrder < b->sortingOrder; });
-    for (CanvasBase* c : g.canvases)
+    // Few canvases: a stable insertion sort, with nothing to allocate.
+    auto& canvases = g.canvases;
+    for (size_t i = 1; i < canvases.size(); ++i)
+        for (size_t j = i; j > 0 && canvases[j - 1]->sortingOrder > canvases[j]->sortingOrder; --j)
+            std::swap(canvases[j - 1], canvases[j]);
+    for (CanvasBase* c : canvases)
         c->drawCanvas();
 }
 
@@ -158,8 +208,11 @@ void show(DrawList& list) {
         redraw.w = w, redraw.h = h;
     }
     list.release();
-    std::swap(k.last, list);
     k.valid = renderer.headless() && asRecorded;
+    // Only a kept screen is compared with the next frame; a window records
+    // every frame into the same storage, which stays in the cache.
+    if (renderer.headless())
+        std::swap(k.last, list);
 }
 
 bool showsPlanes(const DrawList& list) {

@@ -71,7 +71,8 @@ Rect SpriteRenderer::worldBounds() const {
 }
 
 void SpriteRenderer::draw(const Camera& camera) {
-    Vec2 s = object().worldScale() * size;
+    const Object::WorldPose pose = object().worldPose();
+    Vec2 s = pose.scale * size;
     float ppu = camera.pixelsPerUnit();
     float wPx = std::abs(s.x) * ppu, hPx = std::abs(s.y) * ppu;
     if (wPx < 0.5f || hPx < 0.5f)
@@ -119,13 +120,13 @@ void SpriteRenderer::draw(const Camera& camera) {
     }
     if (!texture_)
         return;
-    Vec2 p = object().worldPosition();
+    Vec2 p = pose.position;
     Vec2 topLeftWorld{p.x - std::abs(s.x) * pivot.x, p.y + std::abs(s.y) * (1 - pivot.y)};
     Vec2 tl = camera.WorldToScreenPoint(topLeftWorld);
-    Color tint = {color.r * object().color.r, color.g * object().color.g,
-                  color.b * object().color.b, color.a * object().color.a * object().worldAlpha()};
-    Draw::texture(*texture_, {tl.x, tl.y, wPx, hPx}, tint, -object().worldRotation(),
-                  flipX != (s.x < 0), s.y < 0);
+    const Color& own = object().color;
+    Color tint = {color.r * own.r, color.g * own.g, color.b * own.b, color.a * own.a * pose.alpha};
+    Draw::texture(*texture_, {tl.x, tl.y, wPx, hPx}, tint, -pose.rotation, flipX != (s.x < 0),
+                  s.y < 0);
 }
 
 }  // namespace platform

@@ -49,9 +49,8 @@ float selectableFade(const Object& o) {
     if (!(o.componentTraits() & ui_traits::kSelectable))
         return fade;
     for (size_t i = 0; i < o.componentCount(); ++i) {
-        Component* c = o.component(i);
-        if (c->traits() & ui_traits::kSelectable) {
-            auto* s = static_cast<Selectable*>(c);
+        if (o.componentTraitsAt(i) & ui_traits::kSelectable) {
+            auto* s = static_cast<Selectable*>(o.component(i));
             if (s->enabled && !s->interactable)
                 fade = std::min(fade, s->disabledAlpha);
         }
@@ -70,8 +69,10 @@ void walk(const Object& o, const RectPlacement& placement, float alpha, std::opt
         clip = intersect(clip, screen);
     if (o.componentTraits() & ui_traits::kGraphic) {
         for (size_t i = 0; i < o.componentCount(); ++i) {
+            if (!(o.componentTraitsAt(i) & ui_traits::kGraphic))
+                continue;
             Component* c = o.component(i);
-            if ((c->traits() & ui_traits::kGraphic) && c->enabled)
+            if (c->enabled)
                 out.push_back({static_cast<Graphic*>(c),
                                screen,
                                {placement.local.w, placement.local.h},
@@ -96,7 +97,10 @@ void Canvas::collect(std::vector<PlacedGraphic>& out, bool forHitTest) const {
 }
 
 void Canvas::drawCanvas() {
-    std::vector<PlacedGraphic> placed;
+    // The list's storage is kept for the next frame (and for the next canvas).
+    static std::vector<PlacedGraphic> spare;
+    std::vector<PlacedGraphic> placed = std::move(spare);
+    placed.clear();
     collect(placed);
     bool clipping = false;
     for (auto& p : placed) {
@@ -116,6 +120,8 @@ void Canvas::drawCanvas() {
     }
     if (clipping)
         Draw::setClip(nullptr);
+    placed.clear();
+    spare = std::move(placed);
 }
 
 Canvas* Canvas::of(const Object& o) {

@@ -54,8 +54,14 @@ class RectTransform final : public ComponentOf<RectTransform> {
     // parents' scales), to turn pointer movement into a position change.
     Vec2 parentPixelsPerUnit() const;
 
+    // Only a RectTransform carries its trait, so no type test is needed.
     static RectTransform* of(const Object& o) {
-        return componentWithTrait<RectTransform>(o, ui_traits::kRectTransform);
+        if (!(o.componentTraits() & ui_traits::kRectTransform))
+            return nullptr;
+        for (size_t i = 0; i < o.componentCount(); ++i)
+            if (o.componentTraitsAt(i) & ui_traits::kRectTransform)
+                return static_cast<RectTransform*>(o.component(i));
+        return nullptr;
     }
     // The screen rectangle of any object inside a canvas.
     static Rect screenRectOf(const Object& o);

@@ -83,8 +83,6 @@ void Text::drawGraphic(const PlacedGraphic& placed) {
     float s = placed.pixelsPerUnit;
     float boxW = placed.localSize.x * s, boxH = placed.localSize.y * s;
     Key key;
-    key.runs = runs();
-    key.font = font;
     key.maxPixels = std::max(1, pixels(fontSize * s));
     key.minPixels = std::max(1, std::min(key.maxPixels, pixels(minSize * s)));
     key.wrapWidth = wrap ? std::max(1, pixels(boxW)) : 0;
@@ -93,8 +91,23 @@ void Text::drawGraphic(const PlacedGraphic& placed) {
     key.alignment = alignment;
     key.bestFit = bestFit;
     key.renderer = Renderer::instance().sdl();
-    if (!built_ || !(key == key_))
-        rebuild(key);
+    // Most texts are drawn as they were the frame before: a plain text is
+    // checked field by field, without copying its text into runs.
+    const bool plain = typeid(*this) == typeid(Text);
+    const bool unchanged = built_ && plain && text == madeFrom_ && upperCase == madeUpper_ &&
+                           key.sameSettings(key_) && font == key_.font && key_.runs.size() == 1 &&
+                           key_.runs[0].color == color && !key_.runs[0].bold &&
+                           !key_.runs[0].italic;
+    if (!unchanged) {
+        key.runs = runs();
+        key.font = font;
+        if (!built_ || !(key == key_))
+            rebuild(key);
+        if (plain) {
+            madeFrom_ = text;
+            madeUpper_ = upperCase;
+        }
+    }
     if (!texture_)
         return;
 

@@ -64,6 +64,13 @@ class Text : public ComponentOf<Text, Graphic> {
         bool bestFit = false;
         const void* renderer = nullptr;
         bool operator==(const Key&) const = default;
+        // Equal but for the runs and the font.
+        bool sameSettings(const Key& o) const {
+            return minPixels == o.minPixels && maxPixels == o.maxPixels &&
+                   wrapWidth == o.wrapWidth && boxHeight == o.boxHeight &&
+                   lineSpacing == o.lineSpacing && alignment == o.alignment &&
+                   bestFit == o.bestFit && renderer == o.renderer;
+        }
     };
     void rebuild(const Key& key);
     int fittingSize(const Key& key) const;
@@ -71,6 +78,10 @@ class Text : public ComponentOf<Text, Graphic> {
 
     Key key_;
     bool built_ = false;
+    // What the shown text of key_ was made from, so that a plain text drawn
+    // unchanged is recognised without making its runs again.
+    std::string madeFrom_;
+    bool madeUpper_ = false;
     TexturePtr texture_;
     int lineCount_ = 0;
     int pixelSize_ = 0;

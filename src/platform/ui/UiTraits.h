@@ -21,9 +21,8 @@ T* componentWithTrait(const Object& o, unsigned trait) {
     if (!(o.componentTraits() & trait))
         return nullptr;
     for (size_t i = 0; i < o.componentCount(); ++i) {
-        Component* c = o.component(i);
-        if (c->traits() & trait)
-            if (auto* t = dynamic_cast<T*>(c))
+        if (o.componentTraitsAt(i) & trait)
+            if (auto* t = dynamic_cast<T*>(o.component(i)))
                 return t;
     }
     return nullptr;

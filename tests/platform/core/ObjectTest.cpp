@@ -294,6 +294,108 @@ TEST_F(ObjectTest, MovesOutsideAWalkApplyAtOnce) {
     EXPECT_EQ(b->childCount(), 1u);
 }
 
+// Logs the hooks it runs under a name, into a log shared by the test.
+struct Logger : ComponentOf<Logger> {
+    std::vector<std::string>* log = nullptr;
+    std::string as;
+    void Start() override { log->push_back(as + ".Start"); }
+    void Update() override { log->push_back(as + ".Update"); }
+};
+// Has a Start and no per-frame hook at all.
+struct Starter : ComponentOf<Starter> {
+    std::vector<std::string>* log = nullptr;
+    std::string as;
+    std::function<void()> onStart;
+    void Start() override {
+        log->push_back(as + ".Start");
+        if (onStart)
+            onStart();
+    }
+};
+
+TEST_F(ObjectTest, EveryComponentStartsInTreeOrderEvenWhereNothingBelowHasAHook) {
+    std::vector<std::string> log;
+    auto starter = [&log](Object* o, const std::string& as) {
+        auto* s = o->addComponent<Starter>();
+        s->log = &log;
+        s->as = as;
+        return s;
+    };
+    auto logger = [&log](Object* o, const std::string& as) {
+        auto* l = o->addComponent<Logger>();
+        l->log = &log;
+        l->as = as;
+        return l;
+    };
+    Object* quiet = Object::create("quiet");
+    starter(quiet, "quiet");
+    Object* deep = Object::create("deep", Object::create("between", quiet));
+    Starter* late = starter(deep, "late");
+    late->enabled = false;  // starts once enabled
+    Object* busy = Object::create("busy");
+    logger(busy, "busy");
+    Object* calm = Object::create("calm");
+    starter(calm, "calm");
+
+    FrameLoop::frame(1.0 / 60);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"quiet.Start", "busy.Start", "busy.Update", "calm.Start"}));
+
+    log.clear();
+    late->enabled = true;
+    // A component with a hook added under a quiet subtree during a walk, and
+    // an object with a hook moved under another: both keep running.
+    late->onStart = [&] {
+        logger(Object::create("added", deep), "added");
+        Object* moved = Object::create("moved");
+        logger(moved, "moved");
+        moved->setParent(calm);
+    };
+    FrameLoop::frame(1.0 / 60);
+    FrameLoop::frame(1.0 / 60);
+    // The second frame has a fixed step, whose walk comes first and starts them.
+    EXPECT_EQ(log, (std::vector<std::string>{"late.Start", "added.Start", "moved.Start",
+                                             "added.Update", "busy.Update", "moved.Update",
+                                             "added.Update", "busy.Update", "moved.Update"}));
+
+    log.clear();
+    Object* copy = Object::Instantiate(*busy);
+    copy->getComponent<Logger>()->as = "copy";
+    FrameLoop::frame(1.0 / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"copy.Start", "added.Update", "busy.Update",
+                                             "moved.Update", "copy.Update"}));
+}
+
+TEST_F(ObjectTest, TheWorldPoseIsTheFourWorldValuesAndSetWorldPositionUndoesIt) {
+    Object* top = Object::create("top");
+    top->localPosition = {3, -2};
+    top->localScale = {2, 0.5f};
+    top->localRotation = 30;
+    top->alpha = 0.5f;
+    Object* mid = Object::create("mid", top);
+    mid->localPosition = {-1.25f, 4};
+    mid->localScale = {-1, 3};
+    mid->localRotation = -75;
+    mid->alpha = 0.8f;
+    Object* leaf = Object::create("leaf", mid);
+    leaf->localPosition = {0.7f, 0.1f};
+    leaf->localScale = {1.5f, 1.5f};
+    leaf->localRotation = 10;
+    leaf->alpha = 0.9f;
+    for (const Object* o : {top, mid, leaf}) {
+        SCOPED_TRACE(o->name);
+        const Object::WorldPose pose = o->worldPose();
+        EXPECT_EQ(pose.position, o->worldPosition());
+        EXPECT_EQ(pose.scale, o->worldScale());
+        EXPECT_EQ(pose.rotation, o->worldRotation());
+        EXPECT_EQ(pose.alpha, o->worldAlpha());
+    }
+    leaf->setWorldPosition({5, 6});
+    const Vec2 back = leaf->worldPosition();
+    EXPECT_NEAR(back.x, 5, 1e-4);
+    EXPECT_NEAR(back.y, 6, 1e-4);
+}
+
 TEST_F(ObjectTest, WorldTransformFollowsParents) {
     Object* parent = Object::create("p");
     parent->localPosition = {10, 0};

@@ -15,6 +15,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Drawable.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
@@ -317,6 +318,46 @@ TEST_F(RedrawTest, RandomChangesLeaveTheScreenAsAWholeRedrawWould) {
     EXPECT_GT(partial, 100);
     EXPECT_GT(unchanged, 20);
     EXPECT_LT(whole, partial);
+}
+
+TEST_F(RedrawTest, WorldDrawablesFollowLayerThenOrderThenTreeOrderAsTheyChange) {
+    Object::create("Main Camera")->addComponent<Camera>();
+    std::vector<Box*> boxes;
+    auto box = [&boxes](int layer, int order, Object* parent = nullptr) {
+        auto* b = Object::create("box", parent)->addComponent<Box>();
+        b->rect = {static_cast<float>(boxes.size()), 0, 1, 1};
+        b->color = Color{1, 1, 1, 1};
+        b->sortingLayer = layer;
+        b->sortingOrder = order;
+        boxes.push_back(b);
+        return b;
+    };
+    // Which boxes a frame draws, in its drawing order (a box is told by its x).
+    std::vector<int> drawn;
+    RenderPass::observeFrames([&drawn](const DrawList& list) {
+        drawn.clear();
+        for (const DrawCommand& c : list.commands())
+            if (c.kind == DrawCommand::Kind::Fill)
+                drawn.push_back(static_cast<int>(c.dst.x));
+    });
+    Box* first = box(0, 2);
+    box(1, 0);
+    box(0, 2, first->objectPtr());
+    box(0, -1);
+    RenderPass::drawFrame();
+    EXPECT_EQ(drawn, (std::vector<int>{3, 0, 2, 1}));
+    RenderPass::drawFrame();
+    EXPECT_EQ(drawn, (std::vector<int>{3, 0, 2, 1})) << "the same scene, the same order";
+
+    boxes[1]->sortingLayer = -1;  // a change of key alone
+    RenderPass::drawFrame();
+    EXPECT_EQ(drawn, (std::vector<int>{1, 3, 0, 2}));
+
+    boxes[3]->enabled = false;
+    box(-1, 0);  // ties with box 1, after it in tree order
+    RenderPass::drawFrame();
+    EXPECT_EQ(drawn, (std::vector<int>{1, 4, 0, 2}));
+    RenderPass::observeFrames(nullptr);
 }
 
 TEST_F(RedrawTest, AFrameLikeTheLastDrawsNothing) {
