@@ -45,13 +45,6 @@ using namespace bench::playback;
 // the data folder is what the player opens, as for a downloaded episode.
 constexpr const char* kBundle = "pt_ant_dance";
 
-struct Playback {
-    double cpu = 0;
-    std::int64_t shown = 0;
-    std::int64_t dropped = 0;
-    bool ended = false;
-};
-
 // One child's viewing: the app from its launch into the player; the episode
 // measured from the player's first frame to its end.
 Playback viewing(const std::string& episode, bool window) {
@@ -75,6 +68,7 @@ Playback viewing(const std::string& episode, bool window) {
     cl.systemLanguage = "pt_BR";
 
     Playback result;
+    bool ended = false;
     double cpuAtStart = 0;
     platform::Connection end;
     platform::FrameLoop::addFrameHook([&] {
@@ -86,13 +80,13 @@ Playback viewing(const std::string& episode, bool window) {
         if (!surface)
             return;
         cpuAtStart = bench::cpuSeconds(RUSAGE_SELF);
-        end = surface->loopPointReached.connect([&result, &cpuAtStart, surface] {
-            if (result.ended)
+        end = surface->loopPointReached.connect([&result, &ended, &cpuAtStart, surface] {
+            if (ended)
                 return;
             result.cpu = bench::cpuSeconds(RUSAGE_SELF) - cpuAtStart;
             result.shown = surface->shownFrames();
             result.dropped = surface->droppedFrames();
-            result.ended = true;
+            ended = true;
             if (std::getenv("POMTIK_BENCH_THREADS"))
                 printThreadCpu();
         });
@@ -102,7 +96,7 @@ Playback viewing(const std::string& episode, bool window) {
     pomtik::VideoProvider::instance().setCurrentVideo(nullptr);
     const int status = pomtik::App().run(cl);
     end.disconnect();
-    if (status != 0 || !result.ended)
+    if (status != 0 || !ended)
         throw std::runtime_error(status != 0
                                      ? "the app's run failed (exit " + std::to_string(status) + ")"
                                      : "the episode never ended");
@@ -139,28 +133,6 @@ int main(int argc, char** argv) {
     }
     bench::warm(episode);
 
-    bench::Comparison c;
-    c.row = cpu;
-    c.unit = "CPU s";
-    std::vector<Playback> rounds;
-    c.ours = [&] {
-        rounds.push_back(viewing(episode, window));
-        return rounds.back().cpu;
-    };
-    c.peer = [] { return peerCpu(); };
-    c.ratio = [](double ours, double peer) { return ours / peer; };
-    const bench::Row measured = bench::compare(c);
-    if (measured.values.empty()) {
-        bench::reportUnmeasured(dropped, measured.note);
-        return 0;
-    }
-    // The untimed first run is left out, as it is from the ratios.
-    std::string shown;
-    for (size_t i = 1; i < rounds.size(); ++i) {
-        dropped.values.push_back(static_cast<double>(rounds[i].dropped));
-        shown += (shown.empty() ? "" : ", ") + std::to_string(rounds[i].shown);
-    }
-    dropped.note = "pictures shown of " + std::to_string(kSeconds * kFrameRate) + ": " + shown;
-    bench::report(dropped);
+    bench::playback::compareAndReport(cpu, dropped, [&] { return viewing(episode, window); });
     return 0;
 }

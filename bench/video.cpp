@@ -46,12 +46,6 @@ struct PictureView : ComponentOf<PictureView, Drawable> {
     }
 };
 
-struct Playback {
-    double cpu = 0;
-    std::int64_t shown = 0;
-    std::int64_t dropped = 0;
-};
-
 Playback play(const std::string& episode) {
     FrameLoop::reset();
     // The real clock, which a reset of the loop sets back to simulated.
@@ -122,28 +116,7 @@ int main() {
         return 0;
     }
 
-    bench::Comparison c;
-    c.row = cpu;
-    c.unit = "CPU s";
-    std::vector<Playback> rounds;
-    c.ours = [&] {
-        rounds.push_back(play(episode));
-        return rounds.back().cpu;
-    };
-    c.peer = [] { return peerCpu(); };
-    c.ratio = [](double ours, double peer) { return ours / peer; };
-    const bench::Row measured = bench::compare(c);
-    if (measured.values.empty()) {
-        bench::reportUnmeasured(dropped, measured.note);
-    } else {
-        std::string shown;
-        for (size_t i = 1; i < rounds.size(); ++i) {
-            dropped.values.push_back(static_cast<double>(rounds[i].dropped));
-            shown += (shown.empty() ? "" : ", ") + std::to_string(rounds[i].shown);
-        }
-        dropped.note = "pictures shown of " + std::to_string(kSeconds * kFrameRate) + ": " + shown;
-        bench::report(dropped);
-    }
+    bench::playback::compareAndReport(cpu, dropped, [&] { return play(episode); });
     Audio::close();
     Renderer::instance().close();
     return 0;

@@ -5,9 +5,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "Harness.h"
 
 namespace bench::playback {
 
@@ -97,6 +100,41 @@ inline double peerCpu() {
     if (shell(kPeer, folder().string()) != 0)
         throw std::runtime_error(std::string("the peer failed: ") + kPeer);
     return cpuSeconds(RUSAGE_CHILDREN) - before;
+}
+
+// One round of our side: its CPU seconds and the pictures it showed and dropped.
+struct Playback {
+    double cpu = 0;
+    std::int64_t shown = 0;
+    std::int64_t dropped = 0;
+};
+
+// Runs `play` against the peer round by round and reports the CPU row, then
+// the pictures dropped in the same rounds (the untimed first run left out,
+// as it is from the ratios).
+inline void compareAndReport(const Row& cpu, Row dropped, const std::function<Playback()>& play) {
+    Comparison c;
+    c.row = cpu;
+    c.unit = "CPU s";
+    std::vector<Playback> rounds;
+    c.ours = [&] {
+        rounds.push_back(play());
+        return rounds.back().cpu;
+    };
+    c.peer = [] { return peerCpu(); };
+    c.ratio = [](double ours, double peer) { return ours / peer; };
+    const Row measured = compare(c);
+    if (measured.values.empty()) {
+        reportUnmeasured(dropped, measured.note);
+        return;
+    }
+    std::string shown;
+    for (size_t i = 1; i < rounds.size(); ++i) {
+        dropped.values.push_back(static_cast<double>(rounds[i].dropped));
+        shown += (shown.empty() ? "" : ", ") + std::to_string(rounds[i].shown);
+    }
+    dropped.note = "pictures shown of " + std::to_string(kSeconds * kFrameRate) + ": " + shown;
+    report(dropped);
 }
 
 // Where this process's CPU went, thread by thread (names from /proc): the
