@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/core/Ref.h"
+#include "platform/core/Time.h"
 #include "platform/render/ArtCache.h"
 #include "platform/render/Drawable.h"
 #include "platform/ui/Canvas.h"
@@ -19,6 +20,7 @@ void Image::setArt(const std::string& art) {
     texture_.reset();
     aspect_ = 0;
     rasterW_ = rasterH_ = 0;
+    pendingW_ = pendingH_ = 0;
 }
 
 Rect Image::fitted(Rect r) const {
@@ -89,10 +91,32 @@ void Image::drawGraphic(const PlacedGraphic& placed) {
     bool far = std::abs(w - rasterW_) * 4 > rasterW_ || std::abs(h - rasterH_) * 4 > rasterH_;
     bool settled = stableDraws_ >= 5 && (w != rasterW_ || h != rasterH_);
     if (!texture_ || far || settled) {
-        if (auto t = ArtCache::get(art_, w, h)) {
-            texture_ = std::move(t);
-            rasterW_ = w;
-            rasterH_ = h;
+        if (!texture_ || Time::simulated()) {
+            if (auto t = ArtCache::get(art_, w, h)) {
+                texture_ = std::move(t);
+                rasterW_ = w;
+                rasterH_ = h;
+            }
+        } else if (pendingW_ != w || pendingH_ != h) {
+            // On the real clock a new size is made in the background and the
+            // old raster is drawn, scaled, meanwhile: a shelf of pictures
+            // that settles after an animation would otherwise rasterise all
+            // of them in one frame.
+            pendingW_ = w;
+            pendingH_ = h;
+            Ref<Image> self = this;
+            std::string art = art_;
+            ArtCache::getLater(art_, w, h, [self, art, w, h](TexturePtr t) {
+                Image* image = self.get();
+                if (!image || image->art_ != art || image->pendingW_ != w || image->pendingH_ != h)
+                    return;
+                image->pendingW_ = image->pendingH_ = 0;
+                if (!t)
+                    return;
+                image->texture_ = std::move(t);
+                image->rasterW_ = w;
+                image->rasterH_ = h;
+            });
         }
     }
     if (!texture_)

@@ -36,6 +36,7 @@ class Image : public ComponentOf<Image, Graphic> {
     float aspect_ = 0;  // width over height of the art, once known
     int rasterW_ = 0, rasterH_ = 0;
     int lastW_ = 0, lastH_ = 0, stableDraws_ = 0;
+    int pendingW_ = 0, pendingH_ = 0;  // a raster being made in the background
 };
 
 }  // namespace platform

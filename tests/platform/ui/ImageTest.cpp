@@ -1,4 +1,5 @@
 #include "UiTest.h"
+#include "platform/core/Time.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RawImage.h"
 
@@ -66,6 +67,32 @@ TEST_F(UiTest, ALayoutGroupLinesUpItsActiveChildren) {
     frame();
     EXPECT_EQ(RectTransform::of(*a)->screenRect(), (Rect{110, 120, 100, 50}));
     EXPECT_EQ(RectTransform::of(*b)->screenRect(), (Rect{110, 175, 120, 40}));
+}
+
+// On the real clock a picture that settles at a new size is made again in
+// the background: the frames meanwhile draw the old raster, scaled, instead
+// of waiting for it (a shelf of them would stall one frame for all).
+TEST_F(UiTest, OnTheRealClockAResizedPictureIsMadeAgainWithoutStallingAFrame) {
+    Object* o = target("picture", canvasObject, {100, 100, 120, 120});
+    auto* image = o->getComponent<Image>();
+    image->setArt("button_play");
+    Drawn first;
+    ASSERT_NE(image->texture(), nullptr);
+    ASSERT_EQ(image->texture()->height(), 120);
+
+    Time::setSimulated(false);
+    RectTransform::of(*o)->sizeDelta = {300, 300};
+    frame();
+    RenderPass::drawFrame();
+    EXPECT_EQ(image->texture()->height(), 120) << "drawn from the old raster until the new is made";
+    for (int i = 0; i < 500 && image->texture()->height() != 300; ++i) {
+        SDL_Delay(2);
+        frame();
+        RenderPass::drawFrame();
+    }
+    Time::setSimulated(true);
+    EXPECT_EQ(image->texture()->height(), 300);
+    EXPECT_EQ(image->texture()->width(), 300);
 }
 
 }  // namespace
