@@ -123,15 +123,9 @@ int main(int argc, char** argv) {
     dropped.quantity = "pictures";
     dropped.goal = window ? bench::Goal::none() : bench::Goal::atMost(0).inEveryRound();
 
-    const std::string episode = bench::playback::episode();
-    if (episode.empty() || !holdToPeerCores()) {
-        const char* why =
-            episode.empty() ? "ffmpeg cannot make the episode" : "cannot run on cores 0 and 1";
-        bench::reportUnmeasured(cpu, why);
-        bench::reportUnmeasured(dropped, why);
+    const std::string episode = bench::playback::readyToPlay(cpu, dropped);
+    if (episode.empty())
         return 0;
-    }
-    bench::warm(episode);
 
     bench::playback::compareAndReport(cpu, dropped, [&] { return viewing(episode, window); });
     return 0;

@@ -100,15 +100,9 @@ int main() {
     dropped.quantity = "pictures";
     dropped.goal = bench::Goal::atMost(0).inEveryRound();
 
-    const std::string episode = bench::playback::episode();
-    if (episode.empty() || !holdToPeerCores()) {
-        const char* why =
-            episode.empty() ? "ffmpeg cannot make the episode" : "cannot run on cores 0 and 1";
-        bench::reportUnmeasured(cpu, why);
-        bench::reportUnmeasured(dropped, why);
+    const std::string episode = bench::playback::readyToPlay(cpu, dropped);
+    if (episode.empty())
         return 0;
-    }
-    bench::warm(episode);
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     if (!Renderer::instance().openHeadless(kWidth, kHeight) || !Audio::open(true)) {
         bench::reportUnmeasured(cpu, std::string("no renderer or sound: ") + SDL_GetError());

@@ -102,6 +102,22 @@ inline double peerCpu() {
     return cpuSeconds(RUSAGE_CHILDREN) - before;
 }
 
+// The episode made, read into the page cache and this process held to the
+// peer's cores; empty, with both rows reported as not measured, when that
+// cannot be done.
+inline std::string readyToPlay(const Row& cpu, const Row& dropped) {
+    const std::string file = episode();
+    if (file.empty() || !holdToPeerCores()) {
+        const char* why =
+            file.empty() ? "ffmpeg cannot make the episode" : "cannot run on cores 0 and 1";
+        reportUnmeasured(cpu, why);
+        reportUnmeasured(dropped, why);
+        return {};
+    }
+    warm(file);
+    return file;
+}
+
 // One round of our side: its CPU seconds and the pictures it showed and dropped.
 struct Playback {
     double cpu = 0;

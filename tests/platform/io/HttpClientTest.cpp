@@ -13,6 +13,7 @@
 #include "platform/io/Files.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 namespace platform {
 namespace {
@@ -20,16 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 using pomtik::test::HttpTestServer;
 using pomtik::test::TempDir;
-
-std::string randomBytes(std::size_t size, unsigned seed) {
-    std::mt19937_64 random(seed);
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i + 8 <= size; i += 8) {
-        const auto word = random();
-        std::memcpy(bytes.data() + i, &word, 8);
-    }
-    return bytes;
-}
 
 class HttpClientTest : public ::testing::Test {
   protected:
@@ -60,7 +51,7 @@ class HttpClientTest : public ::testing::Test {
 };
 
 TEST_F(HttpClientTest, ALargeFileIsStreamedToDiskWithRisingProgress) {
-    const std::string content = randomBytes(20 << 20, 7);
+    const std::string content = pomtik::test::noise(20 << 20, 7);
     ASSERT_TRUE(writeFile(dir.file("source.bin"), content));
     // A rest halfway, so frames see the transfer under way however fast the
     // machine moves the rest.
@@ -103,7 +94,7 @@ struct FailureCase {
 };
 
 TEST_F(HttpClientTest, FailuresAreReportedByKind) {
-    const std::string body = randomBytes(300000, 3);
+    const std::string body = pomtik::test::noise(300000, 3);
     const FailureCase cases[] = {
         {"not found", [](HttpTestServer& s) { s.answerStatus("/f", 404); }, false, 404},
         {"server error", [](HttpTestServer& s) { s.answerStatus("/f", 500); }, false, 500},
@@ -219,7 +210,7 @@ TEST_F(HttpClientTest, SeveralRequestsRunSideBySide) {
     std::vector<std::string> bodies;
     std::vector<std::shared_ptr<HttpRequest>> requests;
     for (int i = 0; i < 4; ++i) {
-        bodies.push_back(randomBytes(500000 + i, 100 + i));
+        bodies.push_back(pomtik::test::noise(500000 + i, 100 + i));
         const std::string path = "/b" + std::to_string(i);
         server.serveText(path, bodies.back());
         requests.push_back(client.get(server.url(path), dir.file("b" + std::to_string(i))));
@@ -239,7 +230,7 @@ namespace platform {
 namespace {
 
 TEST_F(HttpClientTest, ARangeRequestWritesOnlyABodyThatBelongsInTheFile) {
-    const std::string content = randomBytes(100000, 9);
+    const std::string content = pomtik::test::noise(100000, 9);
     ASSERT_TRUE(writeFile(dir.file("source.bin"), content));
     const std::string kept = content.substr(0, 40000);
     struct Case {
@@ -310,7 +301,7 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 }
 
 TEST_F(HttpClientTest, WhatARequestReportsChangesOnlyInsidePoll) {
-    const std::string content = randomBytes(3 << 20, 11);
+    const std::string content = pomtik::test::noise(3 << 20, 11);
     ASSERT_TRUE(writeFile(dir.file("source.bin"), content));
     server.serveFile("/f", dir.file("source.bin"));
 
@@ -362,7 +353,7 @@ TEST_F(HttpClientTest, WhatARequestReportsChangesOnlyInsidePoll) {
 }
 
 TEST_F(HttpClientTest, ARequestLetGoOfWritesNothingMoreAndItsFileCanBeReusedAtOnce) {
-    const std::string big = randomBytes(48 << 20, 12);
+    const std::string big = pomtik::test::noise(48 << 20, 12);
     ASSERT_TRUE(writeFile(dir.file("big.bin"), big));
     server.serveFile("/big", dir.file("big.bin"));
     server.serveFile("/resting", dir.file("big.bin"), 1 << 20, 5000ms);
@@ -433,7 +424,7 @@ TEST_F(HttpClientTest, ManyTransfersSideBySideEachFillOnlyTheirOwnFile) {
     std::vector<std::shared_ptr<HttpRequest>> requests;
     std::vector<int> bodyStarts(kCount, 0);
     for (int i = 0; i < kCount; ++i) {
-        bodies.push_back(randomBytes((1 << 20) + 4099 * i, 200 + i));
+        bodies.push_back(pomtik::test::noise((1 << 20) + 4099 * i, 200 + i));
         const std::string name = "b" + std::to_string(i);
         ASSERT_TRUE(writeFile(dir.file(name + ".src"), bodies.back()));
         // Some rest part-way, so that some are under way while others end.
@@ -475,7 +466,7 @@ TEST_F(HttpClientTest, ManyTransfersSideBySideEachFillOnlyTheirOwnFile) {
 // cut it is (a transient failure, worth a retry), however the poll that runs
 // the callback falls against the end.
 TEST_F(HttpClientTest, ABodyCutWhileItWaitsForOnBodyStartEndsAsACut) {
-    const std::string body = randomBytes(200000, 14);
+    const std::string body = pomtik::test::noise(200000, 14);
     server.cutShort("/cut", body, 3000);
     for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE(round);
@@ -502,7 +493,7 @@ TEST_F(HttpClientTest, ABodyCutWhileItWaitsForOnBodyStartEndsAsACut) {
 TEST(HttpClientExitTest, TheProcessEndsCleanlyWithTransfersRunning) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
-    const std::string big = randomBytes(32 << 20, 13);
+    const std::string big = pomtik::test::noise(32 << 20, 13);
     ASSERT_TRUE(writeFile(dir.file("big.bin"), big));
     EXPECT_EXIT(
         {

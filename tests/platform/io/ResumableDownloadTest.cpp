@@ -18,6 +18,7 @@
 #include "support/HttpTestServer.h"
 #include "support/StaticServer.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 namespace platform {
 namespace {
@@ -27,16 +28,6 @@ using pomtik::test::FileServing;
 using pomtik::test::HttpTestServer;
 using pomtik::test::StaticServer;
 using pomtik::test::TempDir;
-
-std::string randomBytes(std::size_t size, unsigned seed) {
-    std::mt19937_64 random(seed);
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i + 8 <= size; i += 8) {
-        const auto word = random();
-        std::memcpy(bytes.data() + i, &word, 8);
-    }
-    return bytes;
-}
 
 class ResumableDownloadTest : public ::testing::Test {
   protected:
@@ -83,7 +74,7 @@ class StaticServerDownloadTest : public ResumableDownloadTest {
     std::string content = dir.file("content");
     std::string source = dir.file("content/ep07.zip");
     // Large enough that a transfer on the loopback is seen under way.
-    std::string original = randomBytes(48 << 20, 1);
+    std::string original = pomtik::test::noise(48 << 20, 1);
     std::unique_ptr<StaticServer> server;
 };
 
@@ -116,7 +107,7 @@ TEST_F(StaticServerDownloadTest, AnInterruptedDownloadContinuesWithTheRestOfTheF
 
 TEST_F(StaticServerDownloadTest, AFileChangedOnTheServerIsFetchedWholeAgain) {
     ASSERT_GT(interrupted(), 0u);
-    const std::string changed = randomBytes(1 << 20, 2);
+    const std::string changed = pomtik::test::noise(1 << 20, 2);
     ASSERT_TRUE(writeFile(source, changed));
     std::filesystem::last_write_time(source, std::filesystem::file_time_type::clock::now() + 5s);
 
@@ -140,7 +131,7 @@ class RetryTest : public ResumableDownloadTest {
 };
 
 TEST_F(RetryTest, TransientFailuresAreRetriedAfterGrowingWaitsPermanentOnesEndAtOnce) {
-    const std::string body = randomBytes(200000, 3);
+    const std::string body = pomtik::test::noise(200000, 3);
     const std::string file = served.file("ep07.zip");
     ASSERT_TRUE(writeFile(file, body));
     struct Case {
@@ -237,7 +228,7 @@ TEST_F(RetryTest, ARefusedConnectionIsRetriedAndOfflineNothingIsTried) {
 }
 
 TEST_F(RetryTest, EachRetryContinuesWhereTheLastOneWasCut) {
-    const std::string body = randomBytes(300000, 4);
+    const std::string body = pomtik::test::noise(300000, 4);
     const std::string file = served.file("ep07.zip");
     ASSERT_TRUE(writeFile(file, body));
     server.inSequence([&] {
@@ -259,8 +250,8 @@ TEST_F(RetryTest, EachRetryContinuesWhereTheLastOneWasCut) {
 }
 
 TEST_F(RetryTest, AServerThatIgnoresRangesOrChangedItsFileStartsAgainCleanly) {
-    const std::string first = randomBytes(300000, 5);
-    const std::string second = randomBytes(250000, 6);
+    const std::string first = pomtik::test::noise(300000, 5);
+    const std::string second = pomtik::test::noise(250000, 6);
     ASSERT_TRUE(writeFile(served.file("first.zip"), first));
     ASSERT_TRUE(writeFile(served.file("second.zip"), second));
     struct Case {
@@ -309,7 +300,7 @@ TEST_F(RetryTest, AServerThatIgnoresRangesOrChangedItsFileStartsAgainCleanly) {
 }
 
 TEST_F(RetryTest, AStallPastTheLimitIsRetriedAndATrickleIsNot) {
-    const std::string body = randomBytes(60000, 7);
+    const std::string body = pomtik::test::noise(60000, 7);
     const std::string file = served.file("ep07.zip");
     ASSERT_TRUE(writeFile(file, body));
     HttpClient::instance().setStallLimitSeconds(1);
