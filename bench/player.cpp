@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ Playback viewing(const std::string& episode, bool window) {
     Playback result;
     bool ended = false;
     double cpuAtStart = 0;
+    std::map<std::string, ThreadCpu> threadsAtStart;
     platform::Connection end;
     platform::FrameLoop::addFrameHook([&] {
         if (end.connected() ||
@@ -79,16 +81,16 @@ Playback viewing(const std::string& episode, bool window) {
         auto* surface = picture ? picture->getComponent<platform::VideoSurface>() : nullptr;
         if (!surface)
             return;
+        threadsAtStart = threadCpu();
         cpuAtStart = bench::cpuSeconds(RUSAGE_SELF);
-        end = surface->loopPointReached.connect([&result, &ended, &cpuAtStart, surface] {
+        end = surface->loopPointReached.connect([&, surface] {
             if (ended)
                 return;
             result.cpu = bench::cpuSeconds(RUSAGE_SELF) - cpuAtStart;
             result.shown = surface->shownFrames();
             result.dropped = surface->droppedFrames();
             ended = true;
-            if (std::getenv("POMTIK_BENCH_THREADS"))
-                printThreadCpu();
+            printThreadCpu(threadsAtStart);
         });
     });
     // Each round is a launch: the news shows again, the playlist starts over.

@@ -59,6 +59,7 @@ Playback play(const std::string& episode) {
     bool ended = false;
     surface->loopPointReached.add([&ended] { ended = true; });
 
+    const auto threadsBefore = threadCpu();
     const double cpuBefore = bench::cpuSeconds(RUSAGE_SELF);
     const auto giveUp = bench::Clock::now() + std::chrono::seconds(3 * kSeconds);
     FramePacer pacer(60);
@@ -75,8 +76,7 @@ Playback play(const std::string& episode) {
     result.cpu = bench::cpuSeconds(RUSAGE_SELF) - cpuBefore;
     result.shown = surface->shownFrames();
     result.dropped = surface->droppedFrames();
-    if (std::getenv("POMTIK_BENCH_THREADS"))
-        printThreadCpu();
+    printThreadCpu(threadsBefore);
     FrameLoop::reset();
     if (!ended)
         throw std::runtime_error("the episode never ended");
@@ -111,6 +111,20 @@ int main() {
     }
 
     bench::playback::compareAndReport(cpu, dropped, [&] { return play(episode); });
+
+    // For information: the peer itself, paced at the clip's rate, against
+    // the same peer flat out.
+    bench::Comparison paced;
+    paced.row.work = "720p30 decode of a 30 s episode paced at its own rate, CPU on 2 cores";
+    paced.row.ours = std::string("the peer paced: `") + kPacedPeer + "`";
+    paced.row.peer = kPeer;
+    paced.row.quantity = "paced CPU s / flat-out CPU s";
+    paced.row.goal = bench::Goal::none();
+    paced.unit = "CPU s";
+    paced.ours = [] { return peerCpu(kPacedPeer); };
+    paced.peer = [] { return peerCpu(); };
+    paced.ratio = [](double p, double flat) { return p / flat; };
+    bench::compare(paced);
     Audio::close();
     Renderer::instance().close();
     return 0;

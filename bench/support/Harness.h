@@ -204,6 +204,9 @@ struct Comparison {
 // Runs the comparison's rounds (after one untimed run of each side, so that
 // neither pays for a first touch), reports the row and returns it.
 inline Row compare(Comparison c) {
+    // A quick look while working on one side: fewer rounds than the table's.
+    if (const char* asked = std::getenv("POMTIK_BENCH_ROUNDS"))
+        c.rounds = std::max(1, std::atoi(asked));
     Row& row = c.row;
     std::vector<double> oursTimes, peerTimes;
     auto once = [&](bool oursSide) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -93,12 +94,18 @@ inline bool holdToPeerCores() {
     return ::sched_setaffinity(0, sizeof chosen, &chosen) == 0;
 }
 
-// One run of the peer: its CPU seconds (user and system, every thread and
-// child). Throws when it fails, which ends the comparison.
-inline double peerCpu() {
+// The same peer made to decode at the clip's own rate instead of flat out,
+// as playback must: what pacing alone costs, with no sound, no screen and
+// nothing handed over.
+constexpr const char* kPacedPeer = "taskset -c 0,1 ffmpeg -re -threads 1 -i clip.mp4 -an -f null -";
+
+// One run of `command` in the episode's folder: its CPU seconds (user and
+// system, every thread and child). Throws when it fails, which ends the
+// comparison.
+inline double peerCpu(const char* command = kPeer) {
     const double before = cpuSeconds(RUSAGE_CHILDREN);
-    if (shell(kPeer, folder().string()) != 0)
-        throw std::runtime_error(std::string("the peer failed: ") + kPeer);
+    if (shell(command, folder().string()) != 0)
+        throw std::runtime_error(std::string("the peer failed: ") + command);
     return cpuSeconds(RUSAGE_CHILDREN) - before;
 }
 
@@ -153,11 +160,20 @@ inline void compareAndReport(const Row& cpu, Row dropped, const std::function<Pl
     report(dropped);
 }
 
-// Where this process's CPU went, thread by thread (names from /proc): the
+// What each thread of this process has used so far (names from /proc): the
 // decoder, the pipeline's threads, the main thread, the sound device's.
-inline void printThreadCpu() {
+struct ThreadCpu {
+    std::string name;
+    double cpu = 0;  // seconds
+    // Each time a thread sleeps and is woken costs CPU of its own, which on
+    // a virtual machine is far from negligible.
+    long sleeps = 0;
+};
+
+inline std::map<std::string, ThreadCpu> threadCpu() {
     namespace fs = std::filesystem;
     const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    std::map<std::string, ThreadCpu> threads;
     for (const auto& task : fs::directory_iterator("/proc/self/task")) {
         std::ifstream in(task.path() / "stat");
         std::string line;
@@ -170,10 +186,30 @@ inline void printThreadCpu() {
         std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
         if (fields.size() < 13)
             continue;
+        ThreadCpu& t = threads[task.path().filename().string()];
+        t.name = line.substr(open + 1, close - open - 1);
         // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
-        const double cpu = (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
-        std::fprintf(stderr, "  %-16s %.2f s\n", line.substr(open + 1, close - open - 1).c_str(),
-                     cpu);
+        t.cpu = (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
+        std::ifstream status(task.path() / "status");
+        for (std::string entry; std::getline(status, entry);)
+            if (entry.rfind("voluntary_ctxt_switches:", 0) == 0)
+                t.sleeps = std::stol(entry.substr(entry.find(':') + 1));
+    }
+    return threads;
+}
+
+// Prints what each thread used since `before` (a thread started since then
+// counts from nothing), when POMTIK_BENCH_THREADS is set.
+inline void printThreadCpu(const std::map<std::string, ThreadCpu>& before) {
+    if (!std::getenv("POMTIK_BENCH_THREADS"))
+        return;
+    for (const auto& [id, now] : threadCpu()) {
+        const auto was = before.find(id);
+        const ThreadCpu from = was != before.end() ? was->second : ThreadCpu{};
+        if (now.cpu - from.cpu < 0.005 && now.sleeps == from.sleeps)
+            continue;
+        std::fprintf(stderr, "  %-16s %.2f s, %ld sleeps\n", now.name.c_str(), now.cpu - from.cpu,
+                     now.sleeps - from.sleeps);
     }
 }
 

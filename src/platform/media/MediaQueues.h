@@ -108,16 +108,19 @@ struct VideoFrame {
 // which costs more than the decoding itself saves.
 class FrameQueue {
   public:
-    explicit FrameQueue(size_t capacity) : capacity_(capacity) {}
+    explicit FrameQueue(size_t capacity) : capacity_(capacity), resumeAt_(capacity / 2) {}
 
     // Waits for room; gives up (dropping the frame) once aborted or once the
     // frame's serial is no longer `current`.
     void push(VideoFrame frame, const std::atomic<int>& current) {
         std::unique_lock lock(mutex_);
-        const size_t resumeAt = items_.size() >= capacity_ ? capacity_ / 2 : capacity_ - 1;
-        space_.wait(lock, [&] {
-            return aborted_ || items_.size() <= resumeAt || frame.serial != current.load();
-        });
+        if (items_.size() >= capacity_) {
+            waitingFor_ = resumeAt_;
+            space_.wait(lock, [&] {
+                return aborted_ || items_.size() <= resumeAt_ || frame.serial != current.load();
+            });
+            waitingFor_ = kNobodyWaiting;
+        }
         if (aborted_ || frame.serial != current.load())
             return;
         items_.push_back(std::move(frame));
@@ -133,7 +136,7 @@ class FrameQueue {
             items_.pop_front();
             dropped = true;
         }
-        if (dropped)
+        if (dropped && items_.size() <= waitingFor_)
             space_.notify_all();
         return items_.empty() ? nullptr : &items_.front();
     }
@@ -141,8 +144,10 @@ class FrameQueue {
         std::unique_lock lock(mutex_);
         VideoFrame f = std::move(items_.front());
         items_.pop_front();
+        const bool resume = items_.size() <= waitingFor_;
         lock.unlock();
-        space_.notify_all();
+        if (resume)
+            space_.notify_all();
         return f;
     }
     // A new serial has begun: a push waiting for room with an older one gives up.
@@ -168,8 +173,15 @@ class FrameQueue {
     std::mutex mutex_;
     std::condition_variable space_;
     std::condition_variable ready_;
+    static constexpr size_t kNobodyWaiting = 0;
+
     std::deque<VideoFrame> items_;
     size_t capacity_;
+    size_t resumeAt_;
+    // The size at which the decoder resting in push() may go on; nobody is
+    // woken for a picture taken before that, since it would only check and
+    // rest again.
+    size_t waitingFor_ = kNobodyWaiting;
     bool aborted_ = false;
 };
 

@@ -251,8 +251,10 @@ bool VideoPipeline::queuesFull(size_t enough) const {
     return videoPackets_.count() > enough && (!sound || audioPackets_.count() > enough);
 }
 
-void VideoPipeline::tookPacket(const PacketQueue& queue) {
-    if (queue.count() > kEnoughPackets / 2)
+void VideoPipeline::tookPacket() {
+    // Only once the reader would go on: waking it to find the queues still
+    // full costs as much as a read.
+    if (queuesFull(kEnoughPackets / 2))
         return;
     // Under the lock, so a reader about to rest cannot miss it.
     { std::lock_guard lock(mutex_); }
@@ -344,9 +346,9 @@ void VideoPipeline::readLoop() {
                 continue;
             }
             if (queuesFull()) {
-                // Rest until a decoder has used up half of what it had; the
-                // timeout only covers a byte limit reached with few packets.
-                changed_.wait_for(lock, std::chrono::milliseconds(100), [this] {
+                // Rest until a decoder has used up half of what it had, or
+                // the bytes queued are under the limit again.
+                changed_.wait(lock, [this] {
                     return aborted_ || seekPending_ || !queuesFull(kEnoughPackets / 2);
                 });
                 continue;
@@ -377,7 +379,7 @@ void VideoPipeline::videoLoop() {
     SwsContext* scaler = nullptr;
     StreamDecoder decoder(video_, *format_->streams[videoStream_], startSeconds_, videoPackets_);
     decoder.run({
-        .tookPacket = [this] { tookPacket(videoPackets_); },
+        .tookPacket = [this] { tookPacket(); },
         .landingOf = [this](int serial) { return seekTargetFor(serial); },
         .frame =
             [&](StreamDecoder::Decoded& d) {
@@ -425,7 +427,7 @@ void VideoPipeline::audioLoop() {
     pthread_setname_np(pthread_self(), "video-sound");
     StreamDecoder decoder(audio_, *format_->streams[audioStream_], startSeconds_, audioPackets_);
     decoder.run({
-        .tookPacket = [this] { tookPacket(audioPackets_); },
+        .tookPacket = [this] { tookPacket(); },
         .landingOf = [this](int serial) { return seekTargetFor(serial); },
         .frame =
             [this](StreamDecoder::Decoded& d) {

@@ -73,8 +73,8 @@ class VideoPipeline {
     // Every stream has more than `enough` packets queued, or the queues
     // hold as many bytes as they may.
     bool queuesFull(size_t enough = kEnoughPackets) const;
-    // A decoder took a packet from `queue`; wakes the reader when it runs low.
-    void tookPacket(const PacketQueue& queue);
+    // A decoder took a packet; wakes the reader once it may read again.
+    void tookPacket();
     void applySeek(int serial, double seconds);
     // Reads on to the next packet of the pictures, queueing sound on the way.
     PacketPtr firstPicturePacket();

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -148,6 +149,31 @@ TEST_F(VideoSoundTest, PicturesKeepComingWhenTheSoundCannotBeConverted) {
     EXPECT_NEAR(times.back(), 0.9, 1e-6);
     const std::string log = capture.text();
     EXPECT_NE(log.find("video sound left out"), std::string::npos) << log;
+}
+
+// With room to read ahead for less than one packet, the reader rests after
+// every packet and only the decoder taking it can wake it: every picture
+// must still come, in order.
+TEST_F(VideoSoundTest, WithRoomForOnlyOnePacketTheReaderIsWokenForEachOne) {
+    VideoPipeline pipeline(mediaFixture("counting.mp4"), false, 1);
+    ASSERT_EQ(pipeline.state(std::chrono::seconds(5)), VideoPipeline::State::Ready)
+        << pipeline.error();
+    FrameQueue& frames = pipeline.frames();
+    std::vector<double> times;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        frames.waitForItem(std::chrono::milliseconds(20));
+        while (VideoFrame* next = frames.front(pipeline.serial())) {
+            ended = next->isEnd();
+            if (ended)
+                break;
+            times.push_back(frames.pop().pts);
+        }
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(static_cast<std::int64_t>(times.size()), pipeline.info().frameCount());
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
 }
 
 }  // namespace
