@@ -2,11 +2,13 @@
 // how smooth the frames stay while it turns.
 //
 // The book is "agalinharuivapt" from the demo content (build/content),
-// unpacked into a temporary data folder. Three measures:
-// - PagePicture: the page loader's picture of each page (read the file,
-//   decode the JPEG, make the texture), against JpegTurboDecode: libjpeg-turbo
-//   itself decoding the same 18 files from memory in this process, in the same
-//   run. The last line gives the ratio (goal: within 1.5 times).
+// unpacked into a temporary data folder. Measures:
+// - A table row (round by round): the page loader's picture of each page
+//   (read the file, decode the JPEG, make the texture) against libjpeg-turbo
+//   itself decoding the same 18 files from memory in this process into
+//   pixels a texture takes (goal: within 1.5 times).
+// - SdlImageDecode: the decoder the loader goes through, alone: how much of
+//   a page's picture is the decode and how much the texture.
 // - PageLoad: the whole page as the reader asks for it, picture and narration
 //   (the MPEG audio decodes on the media worker), until it arrives.
 // - PageTurns: the real reader scene flipping through the whole book on the
@@ -42,6 +44,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/Fonts.h"
 #include "scenes/Scenes.h"
+#include "support/Harness.h"
 
 namespace {
 
@@ -50,15 +53,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kBundle = "agalinharuivapt";
 constexpr int kPages = 18;
-
-double bestPicture = 0;
-double bestDecode = 0;
-
-double record(double& best, double seconds) {
-    if (best == 0 || seconds < best)
-        best = seconds;
-    return seconds;
-}
 
 // The data folder with the book unpacked, and the platform open headless.
 bool prepare() {
@@ -105,51 +99,39 @@ void frame() {
     platform::RenderPass::drawFrame();
 }
 
-void PagePicture(benchmark::State& state) {
-    if (!prepare()) {
-        state.SkipWithError("no book or no headless renderer");
-        return;
-    }
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        for (int page = 0; page < kPages; ++page)
-            benchmark::DoNotOptimize(pomtik::BookProvider::GetPageImage(kBundle, page));
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(record(bestPicture, seconds) / kPages);
-    }
+// The loader's picture of every page: seconds for the 18.
+double pagePictures() {
+    const auto start = Clock::now();
+    for (int page = 0; page < kPages; ++page)
+        benchmark::DoNotOptimize(pomtik::BookProvider::GetPageImage(kBundle, page));
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void JpegTurboDecode(benchmark::State& state) {
-    if (!prepare()) {
-        state.SkipWithError("no book");
-        return;
-    }
-    const std::vector<std::string> files = pictureFiles();
+// libjpeg-turbo decoding the same files from memory into pixels a texture
+// takes: seconds for the 18.
+double turboDecodes(const std::vector<std::string>& files) {
     std::vector<unsigned char> pixels;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        for (const std::string& file : files) {
-            jpeg_decompress_struct info{};
-            jpeg_error_mgr errors{};
-            info.err = jpeg_std_error(&errors);
-            jpeg_create_decompress(&info);
-            jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(file.data()), file.size());
-            jpeg_read_header(&info, TRUE);
-            info.out_color_space = JCS_EXT_BGRA;  // what a texture takes
-            jpeg_start_decompress(&info);
-            const std::size_t stride = std::size_t(info.output_width) * info.output_components;
-            pixels.resize(stride * info.output_height);
-            while (info.output_scanline < info.output_height) {
-                unsigned char* row = pixels.data() + stride * info.output_scanline;
-                jpeg_read_scanlines(&info, &row, 1);
-            }
-            jpeg_finish_decompress(&info);
-            jpeg_destroy_decompress(&info);
-            benchmark::DoNotOptimize(pixels.data());
+    const auto start = Clock::now();
+    for (const std::string& file : files) {
+        jpeg_decompress_struct info{};
+        jpeg_error_mgr errors{};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(file.data()), file.size());
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = JCS_EXT_BGRA;  // what a texture takes
+        jpeg_start_decompress(&info);
+        const std::size_t stride = std::size_t(info.output_width) * info.output_components;
+        pixels.resize(stride * info.output_height);
+        while (info.output_scanline < info.output_height) {
+            unsigned char* row = pixels.data() + stride * info.output_scanline;
+            jpeg_read_scanlines(&info, &row, 1);
         }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(record(bestDecode, seconds) / kPages);
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        benchmark::DoNotOptimize(pixels.data());
     }
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // The picture decoder the page loader goes through (SDL_image), alone: how
@@ -237,8 +219,6 @@ void PageTurns(benchmark::State& state) {
     state.counters["longest_frame_ms"] = longestMs;
 }
 
-BENCHMARK(PagePicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(JpegTurboDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(SdlImageDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(PageLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PageTurns)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -248,9 +228,23 @@ BENCHMARK(PageTurns)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (bestDecode > 0)
-        std::printf("page picture / libjpeg-turbo decode, best of each: %.2f (goal: at most 1.5)\n",
-                    bestPicture / bestDecode);
+
+    bench::Comparison c;
+    c.row.work = "decode and texture an 800x600 book page (18 pages a round)";
+    c.row.ours = "BookProvider::GetPageImage";
+    c.row.peer = "libjpeg-turbo decoding the same files from memory to BGRA (in process)";
+    c.row.quantity = "our s / peer s";
+    c.row.goal = bench::Goal::atMost(1.5);
+    c.rounds = 15;
+    if (!prepare()) {
+        bench::reportUnmeasured(c.row, "no book or no headless renderer");
+    } else {
+        const std::vector<std::string> files = pictureFiles();
+        c.ours = [] { return pagePictures(); };
+        c.peer = [&files] { return turboDecodes(files); };
+        c.ratio = [](double ours, double peer) { return ours / peer; };
+        bench::compare(c);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -57,8 +57,8 @@ DrawCommand copyOf(const Texture& tex, Color tint) {
     c.g = channel(tint.g);
     c.b = channel(tint.b);
     c.a = channel(tint.a);
-    SDL_GetTextureBlendMode(tex.sdl(), &c.blend);
-    SDL_GetTextureScaleMode(tex.sdl(), &c.scale);
+    c.blend = static_cast<SDL_BlendMode>(tex.blendMode());
+    c.scale = static_cast<SDL_ScaleMode>(tex.scaleMode());
     c.content = tex.contentId();
     c.texture = &tex;
     c.planes = tex.planes();

@@ -21,7 +21,20 @@ uint64_t newContentId() {
 }  // namespace
 
 Texture::Texture(SDL_Texture* texture, int width, int height)
-    : texture_(texture), width_(width), height_(height), contentId_(newContentId()) {}
+    : texture_(texture), width_(width), height_(height), contentId_(newContentId()) {
+    readModes();
+}
+
+void Texture::readModes() {
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_ScaleMode scale = SDL_ScaleModeNearest;
+    if (texture_) {
+        SDL_GetTextureBlendMode(texture_, &blend);
+        SDL_GetTextureScaleMode(texture_, &scale);
+    }
+    blendMode_ = blend;
+    scaleMode_ = scale;
+}
 
 Texture::~Texture() {
     if (texture_)
@@ -34,6 +47,7 @@ void Texture::replace(SDL_Texture* texture, int width, int height) {
     texture_ = texture;
     width_ = width;
     height_ = height;
+    readModes();
     contentId_ = newContentId();
     planes_.reset();
     spare_.reset();

@@ -45,6 +45,12 @@ class Texture : public std::enable_shared_from_this<Texture> {
     // Replaces the picture; the texture takes the new picture's own size.
     void replace(SDL_Texture* texture, int width, int height);
 
+    // The SDL texture's blend and scale modes (SDL_BlendMode, SDL_ScaleMode),
+    // read when it is handed over, so a draw need not ask SDL each time: set
+    // them before.
+    int blendMode() const { return blendMode_; }
+    int scaleMode() const { return scaleMode_; }
+
     // Tells whoever kept a frame drawn with this texture that its pixels are
     // new: call after writing into the SDL texture in place.
     void markChanged();
@@ -67,9 +73,13 @@ class Texture : public std::enable_shared_from_this<Texture> {
     uint64_t contentId() const { return contentId_; }
 
   private:
+    void readModes();
+
     SDL_Texture* texture_;
     int width_;
     int height_;
+    int blendMode_ = 0;
+    int scaleMode_ = 0;
     uint64_t contentId_;
     std::shared_ptr<YuvPlanes> planes_;
     std::shared_ptr<YuvPlanes> spare_;  // the planes before, reused once no draw keeps them

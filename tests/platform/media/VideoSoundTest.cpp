@@ -36,6 +36,22 @@ class VideoSoundTest : public ::testing::Test {
         Audio::close();
     }
 
+    // Takes the pictures as fast as they come until the end of the stream
+    // (true) or 10 s have gone by (false), keeping their times.
+    static bool takeEveryPicture(VideoPipeline& pipeline, std::vector<double>& times) {
+        FrameQueue& frames = pipeline.frames();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            frames.waitForItem(std::chrono::milliseconds(20));
+            while (VideoFrame* next = frames.front(pipeline.serial())) {
+                if (next->isEnd())
+                    return true;
+                times.push_back(frames.pop().pts);
+            }
+        }
+        return false;
+    }
+
     // Zero crossings of the first channel of 16-bit samples.
     static int crossings(const std::vector<std::int16_t>& samples, int channels) {
         int n = 0;
@@ -131,19 +147,8 @@ TEST_F(VideoSoundTest, PicturesKeepComingWhenTheSoundCannotBeConverted) {
     ASSERT_EQ(pipeline.state(std::chrono::seconds(5)), VideoPipeline::State::Ready)
         << pipeline.error();
     ASSERT_TRUE(pipeline.info().hasSound);
-    FrameQueue& frames = pipeline.frames();
     std::vector<double> times;
-    bool ended = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ended && std::chrono::steady_clock::now() < deadline) {
-        frames.waitForItem(std::chrono::milliseconds(20));
-        while (VideoFrame* next = frames.front(pipeline.serial())) {
-            ended = next->isEnd();
-            if (ended)
-                break;
-            times.push_back(frames.pop().pts);
-        }
-    }
+    const bool ended = takeEveryPicture(pipeline, times);
     EXPECT_TRUE(ended);
     ASSERT_EQ(times.size(), 10u);
     EXPECT_NEAR(times.back(), 0.9, 1e-6);
@@ -158,19 +163,8 @@ TEST_F(VideoSoundTest, WithRoomForOnlyOnePacketTheReaderIsWokenForEachOne) {
     VideoPipeline pipeline(mediaFixture("counting.mp4"), false, 1);
     ASSERT_EQ(pipeline.state(std::chrono::seconds(5)), VideoPipeline::State::Ready)
         << pipeline.error();
-    FrameQueue& frames = pipeline.frames();
     std::vector<double> times;
-    bool ended = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ended && std::chrono::steady_clock::now() < deadline) {
-        frames.waitForItem(std::chrono::milliseconds(20));
-        while (VideoFrame* next = frames.front(pipeline.serial())) {
-            ended = next->isEnd();
-            if (ended)
-                break;
-            times.push_back(frames.pop().pts);
-        }
-    }
+    const bool ended = takeEveryPicture(pipeline, times);
     EXPECT_TRUE(ended);
     EXPECT_EQ(static_cast<std::int64_t>(times.size()), pipeline.info().frameCount());
     EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
