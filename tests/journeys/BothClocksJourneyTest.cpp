@@ -114,6 +114,20 @@ class BothClocks : public testing::TestWithParam<ClockMode> {
         ADD_FAILURE() << name << " never opened " << opens;
         return false;
     }
+    // The same for a place on home: a tap during the opening zoom or a glide
+    // is not taken, so it is given again until the scene has changed.
+    bool tapUntilScene(const std::string& name, const std::string& scene) {
+        for (int tries = 0; tries < 20; ++tries) {
+            if (!step({"until-hidden LoadingOverlay/Panel 30", "until-shown " + name + " 30",
+                       "tap " + name, "wait 2"},
+                      3))
+                return false;
+            if (this->scene() == scene)
+                return true;
+        }
+        ADD_FAILURE() << name << " never led to " << scene;
+        return false;
+    }
     const json& seen() const { return session_->lastDump(); }
     std::string scene() const { return session_->scene(); }
     bool shown(const std::string& name) const {
@@ -236,6 +250,43 @@ TEST_P(BothClocks, TheSettingsGateOpensOnlyOnTheRightDigits) {
     ASSERT_TRUE(step({"tap ShelfCloseButton", "until-hidden LocalContentShelf 30"}));
     ASSERT_TRUE(step({"key back", "until-hidden SettingsCloseButton 30"}));
     EXPECT_EQ(scene(), "HomeScene") << "back closes the dialog, not the app";
+    finish();
+}
+
+// Every way through the scenes the back table knows, on a phone-shaped
+// screen so the variant rule is walked too: each place from home and back,
+// by the back key and by the scenes' own back buttons.
+TEST_P(BothClocks, EveryPlaceAndBackAgainOnAPhone) {
+    putBook(dataDir(), "opatinhofeioen");
+    start({"--size", "1280x720", "--system-language", "en_US", "--seed", "5"});
+    const std::string home = "HomeScene_smartphone";
+    ASSERT_TRUE(step({"until-scene " + home + " 60"}, 30));
+    struct Way {
+        std::string place, scene;         // tapped on home, and where it leads
+        std::string inside, insideScene;  // tapped there, and where that leads ("" for none)
+        std::string backInside;           // how the inner scene is left
+        std::string backOut;              // how the place is left for home
+    };
+    const Way ways[] = {
+        {"Videos", "VideosScene_smartphone", "Episode_en_rainbow", "VideoPlayer", "key back",
+         "tap BackButton"},
+        {"Library", "LibraryScene", "Book5", "BookScene", "key back", "key back"},
+        {"Puzzle", "PuzzleSelectorScene", "Picture1", "PuzzleScene", "key back", "tap BackButton"},
+        {"BeeGame", "HideAndSeekGameScene", "", "", "", "key back"},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.place);
+        ASSERT_TRUE(tapUntilScene(w.place, w.scene));
+        if (!w.inside.empty()) {
+            ASSERT_TRUE(
+                step({"until-hidden LoadingOverlay/Panel 30", "until-shown " + w.inside + " 30",
+                      "tap " + w.inside, "until-scene " + w.insideScene + " 30"}));
+            ASSERT_TRUE(step({"until-hidden LoadingOverlay/Panel 30", w.backInside,
+                              "until-scene " + w.scene + " 30"}));
+        }
+        ASSERT_TRUE(step(
+            {"until-hidden LoadingOverlay/Panel 30", w.backOut, "until-scene " + home + " 30"}));
+    }
     finish();
 }
 
