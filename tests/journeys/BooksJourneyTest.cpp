@@ -4,6 +4,7 @@
 // control, and after a restart the same book opening without a download.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "journeys/AppRun.h"
+#include "journeys/Session.h"
 #include "platform/io/ZipArchive.h"
+#include "stress/AppSession.h"
 #include "support/HttpTestServer.h"
 
 namespace pomtik::test {
@@ -178,50 +181,55 @@ TEST_P(BooksJourney, DownloadReadToTheEndFlipBackAndComeBackAfterARestart) {
     const std::vector<std::string> subtitles = subtitlesOf(bundle);
     ASSERT_EQ(subtitles.size(), static_cast<std::size_t>(kPages));
 
-    // The server rests half-way through the archive, so the bar is seen on its way.
+    // The server holds the second half of the archive back until the bar
+    // has been looked at on its way.
     HttpTestServer server;
     const std::string remote = "/pomtik/v4/historias/" + bundle + "/" + bundle + ".zip";
-    server.serveFile(remote, archive, std::filesystem::file_size(archive) / 2, 1500ms);
+    auto halfWay = std::make_shared<Gate>();
+    server.serveFile(remote, archive, std::filesystem::file_size(archive) / 2, halfWay);
     const std::vector<std::string> args = {"--system-language", language.system, "--content-host",
                                            server.url("")};
-    // The download and its unpacking take real time, so the first run is on
-    // the real clock; reading runs on the simulated one.
-    std::vector<std::string> withRealClock = args;
-    withRealClock.push_back("--real-clock");
-    TempDir data;
+    TempDir work;
+    const std::string dataDir = work.str() + "/data";
     TempDir dumps;
     const auto shot = [&](const std::string& what) {
         return artefactPath("books_" + what + "_" + language.code + ".png");
     };
 
+    // The download and its unpacking take real time, so the first run is on
+    // the real clock, each step waiting on what the app shows; reading runs
+    // on the simulated one.
+    stress::AppSession app(std::string(POMTIK_BINARY_DIR) + "/pomtik", args, work.str(),
+                           stress::ClockMode::Real);
+    ASSERT_TRUE(app.start());
+    const auto step = [&](const std::vector<std::string>& commands, const std::string& keep = {}) {
+        const auto outcome = app.step(commands, 30);
+        EXPECT_EQ(outcome, stress::AppSession::Outcome::Ok) << app.ending() << app.outputTail();
+        if (!keep.empty())
+            std::ofstream(dumps.file(keep)) << app.lastDump().dump();
+        return outcome == stress::AppSession::Outcome::Ok;
+    };
     // A Portuguese first home opens under the news dialog; back closes it.
     const std::string closeNews = language.code == std::string("pt") ? "key back" : "wait 0";
-    AppRun first = runApp(script({"until-scene HomeScene 15",
-                                  "wait 0.3",
-                                  closeNews,
-                                  "wait 0.8",
-                                  "tap Library",
-                                  "until-scene LibraryScene 5",
-                                  "wait 1",
-                                  "screenshot " + shot("library"),
-                                  "dump " + dumps.file("library.json"),
-                                  "tap Book4",
-                                  "wait 0.1",
-                                  "dump " + dumps.file("coming1.json"),
-                                  "wait 0.2",
-                                  "dump " + dumps.file("coming2.json"),
-                                  "screenshot " + shot("downloading"),
-                                  "wait 0.2",
-                                  "dump " + dumps.file("coming3.json"),
-                                  "wait 3",
-                                  "dump " + dumps.file("downloaded.json"),
-                                  "tap Book4",
-                                  "until-scene BookScene 5",
-                                  "wait 1.2",  // past the opening transition
-                                  "screenshot " + shot("cover"),
-                                  "dump " + dumps.file("cover.json")}),
-                          withRealClock, data.str());
-    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_TRUE(step({"until-scene HomeScene 60", "wait 0.3", closeNews, "wait 0.8"}));
+    ASSERT_TRUE(tapUntilScene(app, "Library", "LibraryScene"));
+    ASSERT_TRUE(
+        step({"until-hidden LoadingOverlay/Panel 30", "wait 1", "screenshot " + shot("library")},
+             "library.json"));
+    ASSERT_TRUE(step({"tap Book4", "until-shown Book4/DownloadProgress 30"}));
+    for (int looks = 0; looks < 300 && !halfWay->reached(); ++looks)
+        ASSERT_TRUE(step({"wait 0.1"}));
+    ASSERT_TRUE(halfWay->reached()) << "the download reached the middle of the archive";
+    ASSERT_TRUE(step({"wait 0.1"}, "coming1.json"));
+    ASSERT_TRUE(step({"wait 0.1", "screenshot " + shot("downloading")}, "coming2.json"));
+    ASSERT_TRUE(step({"wait 0.1"}, "coming3.json"));
+    halfWay->open();
+    ASSERT_TRUE(step({"until-hidden Book4/DownloadProgress 60"}, "downloaded.json"));
+    ASSERT_TRUE(step({"tap Book4", "until-scene BookScene 30",
+                      "wait 1.2",  // past the opening transition
+                      "screenshot " + shot("cover")},
+                     "cover.json"));
+    EXPECT_EQ(app.finish(), stress::AppSession::Outcome::Ok) << app.ending();
 
     const json library = load(dumps.file("library.json"));
     EXPECT_TRUE(iconOf(library, "Book4"));
@@ -278,7 +286,7 @@ TEST_P(BooksJourney, DownloadReadToTheEndFlipBackAndComeBackAfterARestart) {
                                    "until-scene LibraryScene 5",
                                    "wait 1",
                                    "dump " + dumps.file("library3.json")}),
-                           args, data.str());
+                           args, dataDir);
     ASSERT_EQ(second.status, 0) << second.output;
 
     EXPECT_FALSE(iconOf(load(dumps.file("library2.json")), "Book4"));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "journeys/AppRun.h"
+#include "journeys/Session.h"
 #include "platform/io/ZipArchive.h"
 #include "stress/AppSession.h"
 
@@ -74,11 +75,6 @@ void putBook(const std::string& dataDir, const std::string& bundle) {
 
 class BothClocks : public testing::TestWithParam<ClockMode> {
   protected:
-    void SetUp() override {
-        if (GetParam() == ClockMode::Window && !haveDisplay())
-            GTEST_SKIP() << "no display: the window runs go through xvfb-run (WindowJourneys)";
-    }
-
     // Starts the app in a data folder prepared by the test.
     void start(std::vector<std::string> args = {"--size", "1280x800", "--system-language", "en_US",
                                                 "--seed", "5"}) {
@@ -114,19 +110,8 @@ class BothClocks : public testing::TestWithParam<ClockMode> {
         ADD_FAILURE() << name << " never opened " << opens;
         return false;
     }
-    // The same for a place on home: a tap during the opening zoom or a glide
-    // is not taken, so it is given again until the scene has changed.
     bool tapUntilScene(const std::string& name, const std::string& scene) {
-        for (int tries = 0; tries < 20; ++tries) {
-            if (!step({"until-hidden LoadingOverlay/Panel 30", "until-shown " + name + " 30",
-                       "tap " + name, "wait 2"},
-                      3))
-                return false;
-            if (this->scene() == scene)
-                return true;
-        }
-        ADD_FAILURE() << name << " never led to " << scene;
-        return false;
+        return test::tapUntilScene(*session_, name, scene);
     }
     const json& seen() const { return session_->lastDump(); }
     std::string scene() const { return session_->scene(); }
@@ -178,7 +163,8 @@ TEST_P(BothClocks, TheBackKeyAndTheBackButtonLeaveThePlayerOnce) {
         putEpisode(dataDir(), "en_counting");
         start();
         ASSERT_TRUE(step(kToHome, 30));
-        ASSERT_TRUE(step({"tap Videos", "until-scene VideosScene 30",
+        ASSERT_TRUE(tapUntilScene("Videos", "VideosScene"));
+        ASSERT_TRUE(step({"until-hidden LoadingOverlay/Panel 30",
                           "until-shown Episode_en_counting 30", "tap Episode_en_counting",
                           "until-scene VideoPlayer 30", "until-shown BackButton 30"}));
         const int clicksBefore = played("click");
@@ -197,8 +183,9 @@ TEST_P(BothClocks, ABookIsReadTwoPagesOnAndLeft) {
     putBook(dataDir(), "acigarraeaformigaen");
     start();
     ASSERT_TRUE(step(kToHome, 30));
-    ASSERT_TRUE(step({"tap Library", "until-scene LibraryScene 30", "until-shown Book4 30",
-                      "tap Book4", "until-scene BookScene 30", "until-shown NextButton 30"}));
+    ASSERT_TRUE(tapUntilScene("Library", "LibraryScene"));
+    ASSERT_TRUE(step({"until-hidden LoadingOverlay/Panel 30", "until-shown Book4 30", "tap Book4",
+                      "until-scene BookScene 30", "until-shown NextButton 30"}));
     // Each tap turns one page: the subtitle shows the next page's text.
     std::vector<std::string> texts;
     for (int page = 1; page <= 2; ++page) {
@@ -290,9 +277,16 @@ TEST_P(BothClocks, EveryPlaceAndBackAgainOnAPhone) {
     finish();
 }
 
-INSTANTIATE_TEST_SUITE_P(Clocks, BothClocks,
-                         testing::Values(ClockMode::Simulated, ClockMode::Real, ClockMode::Window),
-                         clockName);
+// The window runs exist where there is a display: ctest runs them once more
+// under xvfb-run (WindowJourneys.AcrossScenesInARealWindow).
+std::vector<ClockMode> clocks() {
+    std::vector<ClockMode> modes = {ClockMode::Simulated, ClockMode::Real};
+    if (haveDisplay())
+        modes.push_back(ClockMode::Window);
+    return modes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, BothClocks, testing::ValuesIn(clocks()), clockName);
 
 }  // namespace
 }  // namespace pomtik::test

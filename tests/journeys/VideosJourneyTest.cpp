@@ -14,6 +14,7 @@
 
 #include "journeys/AppRun.h"
 #include "journeys/SceneDump.h"
+#include "journeys/Session.h"
 #include "platform/device/NetworkReachability.h"
 #include "stress/AppSession.h"
 #include "support/HttpTestServer.h"
@@ -166,8 +167,10 @@ TEST(VideosJourney, AnEpisodeDownloadsWithItsBarRisingThenASingleTapOpensThePlay
     EXPECT_GT(halfway, 0.2);
     EXPECT_LT(halfway, 0.9);
 
-    ASSERT_TRUE(step({"tap BackButton", "until-scene HomeScene 30", "wait 0.3", "tap Videos",
-                      "until-scene VideosScene 30", "until-shown Episode_pt_sleepy_snail 30"}));
+    ASSERT_TRUE(step({"tap BackButton", "until-scene HomeScene 30"}));
+    ASSERT_TRUE(tapUntilScene(app, "Videos", "VideosScene"));
+    ASSERT_TRUE(
+        step({"until-hidden LoadingOverlay/Panel 30", "until-shown Episode_pt_sleepy_snail 30"}));
     Dump returned{app.lastDump()};
     EXPECT_TRUE(returned.partShown("pt_sleepy_snail", "DownloadProgress"))
         << "the new tile takes over the running download";

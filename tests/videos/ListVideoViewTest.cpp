@@ -18,14 +18,18 @@ using namespace std::chrono_literals;
 
 class ListVideoViewTest : public VideosTest {
   protected:
-    // A bundle on the test server as the content host lays it out.
-    void serveBundle(const std::string& bundle, std::size_t pauseAfterBytes = 0,
-                     std::chrono::milliseconds pause = {}) {
+    // A bundle on the test server as the content host lays it out; with a
+    // gate, its body holds after `holdAt` bytes until the gate opens.
+    void serveBundle(const std::string& bundle, std::size_t holdAt = 0,
+                     std::shared_ptr<test::Gate> gate = nullptr) {
         const std::string zipPath = served.file(bundle + ".zip");
         std::string video = playableVideo();
         video += test::noise(200000 - video.size(), 7);
         makeZip(zipPath, {{bundle + "/" + bundle + "_video.m4v", video}});
-        server.serveFile(archivePath(bundle), zipPath, pauseAfterBytes, pause);
+        if (gate)
+            server.serveFile(archivePath(bundle), zipPath, holdAt, std::move(gate));
+        else
+            server.serveFile(archivePath(bundle), zipPath);
     }
     static std::string archivePath(const std::string& bundle) {
         return "/videos/android/" + bundle + "/" + bundle + ".zip";
@@ -113,7 +117,7 @@ TEST_F(ListVideoViewTest, ADoubleTapTogglesTheFavoriteOfAnEpisodeOnTheDeviceAndS
 }
 
 TEST_F(ListVideoViewTest, ADoubleTapOnAnEpisodeNotOnTheDeviceStartsItsDownloadAfterTheWindow) {
-    serveBundle("away", 1000, 2000ms);
+    serveBundle("away", 1000, std::make_shared<test::Gate>());
     bootSongs();
     ListVideoView* away = tile("away");
     EXPECT_TRUE(shownSelf(away->download));
@@ -144,8 +148,10 @@ TEST_F(ListVideoViewTest, TooLittleFreeSpaceShowsTheStoragePanelInsteadOfDownloa
 }
 
 TEST_F(ListVideoViewTest, ADownloadShowsItsProgressAndOutlivesTheScene) {
-    serveBundle("away", 60000, 1500ms);
-    serveBundle("far", 60000, 600ms);
+    auto awayHeld = std::make_shared<test::Gate>();
+    auto farHeld = std::make_shared<test::Gate>();
+    serveBundle("away", 60000, awayHeld);
+    serveBundle("far", 60000, farHeld);
     bootSongs();
     tap("away");
     harness->seconds(0.45);
@@ -160,6 +166,7 @@ TEST_F(ListVideoViewTest, ADownloadShowsItsProgressAndOutlivesTheScene) {
     ASSERT_TRUE(back);
     EXPECT_TRUE(barShown(*back));
     EXPECT_FALSE(shownSelf(back->download));
+    awayHeld->open();
     runUntil(*harness, [&] { return back->downloadProgress->value() > 0; });
     runUntil(*harness, [&] { return !barShown(*back); });
     EXPECT_TRUE(back->video->isDownloaded);
@@ -169,8 +176,10 @@ TEST_F(ListVideoViewTest, ADownloadShowsItsProgressAndOutlivesTheScene) {
     // A download that ends while the child is elsewhere still counts.
     tap("far");
     harness->seconds(0.45);
+    runUntil(*harness, [&] { return farHeld->reached(); });
     Navigator::Navigate(Scenes::HOME_SCENE);
     harness->frames(2);
+    farHeld->open();
     runUntil(*harness, [&] { return !VideoDownloader::instance().IsInDownloadQueue("far"); });
     EXPECT_TRUE(catalogVideo("far")->isDownloaded);
     std::vector<std::string> playlist;
