@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +24,7 @@
 
 #include "journeys/AppRun.h"
 #include "journeys/Session.h"
+#include "platform/io/PreferenceStore.h"
 #include "platform/io/ZipArchive.h"
 #include "stress/AppSession.h"
 
@@ -274,6 +276,40 @@ TEST_P(BothClocks, EveryPlaceAndBackAgainOnAPhone) {
         ASSERT_TRUE(step(
             {"until-hidden LoadingOverlay/Panel 30", w.backOut, "until-scene " + home + " 30"}));
     }
+    finish();
+}
+
+// The way out of the player that the child does not choose: an episode
+// playing when the parent's time runs out plays to its end, and then
+// Pomtik falls asleep, once.
+TEST_P(BothClocks, AnEpisodeAtTheEndOfTheTimeEndsInTheGoodnight) {
+    {
+        std::filesystem::create_directories(dataDir());
+        platform::PreferenceStore prefs(dataDir() + "/preferences.sqlite");
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char today[16];
+        std::strftime(today, sizeof today, "%Y-%m-%d", &local);
+        prefs.setInt("wind_down_minutes", 15);
+        prefs.setString("wind_down_day", today);
+        prefs.setInt("wind_down_used_seconds", 15 * 60 - 25);
+    }
+    start();
+    ASSERT_TRUE(step(kToHome, 30));
+    ASSERT_TRUE(tapUntilScene("Videos", "VideosScene"));
+    ASSERT_TRUE(step({"until-hidden LoadingOverlay/Panel 30", "until-shown CollectionButton1 30",
+                      "tap CollectionButton1", "until-shown Episode_en_ant_dance 30",
+                      "tap Episode_en_ant_dance", "until-scene VideoPlayer 30"}));
+    ASSERT_TRUE(step({"until-scene GoodnightScene 120"}, 60));
+    const std::string log = session_->outputTail(100000);
+    EXPECT_NE(log.find("Wind-down: the 15 minutes are used up"), std::string::npos) << log;
+    const auto first = log.find("Wind-down: goodnight");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("Wind-down: goodnight", first + 1), std::string::npos)
+        << "the goodnight is asked for once";
+    ASSERT_TRUE(step({"key back", "frames 30"}, 1));
+    EXPECT_EQ(scene(), "GoodnightScene") << "back leads nowhere";
     finish();
 }
 
