@@ -231,6 +231,41 @@ TEST_F(ObjectTest, LoadsWaitForThePreloaderAndTheNewestImmediateLoadWins) {
     scenes.setPreloader({});
 }
 
+// Code that asks for a scene every frame until it changes (a way out taken in
+// Update) must not restart a load that takes longer than a frame.
+TEST_F(ObjectTest, AskingAgainForASceneOnItsWayChangesNothing) {
+    auto& scenes = SceneManager::instance();
+    int built = 0;
+    std::vector<std::function<void()>> waiting;
+    scenes.setPreloader(
+        [&](Object&, std::function<void()> ready) { waiting.push_back(std::move(ready)); });
+    scenes.registerScene("A", [&](Scene&) { ++built; });
+    for (int frame = 0; frame < 10; ++frame) {
+        scenes.LoadScene("A");
+        EXPECT_TRUE(scenes.isLoading("A"));
+        FrameLoop::frame(1.0 / 60);
+    }
+    EXPECT_EQ(built, 1);
+    ASSERT_EQ(waiting.size(), 1u);
+    waiting[0]();
+    scenes.LoadScene("A");
+    FrameLoop::frame(1.0 / 60);
+    EXPECT_EQ(scenes.activeSceneName(), "A");
+    EXPECT_FALSE(scenes.isLoading("A"));
+
+    // Background loads of one scene are one load.
+    auto first = scenes.LoadSceneAsync("A");
+    auto second = scenes.LoadSceneAsync("A");
+    EXPECT_EQ(first, second);
+    FrameLoop::frame(1.0 / 60);
+    ASSERT_EQ(waiting.size(), 2u);
+    waiting[1]();
+    FrameLoop::frame(1.0 / 60);
+    EXPECT_TRUE(first->isDone);
+    EXPECT_EQ(built, 2);
+    scenes.setPreloader({});
+}
+
 // Every object visited once per walk, whichever walk moves one, and the move
 // in place once the walk is over.
 TEST_F(ObjectTest, MovesAskedForDuringAWalkWaitForItsEnd) {
