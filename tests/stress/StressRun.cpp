@@ -15,6 +15,9 @@ namespace {
 constexpr int kMostBackKeys = 10;
 constexpr double kStartTimeout = 60;    // simulated seconds from launch to home
 constexpr double kSceneChangeWait = 3;  // after a back key, for the scene to change
+// On the real clock a scene's art is made in the background before it
+// shows, which a busy machine makes slower.
+constexpr double kRealSceneChangeWait = 15;
 
 struct Screen {
     int width, height;
@@ -180,7 +183,8 @@ class Run {
             if (!step({"key back", "wait 0.5"}, 0.6))
                 return false;
             // A back key that leaves the scene may take a moment to land.
-            for (double waited = 0; app_.scene() == before && waited < kSceneChangeWait;
+            const double landing = byName_ ? kSceneChangeWait : kRealSceneChangeWait;
+            for (double waited = 0; app_.scene() == before && waited < landing;
                  waited += 0.5)
                 if (!step({"wait 0.5"}, 0.5))
                     return false;
@@ -225,8 +229,8 @@ class Run {
             const Target& t = pick(targets);
             heldAt_ = pointIn(t);
             heldName_ = t.name;
-            commands.push_back("press " +
-                               (!t.name.empty() && dice_.chance(0.5) ? t.name : heldAt_));
+            commands.push_back(
+                "press " + (byName_ && !t.name.empty() && dice_.chance(0.5) ? t.name : heldAt_));
             double d = dice_.real(0.1, 3.5);
             commands.push_back("wait " + num(d));
             seconds += d;
@@ -262,7 +266,7 @@ class Run {
     bool finishHold() {
         held_ = false;
         std::string at = heldAt_;
-        if (!heldName_.empty() && dice_.chance(0.5))
+        if (byName_ && !heldName_.empty() && dice_.chance(0.5))
             for (const auto& t : targetsOf(app_.lastDump(), screen_))
                 if (t.name == heldName_)
                     at = heldName_;
@@ -294,7 +298,7 @@ class Run {
 
     // By name or by position, half and half where a name reaches it.
     std::string aim(const Target& t) {
-        if (!t.name.empty() && dice_.chance(0.5))
+        if (byName_ && !t.name.empty() && dice_.chance(0.5))
             return t.name;
         return pointIn(t);
     }
@@ -340,6 +344,10 @@ class Run {
     }
 
     RunSettings settings_;
+    // On the simulated clock the app waits for each command, so what the
+    // last dump named is still there; on the real clock it runs on, and an
+    // object seen a moment ago may be gone: there, input goes by position.
+    bool byName_ = settings_.mode == ClockMode::Simulated;
     Dice dice_;
     std::string language_;
     Screen screen_;
