@@ -391,7 +391,7 @@ TEST_F(RetryTest, AFileThatIsAlreadyWholeIsNotFetchedAgain) {
          body.substr(0, 150000),
          record(body.size(), body.size(), url()),
          [&] { server.serveFile(path, file); },
-         {"bytes=150000-"}},
+         {""}},
         {"a whole record of another address",
          body,
          record(body.size(), body.size(), "x"),
