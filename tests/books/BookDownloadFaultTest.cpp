@@ -17,6 +17,7 @@
 #include "shell/ContentHost.h"
 #include "support/DiskLimit.h"
 #include "support/DownloadFaults.h"
+#include "support/HostileBundles.h"
 
 namespace pomtik {
 namespace {
@@ -126,6 +127,14 @@ TEST_F(BookDownloadFaultTest, EachFaultEndsInOneCallbackAndTheNextRequestIsServe
     };
     faults.insert(faults.end(), std::begin(unusable), std::end(unusable));
     expectEach(faults, books());
+}
+
+TEST_F(BookDownloadFaultTest, AHostileBundleWritesNothingButItsOwnPages) {
+    test::OwnBundle own{.entries = {}, .ownedEntry = pageName(0, ".jpg"), .inPlace = kBundle};
+    for (const auto& [name, data] : book("good"))
+        if (!name.ends_with("/"))
+            own.entries.push_back({name, data});
+    test::expectHostileBundlesHarmless(*this, books(), own);
 }
 
 TEST_F(BookDownloadFaultTest, AFullDiskOrNoNetworkFailsWithoutLeavingAnything) {
