@@ -53,23 +53,24 @@ platform::Routine TransferBundle(std::string url, std::string archivePath,
         platform::runInBackground(
             [archivePath, unpack = std::move(unpack)] {
                 // An escaping exception would leave this routine waiting forever.
+                platform::DownloadFailure failure = platform::DownloadFailure::BadBundle;
                 try {
-                    return unpack(archivePath);
+                    failure = unpack(archivePath);
                 } catch (...) {
                     platform::deleteFile(archivePath);
-                    return platform::DownloadFailure::BadBundle;
                 }
+                // The record, which said the archive was whole, goes only
+                // once the archive has, so a stop before this point unpacks
+                // the same archive again rather than fetching it again. Here
+                // on the worker, as a process that quits lets this job end.
+                platform::ResumableDownload::discard(archivePath);
+                return failure;
             },
             [unpacked](platform::DownloadFailure failure) { *unpacked = failure; });
     }
     while (fetch->succeeded() && !unpacked->has_value())
         co_await platform::NextFrame();
 
-    // The unpacking took the archive away; its record, which said the
-    // archive was whole, goes only now, so a stop before this point unpacks
-    // the same archive again rather than fetching it again.
-    if (fetch->succeeded())
-        platform::ResumableDownload::discard(archivePath);
     outcome->failure = fetch->succeeded() ? **unpacked : fetch->failure();
     outcome->done = true;
 }
