@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -236,6 +237,38 @@ TEST_F(BookDownloaderTest, ARepeatedRequestFetchesAndUnpacksTheBookAgain) {
     EXPECT_EQ(platform::readFile(data(bundle + "/agalinharuiva_00.mp3")), narration());
     EXPECT_EQ(dataFolder(), std::set<std::string>{bundle});
     EXPECT_FALSE(downloader().IsInDownloadQueue(bundle));
+}
+
+TEST_F(BookDownloaderTest, ABookNeverReplacesWhatIsNotItsOwnFolder) {
+    const std::string bundle = "opatinhofeioes";
+    serveArchive(bundle, pagesOf(bundle));
+    test::TempDir elsewhere;
+    ASSERT_TRUE(platform::writeFile(elsewhere.file("kept.txt"), "someone else's"));
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // what holds the book folder's name
+    };
+    const Case cases[] = {
+        {"a file", [&] { ASSERT_TRUE(platform::writeFile(data(bundle), "not a book")); }},
+        {"a link to another folder",
+         [&] { std::filesystem::create_directory_symlink(elsewhere.path(), data(bundle)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const auto before = std::filesystem::symlink_status(data(bundle)).type();
+        auto r = receiver(c.name);
+        request(r, bundle);
+        test::runUntil(harness, [&] { return r.callbacks() == 1; });
+        EXPECT_EQ(r.errors, 1);
+        EXPECT_EQ(std::filesystem::symlink_status(data(bundle)).type(), before);
+        EXPECT_EQ(dataFolder(), std::set<std::string>{bundle}) << "nothing else is left";
+        EXPECT_EQ(platform::readFile(elsewhere.file("kept.txt")), "someone else's");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.path()),
+                                std::filesystem::directory_iterator()),
+                  1);
+        std::filesystem::remove(data(bundle));
+    }
 }
 
 TEST_F(BookDownloaderTest, ARebindAtTheHeadRedirectsTheRunningFetchFurtherBackOnlyItsCallbacks) {
