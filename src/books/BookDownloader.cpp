@@ -203,10 +203,14 @@ platform::DownloadFailure BookDownloader::UnpackBook(const std::string& FileZipP
                                                      const std::string& bundle, int pageCount) {
     const std::string working = platform::pathJoin(OutputFolder, bundle + kUnpackingSuffix);
     const std::string target = platform::pathJoin(OutputFolder, bundle);
+    // A name that is no plain folder name could lead anywhere: nothing of
+    // it is touched.
+    const bool plainName = isPlainName(bundle);
     std::string problem;
     bool diskFull = false;
-    platform::deleteDirectory(working);
-    if (!isPlainName(bundle)) {
+    if (plainName)
+        platform::deleteDirectory(working);
+    if (!plainName) {
         problem = "not a folder name of its own";
     } else if (platform::ZipArchive archive; !archive.open(FileZipPath)) {
         problem = archive.error();
@@ -237,7 +241,8 @@ platform::DownloadFailure BookDownloader::UnpackBook(const std::string& FileZipP
         problem = checkPages(working, bundle, pageCount);
     if (problem.empty())
         placeBook(working, target, problem);
-    platform::deleteDirectory(working);
+    if (plainName)
+        platform::deleteDirectory(working);
     platform::deleteFile(FileZipPath);
     if (problem.empty())
         return platform::DownloadFailure::None;
