@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -26,29 +28,39 @@ namespace {
 // clears it.
 constexpr const char* kUnpackingSuffix = ".unpacking";
 
-// Moves everything below `from` into `to`, replacing files of the same name;
-// a folder that is new at `to` moves in one rename.
-bool moveInto(const std::filesystem::path& from, const std::filesystem::path& to,
-              std::string& problem) {
+// Where a book folder that is being replaced waits until the new one is in
+// place; a name the start-up sweep clears, like the working folder's.
+constexpr const char* kReplacedSuffix = ".replaced.unpacking";
+
+// The file types of a page the reader opens: its picture, its narration
+// and the timing of its words.
+constexpr const char* kPageFiles[] = {".jpg", ".mp3", ".json"};
+
+// Puts the unpacked folder where the book belongs. Only the book's own
+// folder is ever replaced: anything else of that name (a file, a link) is
+// not the book's, and stays.
+bool placeBook(const std::string& working, const std::string& target, std::string& problem) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(from, ec)) {
-        const std::filesystem::path target = to / entry.path().filename();
-        const bool bothFolders =
-            entry.is_directory(ec) && std::filesystem::is_directory(target, ec);
-        if (bothFolders) {
-            if (!moveInto(entry.path(), target, problem))
-                return false;
-            continue;
-        }
-        if (!platform::renamePath(entry.path().string(), target.string(), &ec)) {
-            problem = "cannot move " + entry.path().string() + ": " + ec.message();
-            return false;
-        }
-    }
-    if (ec) {
-        problem = "cannot list " + from.string() + ": " + ec.message();
+    const auto status = fs::symlink_status(target, ec);
+    const std::string replaced = target + kReplacedSuffix;
+    const bool exists = fs::exists(status);
+    if (exists && !fs::is_directory(status)) {
+        problem = target + " is there already and is not the book's folder";
         return false;
     }
+    platform::deleteDirectory(replaced);
+    if (exists && !platform::renamePath(target, replaced, &ec)) {
+        problem = "cannot move the old " + target + " aside: " + ec.message();
+        return false;
+    }
+    if (!platform::renamePath(working, target, &ec)) {
+        problem = "cannot move " + working + " into place: " + ec.message();
+        if (exists)
+            platform::renamePath(replaced, target);
+        return false;
+    }
+    platform::deleteDirectory(replaced);
     return true;
 }
 
@@ -66,6 +78,19 @@ std::string pageFile(const std::string& bundle, int page, const char* extension)
     return bundle.substr(0, bundle.size() >= 2 ? bundle.size() - 2 : 0) + "_" + number + extension;
 }
 
+// The entries a book bundle owns, by stored name, each with the name it has
+// in the book folder: the files of its pages the reader looks for, inside
+// the bundle's folder of the archive.
+std::map<std::string, std::string> ownedEntries(const std::string& bundle, int pageCount) {
+    std::map<std::string, std::string> owned;
+    for (int page = 0; page < pageCount; ++page)
+        for (const char* extension : kPageFiles) {
+            const std::string file = pageFile(bundle, page, extension);
+            owned.emplace(bundle + "/" + file, file);
+        }
+    return owned;
+}
+
 // Empty when every page is there and is what it claims to be.
 std::string checkPages(const std::string& folder, const std::string& bundle, int pageCount) {
     if (pageCount <= 0)
@@ -80,6 +105,11 @@ std::string checkPages(const std::string& folder, const std::string& bundle, int
             return "page " + std::to_string(page) + " has no narration: " + why;
     }
     return {};
+}
+
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos;
 }
 
 std::uint64_t bytesBelow(const std::string& folder) {
@@ -172,22 +202,35 @@ platform::DownloadFailure BookDownloader::UnpackBook(const std::string& FileZipP
                                                      const std::string& OutputFolder,
                                                      const std::string& bundle, int pageCount) {
     const std::string working = platform::pathJoin(OutputFolder, bundle + kUnpackingSuffix);
+    const std::string target = platform::pathJoin(OutputFolder, bundle);
+    // A name that is no plain folder name could lead anywhere: nothing of
+    // it is touched.
+    const bool plainName = isPlainName(bundle);
     std::string problem;
     bool diskFull = false;
-    platform::deleteDirectory(working);
-    {
-        platform::ZipArchive archive;
-        if (!archive.open(FileZipPath)) {
-            problem = archive.error();
-        } else {
-            const platform::ZipArchive::ExtractResult result = archive.extractAll(working);
-            if (!result.refused.empty()) {
-                problem = "entry outside its folder: " + result.refused.front();
-            } else if (!result.ok) {
-                problem = result.error;
-                std::uint64_t total = 0;
-                for (const auto& entry : archive.entries())
-                    total += entry.size;
+    if (plainName)
+        platform::deleteDirectory(working);
+    if (!plainName) {
+        problem = "not a folder name of its own";
+    } else if (platform::ZipArchive archive; !archive.open(FileZipPath)) {
+        problem = archive.error();
+    } else if (std::error_code ec; !platform::createDirectory(working, &ec)) {
+        problem = "cannot create " + working + ": " + ec.message();
+    } else {
+        const auto owned = ownedEntries(bundle, pageCount);
+        const auto result = archive.extractOwned(
+            working,
+            [&](const std::string& name) -> std::optional<std::string> {
+                const auto found = owned.find(name);
+                return found == owned.end() ? std::nullopt : std::optional(found->second);
+            },
+            UnpackByteLimit(FileZipPath));
+        if (!result.refused)
+            LogSkippedEntries(bundle, result.skipped);
+        if (!result.ok) {
+            problem = result.error;
+            if (!result.refused) {
+                const std::uint64_t total = platform::fileSize(FileZipPath).value_or(0);
                 const std::uint64_t written = bytesBelow(working);
                 diskFull = UnpackRanOutOfRoom(problem, OutputFolder,
                                               total > written ? total - written : 0);
@@ -195,10 +238,11 @@ platform::DownloadFailure BookDownloader::UnpackBook(const std::string& FileZipP
         }
     }
     if (problem.empty())
-        problem = checkPages(platform::pathJoin(working, bundle), bundle, pageCount);
+        problem = checkPages(working, bundle, pageCount);
     if (problem.empty())
-        moveInto(working, OutputFolder, problem);
-    platform::deleteDirectory(working);
+        placeBook(working, target, problem);
+    if (plainName)
+        platform::deleteDirectory(working);
     platform::deleteFile(FileZipPath);
     if (problem.empty())
         return platform::DownloadFailure::None;
@@ -221,11 +265,10 @@ UnpackBundle BookDownloader::UnpackerFor(const std::string& bundle) const {
     };
 }
 
-// A bundle that arrived whole but is no book ends like a download: the
-// receiver looks for the book and finds none. Only a transfer that did not
-// deliver, or a disk too full to unpack on, is an error.
+// A bundle that arrived but is no book is a failed download, so the tile
+// says so instead of waiting for a book that is not there.
 bool BookDownloader::EndsInFinish(const BundleOutcome& outcome) const {
-    return outcome.succeeded() || outcome.failure == platform::DownloadFailure::BadBundle;
+    return outcome.succeeded();
 }
 
 }  // namespace pomtik

@@ -17,13 +17,15 @@ namespace pomtik {
 // The archive is bundle + ".zip" while it downloads, continued after a cut
 // or a restart of the app and retried through short failures (see
 // TransferBundle). It unpacks on the background worker into a folder of its
-// own beside the books, which becomes the book folder only once every entry
-// is written and every page's picture decodes and its narration plays; an
-// archive that is damaged, incomplete or holds an entry that would land
-// outside its folder leaves no book at all. The receiver hears of that as a
-// finished download (lastFailure BadBundle) and finds no book; a failed
-// transfer or a full disk is an error. The queue and its one-at-a-time order
-// are BundleQueue's.
+// own beside the books, which becomes the book folder only once every page's
+// picture decodes and its narration plays. A bundle writes nothing but the
+// files of its pages, inside its own folder: any other entry is skipped, and
+// an archive with an entry that could land anywhere else, or that claims far
+// more bytes than it holds, is refused whole. A bundle that is damaged,
+// incomplete or refused leaves no book at all and ends in the error callback
+// (lastFailure BadBundle, where the tile shows the server's panel), like a
+// failed transfer or a full disk (Storage). The queue and its one-at-a-time
+// order are BundleQueue's.
 class BookDownloader : public platform::ComponentOf<BookDownloader>,
                        public IBookDownloader,
                        public BundleQueue {
@@ -57,11 +59,12 @@ class BookDownloader : public platform::ComponentOf<BookDownloader>,
     static std::string ResolveZipPath(const std::string& bundle);
     static std::string ResolveBookPath(const std::string& bundle);
 
-    // Unpacks the archive into OutputFolder and deletes the archive whatever
-    // happened. The entries are written under a working folder first and
-    // moved into OutputFolder only when all of them are and each of the
-    // book's `pageCount` pages has a picture that decodes and a narration
-    // that plays, so a book folder is either whole or absent. Otherwise
+    // Unpacks the book's page files of the archive into OutputFolder /
+    // bundle and deletes the archive whatever happened. They are written
+    // into a working folder first, which takes the book folder's place only
+    // when each of the book's `pageCount` pages has a picture that decodes
+    // and a narration that plays, so a book folder is either whole or absent;
+    // nothing but a folder of the book's own is ever replaced. Otherwise
     // BadBundle, or Storage when the entries did not fit on the disk, with a
     // log line. Touches no app state, so it may run on the background worker.
     static platform::DownloadFailure UnpackBook(const std::string& FileZipPath,

@@ -16,6 +16,10 @@ namespace pomtik {
 namespace {
 
 constexpr double kProgressPollSeconds = 0.01;
+constexpr std::uint64_t kMostExpansion = 16;
+constexpr std::uint64_t kExpansionAllowance = 64 << 20;
+// Enough to see what a bundle brought without one line per entry.
+constexpr std::size_t kSkippedNamesLogged = 5;
 
 }  // namespace
 
@@ -49,12 +53,18 @@ platform::Routine TransferBundle(std::string url, std::string archivePath,
         platform::runInBackground(
             [archivePath, unpack = std::move(unpack)] {
                 // An escaping exception would leave this routine waiting forever.
+                platform::DownloadFailure failure = platform::DownloadFailure::BadBundle;
                 try {
-                    return unpack(archivePath);
+                    failure = unpack(archivePath);
                 } catch (...) {
                     platform::deleteFile(archivePath);
-                    return platform::DownloadFailure::BadBundle;
                 }
+                // The record, which said the archive was whole, goes only
+                // once the archive has, so a stop before this point unpacks
+                // the same archive again rather than fetching it again. Here
+                // on the worker, as a process that quits lets this job end.
+                platform::ResumableDownload::discard(archivePath);
+                return failure;
             },
             [unpacked](platform::DownloadFailure failure) { *unpacked = failure; });
     }
@@ -63,6 +73,22 @@ platform::Routine TransferBundle(std::string url, std::string archivePath,
 
     outcome->failure = fetch->succeeded() ? **unpacked : fetch->failure();
     outcome->done = true;
+}
+
+std::uint64_t UnpackByteLimit(const std::string& archivePath) {
+    return platform::fileSize(archivePath).value_or(0) * kMostExpansion + kExpansionAllowance;
+}
+
+void LogSkippedEntries(const std::string& bundle, const std::vector<std::string>& skipped) {
+    if (skipped.empty())
+        return;
+    std::string names;
+    for (std::size_t i = 0; i < skipped.size() && i < kSkippedNamesLogged; ++i)
+        names += (i ? ", " : "") + skipped[i];
+    if (skipped.size() > kSkippedNamesLogged)
+        names += ", ...";
+    platform::logLine("Skipped " + std::to_string(skipped.size()) + " entries of " + bundle +
+                      " that are no part of it: " + names);
 }
 
 bool UnpackRanOutOfRoom(const std::string& error, const std::string& folder,

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Routine.h"
 #include "platform/io/ResumableDownload.h"
@@ -27,6 +28,16 @@ using UnpackBundle = std::function<platform::DownloadFailure(const std::string& 
 // left in `folder` than the `stillNeeded` bytes still to write.
 bool UnpackRanOutOfRoom(const std::string& error, const std::string& folder,
                         std::uint64_t stillNeeded);
+
+// The most bytes a bundle's entries may unpack to, for an archive of
+// `archivePath`'s size. Pictures, sounds and videos hardly compress, so an
+// archive that claims far more than its own size is a zip bomb, refused
+// before it fills the disk.
+std::uint64_t UnpackByteLimit(const std::string& archivePath);
+
+// Logs, in one line, the entries of a bundle that are no part of it and
+// were not written.
+void LogSkippedEntries(const std::string& bundle, const std::vector<std::string>& skipped);
 
 // The part of a download that both downloaders share: the archive fetched
 // into `archivePath` with resume and retries (ResumableDownload, nothing

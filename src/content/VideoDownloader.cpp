@@ -1,6 +1,8 @@
 #include "content/VideoDownloader.h"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "content/BundleTransfer.h"
 #include "platform/core/Log.h"
@@ -86,7 +88,8 @@ platform::DownloadFailure VideoDownloader::UnpackVideo(const std::string& FileZi
                                                        const std::string& fileName) {
     const std::string wanted = fileName + "/" + fileName + VIDEO_SUFIX;
     const std::string target = platform::pathJoin(OutputFolder, fileName + VIDEO_SAVED_SUFIX);
-    const std::string checking = target + kCheckingSuffix;
+    const std::string checkingName = fileName + VIDEO_SAVED_SUFIX + kCheckingSuffix;
+    const std::string checking = platform::pathJoin(OutputFolder, checkingName);
     std::string problem;
     bool diskFull = false;
     {
@@ -94,16 +97,22 @@ platform::DownloadFailure VideoDownloader::UnpackVideo(const std::string& FileZi
         if (!archive.open(FileZipPath)) {
             problem = archive.error();
         } else {
-            const auto entries = archive.entries();
-            std::size_t index = 0;
-            while (index < entries.size() &&
-                   (entries[index].isFolder || entries[index].name != wanted))
-                ++index;
-            if (index == entries.size()) {
+            // The episode owns its one video and nothing else of the folder.
+            const auto result = archive.extractOwned(
+                OutputFolder,
+                [&](const std::string& name) {
+                    return name == wanted ? std::optional(checkingName) : std::nullopt;
+                },
+                UnpackByteLimit(FileZipPath));
+            LogSkippedEntries(fileName,
+                              result.refused ? std::vector<std::string>{} : result.skipped);
+            if (!result.ok) {
+                problem = result.error;
+                if (!result.refused)
+                    diskFull = UnpackRanOutOfRoom(problem, OutputFolder,
+                                                  platform::fileSize(FileZipPath).value_or(0));
+            } else if (result.filesWritten == 0) {
                 problem = "no entry " + wanted;
-            } else if (!archive.extractEntry(index, checking)) {
-                problem = archive.error();
-                diskFull = UnpackRanOutOfRoom(problem, OutputFolder, entries[index].size);
             } else if (std::string why; !platform::checkVideoFile(checking, &why)) {
                 problem = "the video does not play: " + why;
             } else if (std::error_code error; !platform::renamePath(checking, target, &error)) {

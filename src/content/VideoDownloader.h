@@ -19,7 +19,10 @@ namespace pomtik {
 // TransferBundle); the video is bundle + "_video.m4v". Unpacking runs on the
 // background worker and writes under a temporary name first, and the video
 // takes its name only once it opens and its first picture decodes, so a
-// half-written or broken video is never taken for a downloaded one. The next
+// half-written or broken video is never taken for a downloaded one. The
+// bundle writes that one video and nothing else: any other entry is
+// skipped, and an archive with an entry that could land anywhere else, or
+// that claims far more bytes than it holds, is refused whole. The next
 // request starts only after the callback has run (see BundleQueue); a bundle
 // without a playable video ends in the error callback.
 class VideoDownloader : public platform::ComponentOf<VideoDownloader>,
@@ -52,8 +55,9 @@ class VideoDownloader : public platform::ComponentOf<VideoDownloader>,
 
     // Writes the entry fileName + "/" + fileName + "_video.m4v" of the archive
     // as OutputFolder / fileName + "_video.m4v", then deletes the archive
-    // whatever happened. False when the archive cannot be read, lacks that
-    // entry, the entry is not a video that plays or it cannot be written.
+    // whatever happened. False when the archive cannot be read or is refused,
+    // lacks that entry, the entry is not a video that plays or it cannot be
+    // written.
     // Touches no app state, so it may run on the background worker.
     static bool ExtractZipContent(const std::string& FileZipPath, const std::string& OutputFolder,
                                   const std::string& fileName);

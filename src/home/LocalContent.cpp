@@ -61,7 +61,8 @@ std::string titleOf(const std::string& bundle) {
 // Both downloaders fetch a bundle into bundle + ".zip" in the data folder.
 constexpr const char* kArchiveSuffix = ".zip";
 
-// A book bundle is its story's name followed by the language it is told in.
+// A book bundle is its story's name followed by the language it is told in;
+// the shelf names it in the language the app speaks now.
 struct StoryTitle {
     const char* prefix;
     Strings::StringEnum title;
@@ -83,7 +84,7 @@ std::optional<std::string> bookTitleOf(const std::string& bundle) {
         for (const char* known : {Constants::Languages::PORTUGUESE, Constants::Languages::SPANISH,
                                   Constants::Languages::ENGLISH})
             if (language == known)
-                return Strings::GetTranslation(story.title, language);
+                return Strings::GetTranslation(story.title);
     }
     return std::nullopt;
 }
@@ -142,7 +143,7 @@ std::vector<LocalContent::Item> LocalContent::List() {
                    !name.ends_with(".unpacking")) {  // a book still being unpacked
             items.push_back({.kind = Kind::Book,
                              .bundle = name,
-                             .title = name,
+                             .title = bookTitleOf(name).value_or(name),
                              .bytes = folderBytes(it->path())});
         }
     }

@@ -17,6 +17,7 @@
 #include "shell/ContentHost.h"
 #include "support/DiskLimit.h"
 #include "support/DownloadFaults.h"
+#include "support/HostileBundles.h"
 
 namespace pomtik {
 namespace {
@@ -45,8 +46,9 @@ class BookDownloadFaultTest : public test::BundleFaultTest {
     }
     ~BookDownloadFaultTest() override { ContentHost::setAddress(ContentHost::buildAddress()); }
 
-    // Every page with its picture and narration, a version mark, and some
-    // weight so that a cut half-way lands in the body.
+    // Every page with its picture and narration, a version mark in a timing
+    // file (one of the files a book owns), and some weight so that a cut
+    // half-way lands in the body.
     static ZipEntries book(const std::string& version) {
         ZipEntries entries = {{std::string(kBundle) + "/", ""}};
         const auto pages = BookSubtitles::subtitles().at(kBundle)->size();
@@ -54,8 +56,8 @@ class BookDownloadFaultTest : public test::BundleFaultTest {
             entries.emplace_back(pageName(page, ".jpg"), fixture("page.jpg"));
             entries.emplace_back(pageName(page, ".mp3"), fixture("tone.mp3"));
         }
-        entries.emplace_back(std::string(kBundle) + "/version.txt", version);
-        entries.emplace_back(std::string(kBundle) + "/extras.bin", test::noise(300000, 17));
+        entries.emplace_back(pageName(0, ".json"), version);
+        entries.emplace_back(pageName(1, ".json"), test::noise(300000, 17));
         return entries;
     }
     // The good book with one entry's bytes replaced, or the entry left out.
@@ -70,8 +72,7 @@ class BookDownloadFaultTest : public test::BundleFaultTest {
         return entries;
     }
     std::string version() const {
-        return platform::readFile(harness.dataDir().file(std::string(kBundle) + "/version.txt"))
-            .value_or("none");
+        return platform::readFile(harness.dataDir().file(pageName(0, ".json"))).value_or("none");
     }
 
     // The book downloader as a book tile drives it.
@@ -84,8 +85,8 @@ class BookDownloadFaultTest : public test::BundleFaultTest {
                         url, kBundle, [](float) {}, std::move(onFinish), std::move(onError), {});
                 },
             .lastFailure = [] { return BookDownloader::instance().lastFailure; },
-            // A bundle that arrives but is no book finishes, and the tile finds no book.
-            .unusableBundleFinishes = true,
+            // A bundle that arrives but is no book is a failed download.
+            .unusableBundleFinishes = false,
             .unpacked = {kBundle},
             .expectInPlace =
                 [this](const test::ServerFault& fault) {
@@ -128,14 +129,23 @@ TEST_F(BookDownloadFaultTest, EachFaultEndsInOneCallbackAndTheNextRequestIsServe
     expectEach(faults, books());
 }
 
+TEST_F(BookDownloadFaultTest, AHostileBundleWritesNothingButItsOwnPages) {
+    test::OwnBundle own{.entries = {}, .ownedEntry = pageName(0, ".jpg"), .inPlace = kBundle};
+    for (const auto& [name, data] : book("good"))
+        if (!name.ends_with("/"))
+            own.entries.push_back({name, data});
+    test::expectHostileBundlesHarmless(*this, books(), own);
+}
+
 TEST_F(BookDownloadFaultTest, AFullDiskOrNoNetworkFailsWithoutLeavingAnything) {
     expectFullDiskAndOfflineFail(books());
 }
 
 TEST_F(BookDownloadFaultTest, ABookThatDoesNotFitOnceUnpackedFailsWithoutLeavingAnything) {
     // The archive fits, but a page it holds does not once unpacked.
-    ZipEntries roomy = book("good");
-    roomy.emplace_back(std::string(kBundle) + "/blank.bin", std::string(4 << 20, '\0'));
+    const std::string blank(4 << 20, '\0');
+    ZipEntries roomy = bookWith(pageName(2, ".json"), nullptr);
+    roomy.emplace_back(pageName(2, ".json"), blank);
     serve("roomy.zip", roomy);
     const auto roomySize = platform::fileSize(served.file("roomy.zip")).value_or(0);
     ASSERT_LT(roomySize, 2u << 20);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -59,6 +60,12 @@ class BookDownloaderTest : public ::testing::Test {
     static std::string remotePath(const std::string& bundle) {
         return "/pomtik/v4/historias/" + bundle + "/" + bundle + ".zip";
     }
+    // The stored name of one of the book's page files.
+    static std::string pageFile(const std::string& bundle, int page, const char* extension) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%02d", page);
+        return bundle + "/" + bundle.substr(0, bundle.size() - 2) + "_" + number + extension;
+    }
     // Every page of the book, with a picture and a narration.
     static Entries pagesOf(const std::string& bundle) {
         const std::string prefix = bundle.substr(0, bundle.size() - 2);
@@ -90,7 +97,7 @@ class BookDownloaderTest : public ::testing::Test {
 
 TEST_F(BookDownloaderTest, BundlesAreFetchedOneAfterAnotherEachReportingToItsOwnReceiver) {
     Entries big = pagesOf("os3porquinhospt");
-    big.emplace_back("os3porquinhospt/extras.bin", test::noise(3 << 20));
+    big.emplace_back(pageFile("os3porquinhospt", 0, ".json"), test::noise(3 << 20));
     serveArchive("os3porquinhospt", big);
     // agalinharuivapt is not on the server: 404.
     server.serveText(remotePath("acigarraeaformigapt"), "<html>not an archive</html>");
@@ -117,7 +124,7 @@ TEST_F(BookDownloaderTest, BundlesAreFetchedOneAfterAnotherEachReportingToItsOwn
     harness.frames(5);
 
     EXPECT_EQ(events, (std::vector<std::string>{"progress pigs", "finish pigs", "progress hen",
-                                                "error hen", "progress ants", "finish ants"}));
+                                                "error hen", "progress ants", "error ants"}));
     for (const auto* r : {&pigs, &hen, &ants}) {
         EXPECT_EQ(r->callbacks(), 1) << r->name;
         for (float value : r->progress) {
@@ -133,7 +140,7 @@ TEST_F(BookDownloaderTest, BundlesAreFetchedOneAfterAnotherEachReportingToItsOwn
     EXPECT_EQ(dataFolder(), std::set<std::string>{"os3porquinhospt"})
         << "an unpacked archive goes, a missing one and an answer that is not an archive leave "
            "nothing";
-    EXPECT_EQ(platform::readFile(data("os3porquinhospt/extras.bin")), big.back().second);
+    EXPECT_EQ(platform::readFile(data("os3porquinhospt/os3porquinhos_00.json")), big.back().second);
     EXPECT_EQ(platform::readFile(data("os3porquinhospt/os3porquinhos_01.jpg")), picture());
     EXPECT_EQ(platform::readFile(data("os3porquinhospt/os3porquinhos_01.mp3")), narration());
     EXPECT_TRUE(Book("os3porquinhospt", 17).isDownloaded());
@@ -148,7 +155,7 @@ TEST_F(BookDownloaderTest, AnArchiveThatIsNotWholeAndSafeNeverBecomesABook) {
 
     // Valid, but the data of its large entry is damaged half-way.
     Entries pages = pagesOf(bundle);
-    pages.emplace_back(bundle + "/extras.bin", test::noise(400000));
+    pages.emplace_back(pageFile(bundle, 0, ".json"), test::noise(400000));
     const std::string damaged = served.file("damaged.zip");
     test::makeZip(damaged, pages);
     std::string bytes = *platform::readFile(damaged);
@@ -175,7 +182,8 @@ TEST_F(BookDownloaderTest, AnArchiveThatIsNotWholeAndSafeNeverBecomesABook) {
         auto r = receiver(archive);
         request(r, bundle);
         test::runUntil(harness, [&] { return r.callbacks() == 1; });
-        EXPECT_EQ(r.finished, 1) << "unpacking failures are not download failures";
+        EXPECT_EQ(r.errors, 1) << "a bundle that is no book is a failed download";
+        EXPECT_EQ(downloader().lastFailure, platform::DownloadFailure::BadBundle);
         EXPECT_EQ(dataFolder(), std::set<std::string>{}) << "no book, no archive, no leftovers";
         EXPECT_FALSE(Book(bundle, 18).isDownloaded());
         EXPECT_FALSE(platform::fileExists(platform::pathJoin(outside, escapee)));
@@ -186,8 +194,7 @@ TEST_F(BookDownloaderTest, ABookFolderIsNeverSeenHalfWritten) {
     const std::string bundle = "achapeuzinhovermelhoen";
     Entries pages = pagesOf(bundle);
     for (int page = 2; page < 20; ++page)
-        pages.emplace_back(bundle + "/extras_" + std::to_string(page) + ".bin",
-                           test::noise(2 << 20));
+        pages.emplace_back(pageFile(bundle, page, ".json"), test::noise(2 << 20));
     serveArchive(bundle, pages);
     auto r = receiver("red");
     request(r, bundle);
@@ -230,6 +237,38 @@ TEST_F(BookDownloaderTest, ARepeatedRequestFetchesAndUnpacksTheBookAgain) {
     EXPECT_EQ(platform::readFile(data(bundle + "/agalinharuiva_00.mp3")), narration());
     EXPECT_EQ(dataFolder(), std::set<std::string>{bundle});
     EXPECT_FALSE(downloader().IsInDownloadQueue(bundle));
+}
+
+TEST_F(BookDownloaderTest, ABookNeverReplacesWhatIsNotItsOwnFolder) {
+    const std::string bundle = "opatinhofeioes";
+    serveArchive(bundle, pagesOf(bundle));
+    test::TempDir elsewhere;
+    ASSERT_TRUE(platform::writeFile(elsewhere.file("kept.txt"), "someone else's"));
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // what holds the book folder's name
+    };
+    const Case cases[] = {
+        {"a file", [&] { ASSERT_TRUE(platform::writeFile(data(bundle), "not a book")); }},
+        {"a link to another folder",
+         [&] { std::filesystem::create_directory_symlink(elsewhere.path(), data(bundle)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const auto before = std::filesystem::symlink_status(data(bundle)).type();
+        auto r = receiver(c.name);
+        request(r, bundle);
+        test::runUntil(harness, [&] { return r.callbacks() == 1; });
+        EXPECT_EQ(r.errors, 1);
+        EXPECT_EQ(std::filesystem::symlink_status(data(bundle)).type(), before);
+        EXPECT_EQ(dataFolder(), std::set<std::string>{bundle}) << "nothing else is left";
+        EXPECT_EQ(platform::readFile(elsewhere.file("kept.txt")), "someone else's");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.path()),
+                                std::filesystem::directory_iterator()),
+                  1);
+        std::filesystem::remove(data(bundle));
+    }
 }
 
 TEST_F(BookDownloaderTest, ARebindAtTheHeadRedirectsTheRunningFetchFurtherBackOnlyItsCallbacks) {

@@ -14,6 +14,7 @@
 #include "platform/io/Files.h"
 #include "support/DiskLimit.h"
 #include "support/DownloadFaults.h"
+#include "support/HostileBundles.h"
 
 namespace pomtik {
 namespace {
@@ -59,6 +60,13 @@ class DownloadFaultTest : public test::BundleFaultTest {
     std::string goodVideo;
     std::string otherVideo;
 };
+
+TEST_F(DownloadFaultTest, AHostileBundleWritesNothingButItsOneVideo) {
+    test::expectHostileBundlesHarmless(*this, episodes(),
+                                       {.entries = {{"ep07/ep07_video.m4v", goodVideo}},
+                                        .ownedEntry = "ep07/ep07_video.m4v",
+                                        .inPlace = "ep07_video.m4v"});
+}
 
 TEST_F(DownloadFaultTest, EachFaultEndsInOneCallbackAndTheNextRequestIsServed) {
     std::vector<test::ServerFault> faults = serverFaults();

@@ -63,14 +63,18 @@ class LocalContentTest : public HomeTest {
 };
 
 TEST_F(LocalContentTest, ListsEpisodesByTheirCatalogNameAndBookFoldersWithTheirSizes) {
+    write("acigarraeaformigapt/acigarraeaformiga_00.jpg", 800);
     std::vector<LocalContent::Item> items = LocalContent::List();
-    ASSERT_EQ(items.size(), 3u) << "the archive and the preference file are not content";
+    ASSERT_EQ(items.size(), 4u) << "the archive and the preference file are not content";
     std::vector<LocalContent::Item> expected = {
         {Kind::Episode, episodes[0]->bundle, episodes[0]->name, 3000},
         {Kind::Episode, episodes[1]->bundle, episodes[1]->name, 2 * 1024 * 1024},
     };
     std::sort(expected.begin(), expected.end(),
               [](const auto& a, const auto& b) { return a.bundle < b.bundle; });
+    // A book by its title in the language the app speaks, a folder the
+    // library does not know by its name.
+    expected.push_back({Kind::Book, "acigarraeaformigapt", "The Grasshopper and the Ant", 800});
     expected.push_back({Kind::Book, "historia_1", "historia_1", 1500});
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
@@ -168,7 +172,7 @@ TEST_F(LocalContentTest, UnfinishedDownloadsFollowTheContentNamedAsWhatTheyWillB
     const Row expected[] = {
         {Kind::Episode, "arriving", "arriving", 100, 0},
         {Kind::Episode, arriving->bundle, arriving->name, 1000, 4000},
-        {Kind::Book, "os3porquinhoses", "Los 3 Cerditos", 500, 0},
+        {Kind::Book, "os3porquinhoses", "The 3 Little Pigs", 500, 0},
     };
     ASSERT_EQ(shelf->items.size(), 3u + std::size(expected));
     for (size_t i = 0; i < 3; ++i)

@@ -211,7 +211,9 @@ Padded paddedBook(const fs::path& scratch, const std::string& dir) {
                               "historias" / kBook / (std::string(kBook) + ".zip"))
                                  .string();
     EXPECT_TRUE(fs::exists(demo)) << "run 'make content' first";
-    const auto entries = entriesOf(demo, std::string(kBook) + "/padding.bin", 24 << 20, scratch);
+    // The padding goes into a file the book owns: nothing else is unpacked.
+    const auto entries =
+        entriesOf(demo, std::string(kBook) + "/acigarraeaformiga_00.json", 24 << 20, scratch);
     for (const auto& [name, content] : entries)
         if (!name.ends_with("/"))
             book.whole[dir + name] = content.size();
@@ -232,12 +234,20 @@ void expectWholeOrAbsent(const Padded& bundle) {
     }
 }
 
+// What nextRange() gives for an archive its record says is whole: the next
+// start unpacks it without a request.
+constexpr const char* kNoRequest = "no request";
+
 // The Range the next request for the bundle must carry: the rest of a
 // partial archive kept with its record, else none (a clean restart).
 std::string nextRange(const std::string& archive) {
     const auto record =
         nlohmann::json::parse(platform::readFile(archive + ".resume").value_or(""), nullptr, false);
     const std::uint64_t kept = sizeOf(archive);
+    if (!record.is_discarded() && record.is_object() && kept > 0 &&
+        record.value("bytes", std::uint64_t{0}) == kept &&
+        record.value("total", std::uint64_t{0}) == kept)
+        return kNoRequest;
     if (record.is_discarded() || !record.is_object() || record.value("validator", "").empty() ||
         kept == 0 || kept < record.value("bytes", std::uint64_t{0}))
         return "";
@@ -309,9 +319,15 @@ TEST(DownloadResumeJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
         const std::size_t before = server.requests(r.bundle.remote).size();
         const int pid = startApp(r.script, options(server), data.str());
         ASSERT_GT(pid, 0);
-        // The app started and asked for the bundle: the start was normal.
-        const bool asked =
-            waitFor([&] { return server.requests(r.bundle.remote).size() > before; }, 30s);
+        // The app started and asked for the bundle (or, for an archive that
+        // was whole, unpacked it): the start was normal.
+        const bool whole = expectedRange[&r.bundle] == kNoRequest;
+        const bool asked = waitFor(
+            [&] {
+                return whole ? fs::exists(r.bundle.target)
+                             : server.requests(r.bundle.remote).size() > before;
+            },
+            30s);
         bool reached = asked;
         if (asked && r.unpacking)
             reached = waitFor(
@@ -327,9 +343,13 @@ TEST(DownloadResumeJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
 
         // The request this round made continued what the last kill left.
         const auto requests = server.requests(r.bundle.remote);
-        EXPECT_EQ(requests[before].range, expectedRange[&r.bundle]);
-        if (!requests[before].range.empty()) {
-            EXPECT_EQ(requests[before].status, 206);
+        if (whole) {
+            EXPECT_EQ(requests.size(), before) << "an archive that arrived whole is not asked for";
+        } else {
+            EXPECT_EQ(requests[before].range, expectedRange[&r.bundle]);
+            if (!requests[before].range.empty()) {
+                EXPECT_EQ(requests[before].status, 206);
+            }
         }
 
         if (fs::exists(r.bundle.working))

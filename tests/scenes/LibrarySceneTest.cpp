@@ -248,7 +248,7 @@ TEST_F(LibrarySceneTest, ADownloadKeepsGoingWhileTheChildIsAwayAndTheTileTakesIt
     EXPECT_EQ(server.hits(path("opatinhofeiopt")), 1);
 }
 
-TEST_F(LibrarySceneTest, ADamagedBookLeavesItsTileAsItWasWithoutAPanel) {
+TEST_F(LibrarySceneTest, ADamagedBookShowsTheServerPanelAndIsFetchedAgainOnlyAfterItCloses) {
     ProjectManager::setCurrentLanguage("pt");
     server.serveText(path("achapeuzinhovermelhopt"), "PK\x03\x04 but not really an archive");
     openLibrary();
@@ -260,8 +260,22 @@ TEST_F(LibrarySceneTest, ADamagedBookLeavesItsTileAsItWasWithoutAPanel) {
     EXPECT_TRUE(iconShown(red));
     EXPECT_FALSE(barShown(red));
     EXPECT_FALSE(red.book->isDownloaded());
-    for (const char* panel : {"ConnectionErrorPanel", "ServerErrorPanel", "StorageErrorPanel"})
+    EXPECT_TRUE(panelShown("ServerErrorPanel"));
+    for (const char* panel : {"ConnectionErrorPanel", "StorageErrorPanel"})
         EXPECT_FALSE(panelShown(panel)) << panel;
+
+    // Taps while the panel is up ask nothing more of the server.
+    for (int i = 0; i < 3; ++i) {
+        harness.tap("Book2");
+        run(0.2);
+    }
+    EXPECT_EQ(server.hits(path("achapeuzinhovermelhopt")), 1);
+    EXPECT_FALSE(BookDownloader::instance().IsInDownloadQueue(red.book->bundle));
+
+    ASSERT_TRUE(harness.tap("ServerErrorPanel/Card/CloseButton"));
+    EXPECT_FALSE(panelShown("ServerErrorPanel"));
+    ASSERT_TRUE(harness.tap("Book2"));
+    ASSERT_TRUE(runUntil([&] { return server.hits(path("achapeuzinhovermelhopt")) == 2; }));
 }
 
 }  // namespace

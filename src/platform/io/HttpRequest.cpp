@@ -211,11 +211,10 @@ HttpRequest::Body HttpRequest::openRangeTarget() {
 
 // The body reaches the file in writes of the buffer's size. Written in the
 // pieces libcurl hands to write() (16 KiB each, however large its receive
-// buffer) a fast download takes twice as long, as every system call pays
-// the page cache's bookkeeping again. What
-// is still buffered when the process is killed is lost, but the file only
-// ever holds a prefix of the body, and that is what a later attempt
-// continues from.
+// buffer) a fast download pays the page cache's bookkeeping for every one;
+// a larger buffer would lose more to a kill. What is still buffered when
+// the process is killed is lost, but the file only ever holds a prefix of
+// the body, and that is what a later attempt continues from.
 void HttpRequest::useFileBuffer() {
     fileBuffer_ = std::make_unique<char[]>(kFileBufferSize);
     std::setvbuf(file_, fileBuffer_.get(), _IOFBF, kFileBufferSize);

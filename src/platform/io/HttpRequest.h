@@ -84,7 +84,9 @@ class HttpRequest {
     friend class HttpClient;
     HttpRequest(std::string url, std::string filePath);
 
-    static constexpr std::size_t kFileBufferSize = 1 << 20;
+    // What a kill may lose of a body that arrived: at most this much is held
+    // in memory before it is written to the file.
+    static constexpr std::size_t kFileBufferSize = 64 << 10;
 
     // Where a range request's body goes, once its headers are in.
     enum class Body { Written, Discarded, Refused };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "platform/core/Log.h"
@@ -91,10 +92,37 @@ bool isTransient(const HttpRequest& request) {
     }
 }
 
+// The size a 416's "Content-Range: bytes */N" gives the whole file; none
+// without one.
+std::optional<std::uint64_t> unsatisfiedRangeTotal(const HttpRequest& request) {
+    const std::string value = request.header("Content-Range");
+    if (!value.starts_with("bytes */") || value.size() == 8)
+        return std::nullopt;
+    std::uint64_t total = 0;
+    for (char c : value.substr(8)) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        total = total * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return total;
+}
+
+bool isComplete(const Sidecar& sidecar) {
+    return sidecar.total > 0 && sidecar.bytes == sidecar.total;
+}
+
 }  // namespace
 
 ResumableDownload::ResumableDownload(std::string url, std::string filePath, RetryPolicy policy)
     : url_(std::move(url)), filePath_(std::move(filePath)), policy_(std::move(policy)) {
+    // A file that arrived whole before the app stopped is not asked for again.
+    const auto recorded = readSidecar(sidecarPath(filePath_));
+    if (recorded && recorded->url == url_ && isComplete(*recorded) &&
+        fileSize(filePath_) == recorded->total) {
+        progress_ = 1.0f;
+        done_ = true;
+        return;
+    }
     startAttempt();
 }
 
@@ -172,9 +200,7 @@ void ResumableDownload::noteProgress() {
 void ResumableDownload::attemptEnded() {
     std::shared_ptr<HttpRequest> request = std::move(request_);
     if (request->succeeded()) {
-        deleteFile(sidecarPath(filePath_));
-        progress_ = 1.0f;
-        done_ = true;
+        completed();
         return;
     }
     const DownloadFailure kind =
@@ -183,6 +209,14 @@ void ResumableDownload::attemptEnded() {
         discard(filePath_);
         fail(DownloadFailure::Storage, request->error());
         return;
+    }
+    // Asked for the rest of a file that had all of it already.
+    if (request->statusCode() == 416) {
+        const auto whole = unsatisfiedRangeTotal(*request);
+        if (whole && *whole > 0 && fileSize(filePath_) == *whole) {
+            completed();
+            return;
+        }
     }
     // The kept bytes no longer fit the file on the server: start again once.
     if (request->statusCode() == 416 && !restartedFromZero_) {
@@ -215,6 +249,13 @@ void ResumableDownload::attemptEnded() {
     logLine("Download of " + url_ + " failed (" + request->error() + "); retrying in " +
             std::to_string(wait).substr(0, 4) + " s");
     retryAt_ = Time::time() + wait;
+}
+
+void ResumableDownload::completed() {
+    const std::uint64_t size = fileSize(filePath_).value_or(0);
+    writeSidecar(sidecarPath(filePath_), {url_, validator_, size, size});
+    progress_ = 1.0f;
+    done_ = true;
 }
 
 void ResumableDownload::keepForNextTime(const HttpRequest& request) {
@@ -264,7 +305,9 @@ int ResumableDownload::deleteStalePartials(const std::string& folder, std::chron
         else
             continue;
         const auto written = fs::last_write_time(entry.path(), error);
-        const bool orphan = !name.ends_with(kPartialSuffix) && !fileExists(archive);
+        const bool orphan = name.ends_with(kPartialSuffix)
+                                ? entry.file_size(error) == 0 && !fileExists(sidecarPath(archive))
+                                : !fileExists(archive);
         if (error || (!orphan && now - written < age))
             continue;
         if (name.ends_with(kPartialSuffix))
@@ -284,7 +327,11 @@ std::vector<ResumableDownload::Partial> ResumableDownload::partials(const std::s
             continue;
         Partial partial{name.substr(0, name.size() - std::string(kPartialSuffix).size()),
                         static_cast<std::uint64_t>(entry.file_size(error))};
-        if (const auto sidecar = readSidecar(sidecarPath(entry.path().string())))
+        const auto sidecar = readSidecar(sidecarPath(entry.path().string()));
+        // Nothing was kept: there is nothing to continue.
+        if (!sidecar && partial.bytes == 0)
+            continue;
+        if (sidecar)
             partial.total = sidecar->total;
         found.push_back(std::move(partial));
     }

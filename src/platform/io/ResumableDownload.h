@@ -38,7 +38,11 @@ struct RetryPolicy {
 // fetched under (the ETag, else Last-Modified) and how many there were. A
 // later download of the same address into the same file continues with
 // Range and If-Range; a server that answers with the whole file instead
-// (no range support, or the file changed) replaces what was there.
+// (no range support, or the file changed) replaces what was there. Once the
+// file is whole the sidecar says so (bytes equal to the total the server
+// sent), and a later download of the same address into it is done at once,
+// asking nothing: whoever uses the file deletes it and the sidecar after.
+// A 416 whose Content-Range gives the size the file has means the same.
 //
 // Transient failures (refused or reset connections, time-outs and stalls,
 // 408, 429, 500, 502, 503 and 504) are retried after the policy's waits,
@@ -77,7 +81,8 @@ class ResumableDownload {
     // *.zip, with or without a sidecar) that have not been written to for
     // `age`, with their sidecars, sidecars left without a file, and what
     // interrupted writes left behind (*.part, *.checking, *.tmp-* files and
-    // *.unpacking folders); how many partial downloads went.
+    // *.unpacking folders), and empty files no sidecar speaks for; how many
+    // partial downloads went.
     static int deleteStalePartials(const std::string& folder, std::chrono::seconds age);
 
     struct Partial {
@@ -86,13 +91,15 @@ class ResumableDownload {
         // The whole file's size as its sidecar records it; 0 when unknown.
         std::uint64_t total = 0;
     };
-    // The partial downloads in `folder`, by name.
+    // The partial downloads in `folder`, by name; an empty file no sidecar
+    // speaks for is none.
     static std::vector<Partial> partials(const std::string& folder);
 
   private:
     void startAttempt();
     void attemptEnded();
     void keepForNextTime(const HttpRequest& request);
+    void completed();
     void fail(DownloadFailure failure, std::string error);
     void noteProgress();
 

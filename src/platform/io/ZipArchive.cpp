@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -209,6 +211,8 @@ std::string copyEntry(zip_file_t* entry, int out, std::uint64_t expectedSize) {
             return zip_error_strerror(zip_file_get_error(entry));
         if (n == 0)
             break;
+        if (total + static_cast<std::uint64_t>(n) > expectedSize)
+            return "entry data longer than its stated size";
         if (!writeAll(out, buffer.get(), static_cast<std::size_t>(n)))
             return systemError("write failed");
         total += static_cast<std::uint64_t>(n);
@@ -286,6 +290,91 @@ std::string inflateEntry(int in, int out, const EntryData& entry, std::uint32_t&
     return {};
 }
 
+// Latin letters with a mark, U+00C0 to U+017F, as the letter without it;
+// '*' keeps the character itself.
+constexpr std::string_view kLatinBases =
+    "aaaaaaaceeeeiiii"
+    "dnooooo*ouuuuy**"
+    "aaaaaaaceeeeiiii"
+    "dnooooo*ouuuuy*y"
+    "aaaaaaccccccccdd"
+    "ddeeeeeeeeeegggg"
+    "gggghhhhiiiiiiii"
+    "iiiijjkkklllllll"
+    "lllnnnnnnnnnoooo"
+    "oooorrrrrrssssss"
+    "ssttttttuuuuuuuu"
+    "uuuuwwyyyzzzzzzs";
+static_assert(kLatinBases.size() == 0x180 - 0xc0);
+
+bool isCombiningMark(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036f) || (c >= 0x1ab0 && c <= 0x1aff) ||
+           (c >= 0x1dc0 && c <= 0x1dff) || (c >= 0x20d0 && c <= 0x20ff) ||
+           (c >= 0xfe20 && c <= 0xfe2f);
+}
+
+// One UTF-8 sequence from `at`; a byte that starts none stands for itself.
+char32_t nextCodePoint(std::string_view text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xe  ? 3
+                               : (lead >> 3) == 0x1e ? 4
+                                                     : 0;
+    if (length <= 1 || at + length > text.size()) {
+        ++at;
+        return lead;
+    }
+    char32_t c = lead & (0x7f >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next >> 6) != 0x2) {
+            ++at;
+            return lead;
+        }
+        c = (c << 6) | (next & 0x3f);
+    }
+    at += length;
+    return c;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xc0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xe0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+}
+
+char32_t foldedCodePoint(char32_t c) {
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 'a';
+    if (c >= 0xc0 && c < 0xc0 + kLatinBases.size() && kLatinBases[c - 0xc0] != '*')
+        return static_cast<char32_t>(kLatinBases[c - 0xc0]);
+    switch (c) {
+        case 0x212a:  // KELVIN SIGN, a K to a disk that folds case
+            return 'k';
+        case 0x212b:  // ANGSTROM SIGN, an A with a ring once normalised
+            return 'a';
+        default:
+            return c;
+    }
+}
+
+bool isPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 }  // namespace
 
 ZipArchive::~ZipArchive() {
@@ -360,6 +449,14 @@ std::vector<ZipArchive::Entry> ZipArchive::entries() const {
         entry.name = stat.name ? stat.name : "";
         entry.isFolder = isFolderName(entry.name);
         entry.size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive_, static_cast<zip_uint64_t>(i), 0, &system,
+                                             &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX) {
+            const mode_t type = (attributes >> 16) & S_IFMT;
+            entry.isSpecial = type != 0 && type != S_IFREG && type != S_IFDIR;
+        }
         list.push_back(std::move(entry));
     }
     return list;
@@ -414,7 +511,10 @@ bool ZipArchive::extractEntry(std::size_t index, const std::string& filePath) {
     }
 
     const std::string partial = filePath + ".part";
-    FileDescriptor out(::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // A link left at that name is replaced, never written through.
+    deleteFile(partial);
+    FileDescriptor out(
+        ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.get() < 0)
         return fail("cannot write " + partial + ": " + std::strerror(errno));
 
@@ -484,6 +584,96 @@ ZipArchive::ExtractResult ZipArchive::extractAll(const std::string& folder) {
     }
     result.ok = true;
     return result;
+}
+
+ZipArchive::OwnedResult ZipArchive::extractOwned(const std::string& folder, const EntryOwner& owner,
+                                                 std::uint64_t byteLimit) {
+    OwnedResult result;
+    if (!archive_) {
+        result.error = "no archive is open";
+        return result;
+    }
+    result.error = unconfinedEntry();
+    if (!result.error.empty()) {
+        result.refused = true;
+        return result;
+    }
+    // Decided for every entry before the first byte is written, so a refusal
+    // leaves nothing.
+    const auto list = entries();
+    std::vector<std::pair<std::size_t, std::string>> owned;
+    std::set<std::string> targets;
+    std::uint64_t declared = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].isFolder)
+            continue;
+        std::optional<std::string> target = owner ? owner(list[i].name) : std::nullopt;
+        if (!target) {
+            result.skipped.push_back(list[i].name);
+            continue;
+        }
+        if (!isPlainFileName(*target) || !targets.insert(foldedName(*target)).second) {
+            result.refused = true;
+            result.error = "the entry " + list[i].name + " would be written as " + *target +
+                           ", which is no file of its own";
+            return result;
+        }
+        declared += list[i].size;
+        owned.emplace_back(i, std::move(*target));
+    }
+    if (declared > byteLimit) {
+        result.refused = true;
+        result.error = "its entries declare " + std::to_string(declared) +
+                       " bytes, more than the " + std::to_string(byteLimit) + " it may unpack to";
+        return result;
+    }
+    for (const auto& [index, target] : owned) {
+        if (!extractEntry(index, pathJoin(folder, target))) {
+            result.error = error_;
+            return result;
+        }
+        ++result.filesWritten;
+    }
+    result.ok = true;
+    return result;
+}
+
+std::string ZipArchive::unconfinedEntry() const {
+    std::set<std::string> seen;
+    for (const Entry& entry : entries()) {
+        if (!isSafeEntryName(entry.name))
+            return "the entry " + entry.name + " leads outside its folder";
+        if (entry.isSpecial)
+            return "the entry " + entry.name + " is a link or special file";
+        std::string folded = foldedName(entry.name);
+        if (entry.isFolder)
+            folded += '/';
+        if (!seen.insert(std::move(folded)).second)
+            return "the entry " + entry.name + " is the same file as another entry";
+    }
+    return {};
+}
+
+std::string ZipArchive::foldedName(const std::string& name) {
+    std::string folded;
+    std::string_view rest = name;
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        if (!part.empty() && part != ".") {
+            if (!folded.empty())
+                folded += '/';
+            for (std::size_t at = 0; at < part.size();) {
+                const char32_t c = nextCodePoint(part, at);
+                if (!isCombiningMark(c))
+                    appendUtf8(folded, foldedCodePoint(c));
+            }
+        }
+        if (slash == std::string_view::npos)
+            break;
+        rest.remove_prefix(slash + 1);
+    }
+    return folded;
 }
 
 bool ZipArchive::isSafeEntryName(const std::string& name) {

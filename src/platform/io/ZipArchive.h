@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,12 +24,27 @@ class ZipArchive {
         std::string name;  // the stored path, '/'-separated
         bool isFolder = false;
         std::uint64_t size = 0;  // uncompressed
+        // Stored with Unix attributes of a symbolic link or another special
+        // file: unpacked as a file it would be something else than it says.
+        bool isSpecial = false;
     };
 
     struct ExtractResult {
         bool ok = false;  // every entry that was not refused was written
         int filesWritten = 0;
         std::vector<std::string> refused;  // entries whose path would leave the folder
+        std::string error;                 // why it stopped, when not ok
+    };
+
+    // For an entry's stored name, the plain file name it is written under
+    // in the folder; none for an entry the unpacking does not own.
+    using EntryOwner = std::function<std::optional<std::string>(const std::string& name)>;
+
+    struct OwnedResult {
+        bool ok = false;       // every owned entry was written
+        bool refused = false;  // the archive was refused whole, before anything was written
+        int filesWritten = 0;
+        std::vector<std::string> skipped;  // file entries not owned, not written
         std::string error;                 // why it stopped, when not ok
     };
 
@@ -61,8 +77,29 @@ class ZipArchive {
     // cannot be written.
     ExtractResult extractAll(const std::string& folder);
 
+    // Writes into `folder`, which must exist, only the file entries `owner`
+    // claims, each under the name it gives, after the whole directory has
+    // been looked at: an archive with an entry that names no place inside a
+    // folder (see unconfinedEntry()), or whose owned entries declare more
+    // than `byteLimit` bytes, is refused and nothing is written. No entry
+    // writes more than the size it declares. Stops at the first entry that
+    // cannot be written.
+    OwnedResult extractOwned(const std::string& folder, const EntryOwner& owner,
+                             std::uint64_t byteLimit);
+
+    // Why no folder can hold the archive's entries where they say: one whose
+    // path is absolute or climbs out, one stored as a link or special file,
+    // or two whose names are one file on a disk that ignores case or Unicode
+    // normalisation. Empty when there is none.
+    std::string unconfinedEntry() const;
+
     // False for names that would lead outside the folder they are unpacked into.
     static bool isSafeEntryName(const std::string& name);
+
+    // The path as a disk that ignores case, accents written either way and
+    // empty or "." parts sees it. Broader than any one file system, so that
+    // names it makes equal are never two files of one bundle.
+    static std::string foldedName(const std::string& name);
 
   private:
     bool fail(std::string error);

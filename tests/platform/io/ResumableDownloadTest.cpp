@@ -14,6 +14,7 @@
 #include "platform/core/Time.h"
 #include "platform/io/Files.h"
 #include "platform/io/HttpClient.h"
+#include "platform/io/Json.h"
 #include "support/Harness.h"
 #include "support/HttpTestServer.h"
 #include "support/StaticServer.h"
@@ -95,7 +96,10 @@ TEST_F(StaticServerDownloadTest, AnInterruptedDownloadContinuesWithTheRestOfTheF
     run(second);
     EXPECT_TRUE(second.succeeded()) << second.error();
     EXPECT_EQ(readFile(target), original);
-    EXPECT_FALSE(fileExists(ResumableDownload::sidecarPath(target)));
+    const auto record = Json::parse(readFile(ResumableDownload::sidecarPath(target)).value_or(""));
+    ASSERT_TRUE(record && record->isObject()) << "the record says the file is whole";
+    EXPECT_EQ((*record)["bytes"].asInt(), static_cast<std::int64_t>(original.size()));
+    EXPECT_EQ((*record)["total"].asInt(), static_cast<std::int64_t>(original.size()));
 
     const auto log = server->transferLog();
     ASSERT_EQ(log.size(), 2u);
@@ -341,6 +345,111 @@ TEST_F(RetryTest, PartialsUntouchedForAWeekGoAndTheOthersAreListed) {
     EXPECT_EQ(partials[0].name, "new");
     EXPECT_EQ(partials[0].bytes, 5u);
     EXPECT_EQ(partials[0].total, 0u) << "a sidecar that cannot be read tells no size";
+}
+
+TEST_F(RetryTest, AFileThatIsAlreadyWholeIsNotFetchedAgain) {
+    const std::string body = pomtik::test::noise(200000, 8);
+    const std::string file = served.file("ep07.zip");
+    ASSERT_TRUE(writeFile(file, body));
+    const std::string whole = std::to_string(body.size());
+    auto record = [&](std::uint64_t bytes, std::uint64_t total, const std::string& address) {
+        return "{\"url\":\"" + address +
+               "\",\"validator\":\"\\\"v1\\\"\",\"bytes\":" + std::to_string(bytes) +
+               ",\"total\":" + std::to_string(total) + "}";
+    };
+    struct Case {
+        const char* name;
+        std::string kept;    // the file as the last run left it
+        std::string record;  // its sidecar
+        std::function<void()> serve;
+        std::vector<std::string> ranges;  // of the requests made, in order
+    };
+    const Case cases[] = {
+        {"a record saying the file is whole",
+         body,
+         record(body.size(), body.size(), url()),
+         [&] { server.serveFile(path, file); },
+         {}},
+        {"a 416 that gives the size the file has",
+         body,
+         record(0, body.size(), url()),
+         [&] {
+             server.answerStatus(path, 416, "", {{"Content-Range", "bytes */" + whole}});
+         },
+         {"bytes=" + whole + "-"}},
+        {"a 416 that gives another size",
+         body.substr(0, 150000),
+         record(0, 0, url()),
+         [&] {
+             server.inSequence([&] {
+                 server.answerStatus(path, 416, "", {{"Content-Range", "bytes */100000"}});
+                 server.serveFile(path, file);
+             });
+         },
+         {"bytes=150000-", ""}},
+        {"a whole record of a shorter file",
+         body.substr(0, 150000),
+         record(body.size(), body.size(), url()),
+         [&] { server.serveFile(path, file); },
+         {""}},
+        {"a whole record of another address",
+         body,
+         record(body.size(), body.size(), "x"),
+         [&] { server.serveFile(path, file); },
+         {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = server.requests(path).size();
+        ASSERT_TRUE(writeFile(target, c.kept));
+        ASSERT_TRUE(writeFile(ResumableDownload::sidecarPath(target), c.record));
+        c.serve();
+        ResumableDownload download(url(), target);
+        run(download);
+        EXPECT_TRUE(download.succeeded()) << download.error();
+        EXPECT_EQ(download.progress(), 1.0f);
+        EXPECT_EQ(readFile(target), body);
+        std::vector<std::string> ranges;
+        const auto requests = server.requests(path);
+        for (std::size_t i = before; i < requests.size(); ++i)
+            ranges.push_back(requests[i].range);
+        EXPECT_EQ(ranges, c.ranges);
+        // Whole now, and said to be: the next download asks nothing.
+        ResumableDownload again(url(), target);
+        EXPECT_TRUE(again.succeeded());
+        EXPECT_EQ(server.requests(path).size(), requests.size());
+    }
+}
+
+TEST_F(RetryTest, AnEmptyFileWithoutARecordIsNoPartialAndGoesAtStart) {
+    ASSERT_TRUE(writeFile(dir.file("empty.zip"), ""));
+    ASSERT_TRUE(writeFile(dir.file("started.zip"), ""));
+    ASSERT_TRUE(writeFile(dir.file("started.zip.resume"), "{}"));
+    ASSERT_TRUE(writeFile(dir.file("kept.zip"), "12345"));
+    const auto partials = ResumableDownload::partials(dir.str());
+    std::set<std::string> listed;
+    for (const auto& partial : partials)
+        listed.insert(partial.name);
+    EXPECT_EQ(listed, (std::set<std::string>{"kept", "started"}));
+    EXPECT_EQ(ResumableDownload::deleteStalePartials(dir.str(), std::chrono::days(7)), 1);
+    EXPECT_FALSE(fileExists(dir.file("empty.zip")));
+    EXPECT_TRUE(fileExists(dir.file("started.zip")));
+    EXPECT_TRUE(fileExists(dir.file("kept.zip")));
+}
+
+TEST_F(RetryTest, WhatArrivesReachesTheFileWithinSixtyFourKilobytes) {
+    const std::string body = pomtik::test::noise(1 << 20, 9);
+    const std::string file = served.file("ep07.zip");
+    ASSERT_TRUE(writeFile(file, body));
+    constexpr std::size_t kRest = 700000;
+    // The body rests for longer than any test; the server's stop ends it.
+    server.serveFile(path, file, FileServing{.pauseAt = kRest, .pause = 600s});
+    ResumableDownload download(url(), target);
+    run(download, [&] { return onDisk() >= kRest - (64 << 10); });
+    EXPECT_FALSE(download.isDone());
+    EXPECT_GE(onDisk(), kRest - (64 << 10)) << "a kill now loses at most 64 KiB";
+    EXPECT_LE(onDisk(), kRest);
+    server.stop();
 }
 
 }  // namespace

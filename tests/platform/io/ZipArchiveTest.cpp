@@ -137,6 +137,27 @@ TEST(ZipEntryNames, OnlyNamesInsideTheFolderAreSafe) {
     }
 }
 
+TEST(ZipEntryNames, NamesThatADiskCouldTakeForOneFileFoldAlike) {
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"book/page_00.jpg", "book/page_00.jpg", true},
+        {"book/page_00.jpg", "BOOK/Page_00.JPG", true},
+        {"book/page_00.jpg", "book//./page_00.jpg", true},
+        {"book/caf\xc3\xa9.txt", "book/cafe\xcc\x81.txt", true},     // composed, decomposed
+        {"book/\xc3\x89t\xc3\xa9", "book/\xc3\xa9T\xc3\x89", true},  // accented capitals
+        {"book/kelvin",
+         "book/\xe2\x84\xaa"
+         "elvin",
+         true},  // KELVIN SIGN
+        {"book/page_00.jpg", "book/page_01.jpg", false},
+        {"book/page_00.jpg", "book/page_00.jpg.part", false},
+        {"a/b", "ab", false},
+    };
+    for (const auto& [first, second, same] : cases) {
+        EXPECT_EQ(ZipArchive::foldedName(first) == ZipArchive::foldedName(second), same)
+            << first << " and " << second;
+    }
+}
+
 TEST_F(ZipArchiveTest, FilesThatAreNotZipArchivesFailAtOpen) {
     ASSERT_TRUE(writeFile(dir.file("page.html"), "<html>404 Not Found</html>"));
     ASSERT_TRUE(writeFile(dir.file("empty.zip"), ""));
