@@ -5,7 +5,7 @@ JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 PORT      ?= 8765
 ARGS      ?=
 
-.PHONY: all deps configure build test sanitize stress run content serve stop-server bench format clean
+.PHONY: all deps configure build test test-under-load sanitize stress run content serve stop-server bench format clean
 
 all: build
 
@@ -20,6 +20,12 @@ build: configure
 
 test: build content
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The whole suite three times in a row while every core is kept busy, plain
+# and sanitizer builds (LOAD_ROUNDS to change the three).
+LOAD_ROUNDS ?= 3
+test-under-load: build content
+	@./scripts/test-under-load.sh $(BUILD_DIR) $(SANITIZE_DIR) $(PORT) $(LOAD_ROUNDS)
 
 -include tools/content.mk
 

@@ -1,6 +1,8 @@
 #include "App.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -222,7 +224,30 @@ App::Step App::frame() {
     if (scripted_ && script_.afterDraw() == Automation::Status::Failed)
         return Step::Failed;
     platform::Renderer::instance().present();
+    beat();
     return platform::Device::instance().quitRequested() ? Step::Quit : Step::Continue;
+}
+
+void App::beat() {
+    ++frames_;
+    if (cl_.heartbeatFile.empty())
+        return;
+    if (heartbeat_ < 0) {
+        heartbeat_ =
+            ::open(cl_.heartbeatFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (heartbeat_ < 0) {
+            std::fprintf(stderr, "pomtik: cannot write the heartbeat file %s\n",
+                         cl_.heartbeatFile.c_str());
+            cl_.heartbeatFile.clear();
+            return;
+        }
+    }
+    // Fixed width, so the file never needs truncating between beats.
+    char text[24];
+    const int n = std::snprintf(text, sizeof text, "%20llu\n", frames_);
+    // A beat that cannot be written reads to the watcher as a hang, which it
+    // reports; the app itself goes on.
+    [[maybe_unused]] const ssize_t written = ::pwrite(heartbeat_, text, static_cast<size_t>(n), 0);
 }
 
 App::Step App::scriptBeforeFrame() {
@@ -257,6 +282,8 @@ double App::nextDelta() {
 // --- shutdown ---
 
 void App::shutdown() {
+    if (heartbeat_ >= 0)
+        ::close(heartbeat_);
     platform::FrameLoop::reset();
     platform::SceneManager::instance().setPreloader({});
     platform::Audio::close();

@@ -38,6 +38,7 @@ class App {
 
     Step frame();
     Step scriptBeforeFrame();
+    void beat();
     double nextDelta();
 
     CommandLine cl_;
@@ -45,6 +46,8 @@ class App {
     bool scripted_ = false;
     platform::WindowEvents windowEvents_;
     std::chrono::steady_clock::time_point lastFrame_;
+    int heartbeat_ = -1;
+    unsigned long long frames_ = 0;
 };
 
 }  // namespace pomtik

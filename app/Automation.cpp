@@ -196,6 +196,13 @@ bool Automation::parseLine(const std::string& line, int n, Command& c) {
         c.number = kDefaultSceneTimeout;
         if (w.size() == 3 && (!number(w[2], c.number) || c.number <= 0))
             return bad("timeout must be a number");
+    } else if (v == "until-shown" || v == "until-hidden") {
+        if (w.size() < 2 || w.size() > 3)
+            return bad(v + " wants NAME [TIMEOUT]");
+        c.arg = w[1];
+        c.number = kDefaultSceneTimeout;
+        if (w.size() == 3 && (!number(w[2], c.number) || c.number <= 0))
+            return bad("timeout must be a number");
     } else if (v == "screenshot" || v == "dump") {
         if (w.size() != 2)
             return bad(v + " wants one file name");
@@ -207,6 +214,17 @@ bool Automation::parseLine(const std::string& line, int n, Command& c) {
         return bad("unknown command " + v);
     }
     return true;
+}
+
+bool Automation::shown(const std::string& name) {
+    Object* o = findObject(name);
+    if (!o || !o->activeInHierarchy())
+        return false;
+    // Shown means a finger could reach it: on screen, not still scaled to nothing.
+    auto r = platform::screenRectOf(*o);
+    return r && r->w >= 1 && r->h >= 1 && r->x < static_cast<float>(platform::Screen::width()) &&
+           r->y < static_cast<float>(platform::Screen::height()) && r->x + r->w > 0 &&
+           r->y + r->h > 0;
 }
 
 Object* Automation::findObject(const std::string& name) {
@@ -323,7 +341,8 @@ Automation::Status Automation::startCommand(Command& c) {
     startedAt_ = platform::Time::time();
     startedFrame_ = platform::Time::frameCount();
     stage_ = 0;
-    if (v == "wait" || v == "frames" || v == "until-scene") {
+    if (v == "wait" || v == "frames" || v == "until-scene" || v == "until-shown" ||
+        v == "until-hidden") {
         inProgress_ = true;
         return continueCommand(c);
     }
@@ -388,6 +407,14 @@ Automation::Status Automation::continueCommand(Command& c) {
             return fail(c, "scene " + c.arg + " not reached in " + seconds(c.number) +
                                " s (now in " +
                                platform::SceneManager::instance().activeSceneName() + ")");
+        return Status::Running;
+    }
+    if (v == "until-shown" || v == "until-hidden") {
+        if (shown(c.arg) == (v == "until-shown"))
+            return done();
+        if (platform::Time::time() - startedAt_ > c.number)
+            return fail(c, c.arg + (v == "until-shown" ? " not shown" : " still shown") +
+                               " after " + seconds(c.number) + " s");
         return Status::Running;
     }
     if (v == "tap") {

@@ -14,6 +14,7 @@ namespace pomtik {
 // Runs an automation script, one command a line, against the running app:
 //   wait SECONDS | frames N | tap NAME | tap X Y | drag NAME|X Y to X Y [SECONDS]
 //   press NAME | release NAME | key back | until-scene NAME [TIMEOUT]
+//   until-shown NAME [TIMEOUT] | until-hidden NAME [TIMEOUT]
 //   screenshot FILE.png | dump FILE.json | quit
 // Blank lines and lines starting with # are skipped. The whole script is
 // checked before it runs, so a typo fails at once and names its line.
@@ -42,6 +43,8 @@ class Automation {
     // The first active object with this name (or path) in the active scene,
     // then among the objects that survive scene changes.
     static platform::Object* findObject(const std::string& name);
+    // Whether an object of that name (or path) is active on screen.
+    static bool shown(const std::string& name);
 
   private:
     struct Target {

@@ -38,7 +38,8 @@ const char* CommandLine::usage() {
            "  --offline               pretend there is no network\n"
            "  --content-host URL      fetch episodes and books from URL instead of the build's "
            "server\n"
-           "  --log-sounds            write a line to the log for every sound played\n";
+           "  --log-sounds            write a line to the log for every sound played\n"
+           "  --heartbeat FILE        keep the number of frames run so far in FILE\n";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
@@ -70,6 +71,9 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 return std::nullopt;
         } else if (a == "--data-dir") {
             if (!value(cl.dataDir))
+                return std::nullopt;
+        } else if (a == "--heartbeat") {
+            if (!value(cl.heartbeatFile))
                 return std::nullopt;
         } else if (a == "--content-host") {
             if (!value(v))

@@ -22,6 +22,9 @@ struct CommandLine {
     bool offline = false;
     std::optional<std::string> contentHost;
     bool logSounds = false;
+    // Where the number of frames run so far is kept, for a tool that tells a
+    // slow run from a hung one; empty for none.
+    std::string heartbeatFile;
     bool help = false;
 
     // Parses argv; on a bad argument returns nothing and sets `error`.

@@ -21,6 +21,8 @@ PACKAGES=(
   nginx-light
   # headless rendering helpers
   xvfb xauth
+  # a busy machine for `make test-under-load`
+  stress-ng
 )
 
 missing=()

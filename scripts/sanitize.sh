@@ -30,7 +30,7 @@ done
 #    the navigator tests whose harness starts the bridge).
 #  - The GL driver is unloaded before the leak check runs, so what it keeps
 #    can no longer be traced to it and suppressed by its library.
-no_leak_check='^(AndroidBridgeTest|NavigatorTest)\.|PictureOnGlTest|^AppBoot\.TheClockIsSimulatedOnly|^WindowJourney\.'
+no_leak_check='^(AndroidBridgeTest|NavigatorTest)\.|PictureOnGlTest|^AppBoot\.TheClockIsSimulatedOnly|^WindowJourneys?\.'
 
 cd "$out"
 status=0

@@ -148,7 +148,11 @@ void BookSceneManager::LoadPage(int index) {
 }
 
 void BookSceneManager::Update() {
+    // The way out is taken once: a second back or Home while the barrier
+    // closes changes nothing.
     Navigator::HandleBack([this] {
+        if (isExiting)
+            return;
         isExiting = true;
         OpenLibraryScene();
     });
@@ -406,6 +410,8 @@ void BookSceneManager::OnMiddleClicked() {
 }
 
 void BookSceneManager::NavigateLibrary() {
+    if (isExiting)
+        return;
     isExiting = true;
     SoundManager::instance().PlayClickSound();
     OpenLibraryScene();

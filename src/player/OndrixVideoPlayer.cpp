@@ -148,8 +148,10 @@ void OndrixVideoPlayer::Update() {
     // The hold is kept all along, so the frame the time runs out finds it.
     if (surface && (surface->isPlaying() || isSliderInteracting) && !hasBack)
         WindDownTimer::instance().HoldGoodnight();
-    if (hasBack)
+    if (hasBack && !backTaken_) {
+        backTaken_ = true;
         Navigator::NavigateBack();
+    }
     if (hasPendingVideo) {
         SetVideoPlayer();
         hasPendingVideo = false;

@@ -105,6 +105,9 @@ class OndrixVideoPlayer : public platform::ComponentOf<OndrixVideoPlayer> {
     void FixedUpdate() override;
 
   private:
+    // The way back is taken once; `hasBack` stays set so the leaving player
+    // no longer holds the goodnight back.
+    bool backTaken_ = false;
     platform::Routine HideControlsTimer();
     void startHideTimer();
     void stopHideTimer();

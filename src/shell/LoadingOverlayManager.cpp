@@ -21,7 +21,10 @@ void LoadingOverlayManager::OnDestroy() {
 }
 
 void LoadingOverlayManager::LoadSceneWithTransition(const std::string& sceneName) {
-    platform::startRoutine(object(), LoadSceneAssync(sceneName));
+    if (isTransitioningTo(sceneName))
+        return;
+    loadingScene_ = sceneName;
+    transition_ = platform::startRoutine(object(), LoadSceneAssync(sceneName));
 }
 
 platform::Routine LoadingOverlayManager::LoadSceneAssync(std::string scene) {
@@ -35,6 +38,7 @@ platform::Routine LoadingOverlayManager::LoadSceneAssync(std::string scene) {
     load->allowSceneActivation = true;
     while (!load->isDone)
         co_await platform::NextFrame();
+    loadingScene_.clear();
     if (animator)
         animator->SetBool(IS_LOADING, false);
     if (!first)

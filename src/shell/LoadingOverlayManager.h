@@ -29,8 +29,17 @@ class LoadingOverlayManager : public platform::ComponentOf<LoadingOverlayManager
     void Start() override;
     void OnDestroy() override;
 
+    // A transition to the scene already being transitioned to is not started
+    // again.
     void LoadSceneWithTransition(const std::string& sceneName);
     platform::Routine LoadSceneAssync(std::string scene);
+    bool isTransitioningTo(const std::string& sceneName) const {
+        return transition_.running() && loadingScene_ == sceneName;
+    }
+
+  private:
+    std::string loadingScene_;
+    platform::RoutineHandle transition_;
 };
 
 }  // namespace pomtik

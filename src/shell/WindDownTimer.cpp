@@ -138,6 +138,9 @@ void WindDownTimer::Update() {
     Count(platform::Time::deltaTime(), scene);
     if (!GoodnightDue(scene))
         return;
+    // Due on every frame until the scene has changed; asked for once.
+    if (platform::SceneManager::instance().isLoading(Navigator::Scenes::GOODNIGHT_SCENE))
+        return;
     platform::logLine("Wind-down: goodnight");
     Navigator::Navigate(Navigator::Scenes::GOODNIGHT_SCENE);
 }

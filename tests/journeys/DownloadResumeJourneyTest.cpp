@@ -80,11 +80,13 @@ TEST(DownloadResumeJourney, ADownloadCutAndKilledContinuesFromWhereItStoppedAfte
     const std::uint64_t size = sizeOf(demoArchive());
     const std::uint64_t cut = size * 6 / 10;
     HttpTestServer server;
-    // The first answer stops at 60 % and holds the line; the next one rests
-    // at its start a moment, so the bar can be looked at, then sends the rest.
+    // The first answer stops at 60 % and holds the line; the next one holds
+    // at its start until the bar has been looked at, then sends the rest.
+    auto holdsTheLine = std::make_shared<Gate>();
+    auto looked = std::make_shared<Gate>();
     server.inSequence([&] {
-        server.serveFile(archiveOnServer(), demoArchive(), {.pauseAt = cut, .pause = 20s});
-        server.serveFile(archiveOnServer(), demoArchive(), {.pauseAt = 0, .pause = 1000ms});
+        server.serveFile(archiveOnServer(), demoArchive(), cut, holdsTheLine);
+        server.serveFile(archiveOnServer(), demoArchive(), 0, looked);
     });
     TempDir data;
     const std::string dir = data.str() + "/";
@@ -101,19 +103,25 @@ TEST(DownloadResumeJourney, ADownloadCutAndKilledContinuesFromWhereItStoppedAfte
     EXPECT_TRUE(fs::exists(partial + ".resume"));
     EXPECT_FALSE(fs::exists(dir + kBundle + "_video.m4v"));
 
-    // The app's clock runs far ahead of the server's rest: the tile is looked
-    // at during it, and the run goes on until the episode is in place.
+    // The tile is looked at while the server holds the rest back, and the
+    // run goes on until the episode is in place.
     const std::string video = dir + kBundle + "_video.m4v";
     const int second = startApp(toVideos() + "dump " + dir + "before.json\ntap Episode_" + kBundle +
                                     "\nwait 0.45\ndump " + dir + "resumed.json\nscreenshot " +
                                     artefactPath("download_resumed.png") + "\nwait 100000\n",
                                 options(server), data.str());
     ASSERT_GT(second, 0);
-    const bool downloaded = waitFor([&] { return fs::exists(video); }, 30s);
-    std::this_thread::sleep_for(200ms);
+    const bool seen = waitFor([&] { return fs::exists(dir + "resumed.json"); }, 60s);
+    looked->open();
+    // In place, and the partial with its record cleared away.
+    const bool downloaded = waitFor(
+        [&] {
+            return fs::exists(video) && !fs::exists(partial) && !fs::exists(partial + ".resume");
+        },
+        60s);
     kill(second, SIGTERM);
     EXPECT_EQ(finishApp(second), 0) << "a headless run ends cleanly on SIGTERM";
-    ASSERT_TRUE(downloaded) << platform::readFile(dir + "app.log").value_or("");
+    ASSERT_TRUE(seen && downloaded) << platform::readFile(dir + "app.log").value_or("");
     EXPECT_TRUE(Dump::read(dir + "before.json").partShown(kBundle, "DownloadIcon"))
         << "a partial download does not count as on the device";
     Dump resumed = Dump::read(dir + "resumed.json");

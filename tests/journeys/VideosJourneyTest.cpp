@@ -15,6 +15,7 @@
 #include "journeys/AppRun.h"
 #include "journeys/SceneDump.h"
 #include "platform/device/NetworkReachability.h"
+#include "stress/AppSession.h"
 #include "support/HttpTestServer.h"
 
 namespace pomtik::test {
@@ -24,7 +25,7 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 // Every file of the demo content at its place in the tree; one archive may
-// be held back halfway for a while, so a download can be watched.
+// be held back halfway for a while.
 void serveDemoContent(HttpTestServer& server, const std::string& slowBundle = {},
                       std::chrono::milliseconds pause = {}) {
     const std::filesystem::path root = std::filesystem::path(POMTIK_BINARY_DIR) / "content";
@@ -125,46 +126,70 @@ TEST(VideosJourney, SpanishOpensOnSongsWithoutTheAdventuresOnAPhone) {
 }
 
 TEST(VideosJourney, AnEpisodeDownloadsWithItsBarRisingThenASingleTapOpensThePlayer) {
+    // The server holds the second half of the archive back until the test
+    // lets it go: meanwhile the child goes home and comes back.
     HttpTestServer server;
-    serveDemoContent(server, "pt_sleepy_snail", 4000ms);
-    TempDir data;
-    const std::string dir = data.str() + "/";
-    // Real time, so the server's pause is seen on screen. While it holds the
-    // second half back, the child goes home and comes back.
-    AppRun run = runApp(
-        toVideos("VideosScene", true) + "tap Episode_pt_sleepy_snail\nwait 0.9\ndump " + dir +
-            "downloading.json\nscreenshot " + artefactPath("videos_tablet_downloading.png") +
-            "\ntap BackButton\nuntil-scene HomeScene 5\nwait 0.3\ntap Videos\n"
-            "until-scene VideosScene 5\nwait 0.3\ndump " +
-            dir + "returned.json\nwait 4\ndump " + dir + "done.json\nscreenshot " +
-            artefactPath("videos_tablet_downloaded.png") +
-            "\ntap Episode_pt_sleepy_snail\nwait 0.25\ndump " + dir +
-            "waiting.json\nuntil-scene VideoPlayer 2\n",
-        args({"--system-language", "pt_BR", "--real-clock"}, &server), data.str());
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(server.hits(archivePath("pt_sleepy_snail")), 1);
-
-    Dump downloading = Dump::read(dir + "downloading.json");
+    serveDemoContent(server);
+    const std::string archive = std::string(POMTIK_BINARY_DIR) +
+                                "/content/videos/android/pt_sleepy_snail/pt_sleepy_snail.zip";
+    auto halfWay = std::make_shared<Gate>();
+    server.serveFile(archivePath("pt_sleepy_snail"), archive,
+                     std::filesystem::file_size(archive) / 2, halfWay);
+    TempDir work;
+    const std::string dir = work.str() + "/data/";
+    stress::AppSession app(std::string(POMTIK_BINARY_DIR) + "/pomtik",
+                           args({"--system-language", "pt_BR"}, &server), work.str(),
+                           stress::ClockMode::Real);
+    ASSERT_TRUE(app.start());
+    auto step = [&](const std::vector<std::string>& commands) {
+        const auto outcome = app.step(commands, 30);
+        EXPECT_EQ(outcome, stress::AppSession::Outcome::Ok) << app.ending() << app.outputTail();
+        return outcome == stress::AppSession::Outcome::Ok;
+    };
+    ASSERT_TRUE(step({"until-scene HomeScene 60", "wait 0.3", "key back", "wait 0.8", "tap Videos",
+                      "until-scene VideosScene 30", "until-shown Episode_pt_sleepy_snail 30",
+                      "tap Episode_pt_sleepy_snail",
+                      "until-shown Episode_pt_sleepy_snail/DownloadProgress 30"}));
+    for (int looks = 0; looks < 300 && !halfWay->reached(); ++looks)
+        ASSERT_TRUE(step({"wait 0.1"}));
+    ASSERT_TRUE(halfWay->reached()) << "the download reached the middle of the archive";
+    // Every byte before the gate is on its way; the bar shows what came.
+    Dump downloading{app.lastDump()};
+    for (int looks = 0; looks < 300 && downloading.progress("pt_sleepy_snail") < 0.2; ++looks) {
+        ASSERT_TRUE(step({"wait 0.1"}));
+        downloading = Dump{app.lastDump()};
+    }
+    ASSERT_TRUE(step({"screenshot " + artefactPath("videos_tablet_downloading.png")}));
     EXPECT_TRUE(downloading.partShown("pt_sleepy_snail", "DownloadProgress"));
     EXPECT_FALSE(downloading.partShown("pt_sleepy_snail", "DownloadIcon"));
     const double halfway = downloading.progress("pt_sleepy_snail");
     EXPECT_GT(halfway, 0.2);
     EXPECT_LT(halfway, 0.9);
 
-    Dump returned = Dump::read(dir + "returned.json");
+    ASSERT_TRUE(step({"tap BackButton", "until-scene HomeScene 30", "wait 0.3", "tap Videos",
+                      "until-scene VideosScene 30", "until-shown Episode_pt_sleepy_snail 30"}));
+    Dump returned{app.lastDump()};
     EXPECT_TRUE(returned.partShown("pt_sleepy_snail", "DownloadProgress"))
         << "the new tile takes over the running download";
     EXPECT_FALSE(returned.partShown("pt_sleepy_snail", "DownloadIcon"));
     EXPECT_GE(returned.progress("pt_sleepy_snail"), halfway - 0.01);
 
-    Dump done = Dump::read(dir + "done.json");
+    halfWay->open();
+    ASSERT_TRUE(step({"until-hidden Episode_pt_sleepy_snail/DownloadProgress 60",
+                      "screenshot " + artefactPath("videos_tablet_downloaded.png")}));
+    Dump done{app.lastDump()};
     EXPECT_FALSE(done.partShown("pt_sleepy_snail", "DownloadProgress"));
     EXPECT_FALSE(done.partShown("pt_sleepy_snail", "DownloadIcon"));
     EXPECT_TRUE(std::filesystem::exists(dir + "pt_sleepy_snail_video.m4v"));
     EXPECT_FALSE(std::filesystem::exists(dir + "pt_sleepy_snail.zip"));
 
-    EXPECT_EQ(Dump::read(dir + "waiting.json").scene(), "VideosScene")
+    // One tap, then the second-tap window on the app's own clock.
+    ASSERT_TRUE(step({"tap Episode_pt_sleepy_snail", "wait 0.25"}));
+    EXPECT_EQ(app.scene(), "VideosScene")
         << "the player opens only once the second-tap window has passed";
+    ASSERT_TRUE(step({"until-scene VideoPlayer 30"}));
+    EXPECT_EQ(app.finish(), stress::AppSession::Outcome::Ok) << app.ending();
+    EXPECT_EQ(server.hits(archivePath("pt_sleepy_snail")), 1);
 }
 
 TEST(VideosJourney, ADoubleTapMarksAFavoriteThatSurvivesARestart) {

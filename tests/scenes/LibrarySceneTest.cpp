@@ -54,9 +54,9 @@ class LibrarySceneTest : public ::testing::Test {
     }
 
     // A book bundle on the server, every page with a picture and a
-    // narration, big enough that its bar is seen rising: the body rests
-    // half-way.
-    void serveBook(const std::string& bundle, std::chrono::milliseconds rest = 300ms) {
+    // narration. With `held`, the body holds half-way until the returned
+    // gate opens, so its bar is seen part-way up.
+    std::shared_ptr<test::Gate> serveBook(const std::string& bundle, bool held = false) {
         static const std::string picture =
             platform::readFile(std::string(POMTIK_MEDIA_FIXTURES) + "/page.jpg").value_or("");
         static const std::string narration =
@@ -73,7 +73,13 @@ class LibrarySceneTest : public ::testing::Test {
         entries.emplace_back(bundle + "/extras.bin", test::noise(400000));
         const std::string zip = served.file(bundle + ".zip");
         test::makeZip(zip, entries);
-        server.serveFile(path(bundle), zip, 200000, rest);
+        if (!held) {
+            server.serveFile(path(bundle), zip);
+            return nullptr;
+        }
+        auto gate = std::make_shared<test::Gate>();
+        server.serveFile(path(bundle), zip, 200000, gate);
+        return gate;
     }
     static std::string path(const std::string& bundle) {
         return "/pomtik/v4/historias/" + bundle + "/" + bundle + ".zip";
@@ -118,7 +124,7 @@ class LibrarySceneTest : public ::testing::Test {
 
 TEST_F(LibrarySceneTest, ABookIsFetchedOnTheFirstTapAndOpenedOnTheNext) {
     ProjectManager::setCurrentLanguage("es");
-    serveBook("agalinharuivaes");
+    auto halfWay = serveBook("agalinharuivaes", true);
     openLibrary();
     BookElement& hen = tile(3);
     ASSERT_TRUE(hen.book);
@@ -130,14 +136,12 @@ TEST_F(LibrarySceneTest, ABookIsFetchedOnTheFirstTapAndOpenedOnTheNext) {
     ASSERT_TRUE(harness.tap("Book3"));
     EXPECT_FALSE(iconShown(hen));
     EXPECT_TRUE(barShown(hen));
-    std::vector<float> values;
-    ASSERT_TRUE(runUntil([&] {
-        values.push_back(hen.downloadProgress->value());
-        return hen.book->isDownloaded() && !barShown(hen);
-    }));
-    EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](float v) {
+    EXPECT_TRUE(runUntil([&] {
+        const float v = hen.downloadProgress->value();
         return v > 0.3f && v < 1;
     })) << "the bar rose while the book came";
+    halfWay->open();
+    ASSERT_TRUE(runUntil([&] { return hen.book->isDownloaded() && !barShown(hen); }));
     EXPECT_FALSE(iconShown(hen));
     EXPECT_EQ(server.hits(path("agalinharuivaes")), 1);
 
@@ -172,7 +176,7 @@ TEST_F(LibrarySceneTest, ASecondBookTappedWhileTheLibraryClosesIsTheOneThatOpens
 
 TEST_F(LibrarySceneTest, WithoutAHundredMegabytesFreeTheStoragePanelShowsAndNothingIsFetched) {
     ProjectManager::setCurrentLanguage("pt");
-    serveBook("os3porquinhospt", 0ms);
+    serveBook("os3porquinhospt");
     setDevice(99, false);
     openLibrary();
     ASSERT_TRUE(harness.tap("Book1"));
@@ -203,7 +207,7 @@ TEST_F(LibrarySceneTest, AFailedDownloadResetsTheTileAndNamesTheCause) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.panel);
         if (c.diskFills)
-            serveBook("acigarraeaformigaen", 0ms);
+            serveBook("acigarraeaformigaen");
         setDevice(10000, c.offline);
         openLibrary();
         BookElement& ants = tile(4);
@@ -274,10 +278,11 @@ TEST_F(LibrarySceneTest, EachErrorPanelClicksAsItCloses) {
 
 TEST_F(LibrarySceneTest, ADownloadKeepsGoingWhileTheChildIsAwayAndTheTileTakesItUpAgain) {
     ProjectManager::setCurrentLanguage("pt");
-    serveBook("opatinhofeiopt", 1500ms);
+    auto halfWay = serveBook("opatinhofeiopt", true);
     openLibrary();
     ASSERT_TRUE(harness.tap("Book5"));
     ASSERT_TRUE(runUntil([&] { return tile(5).downloadProgress->value() > 0; }));
+    ASSERT_TRUE(runUntil([&] { return halfWay->reached(); }));
     platform::SceneManager::instance().LoadScene("HomeScene");
     run(0.2);
     openLibrary();
@@ -286,6 +291,7 @@ TEST_F(LibrarySceneTest, ADownloadKeepsGoingWhileTheChildIsAwayAndTheTileTakesIt
     EXPECT_TRUE(barShown(duckling));
     EXPECT_FALSE(iconShown(duckling));
     // A new tile's bar starts empty: it moves only by the running download's reports.
+    halfWay->open();
     EXPECT_TRUE(runUntil([&] { return duckling.downloadProgress->value() > 0; }))
         << "the new tile hears of the running download";
     ASSERT_TRUE(runUntil([&] { return duckling.book->isDownloaded() && !barShown(duckling); }));

@@ -20,8 +20,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// What a frame may take at most before the app counts as hung.
+// How long the frame count may stand still before the app counts as hung,
+// and how long the start may take before its first frame.
 constexpr double kHangSeconds = 10;
+constexpr double kFirstFrameSeconds = 60;
 constexpr const char* kReplayDump = "stress-last.json";
 
 std::string shellQuoted(const std::string& s) {
@@ -36,10 +38,34 @@ std::string shellQuoted(const std::string& s) {
 
 }  // namespace
 
-AppSession::AppSession(std::string program, std::vector<std::string> args, std::string workFolder)
-    : program_(std::move(program)), args_(std::move(args)), folder_(std::move(workFolder)) {
+AppSession::AppSession(std::string program, std::vector<std::string> args, std::string workFolder,
+                       ClockMode mode)
+    : program_(std::move(program)),
+      args_(std::move(args)),
+      folder_(std::move(workFolder)),
+      mode_(mode) {
     dumpPath_ = (fs::path(folder_) / "dump.json").string();
     logPath_ = (fs::path(folder_) / "output.log").string();
+    heartbeatPath_ = (fs::path(folder_) / "heartbeat").string();
+}
+
+std::vector<std::string> AppSession::modeArgs() const {
+    switch (mode_) {
+        case ClockMode::Simulated:
+            return {"--headless"};
+        case ClockMode::Real:
+            return {"--headless", "--real-clock"};
+        case ClockMode::Window:
+            return {};
+    }
+    return {};
+}
+
+unsigned long long AppSession::beats() const {
+    std::ifstream in(heartbeatPath_);
+    unsigned long long n = 0;
+    in >> n;
+    return n;
 }
 
 AppSession::~AppSession() {
@@ -49,6 +75,7 @@ AppSession::~AppSession() {
 bool AppSession::start() {
     fs::create_directories(folder_);
     fs::remove(dumpPath_);
+    fs::remove(heartbeatPath_);
     // A program that died must not take the tool with it on the next write.
     signal(SIGPIPE, SIG_IGN);
     int fds[2];
@@ -58,8 +85,11 @@ bool AppSession::start() {
     argv.insert(argv.end(), args_.begin(), args_.end());
     argv.emplace_back("--data-dir");
     argv.push_back((fs::path(folder_) / "data").string());
-    for (const char* a : {"--headless", "--script", "-"})
+    for (const auto& a : modeArgs())
+        argv.push_back(a);
+    for (const char* a : {"--script", "-", "--heartbeat"})
         argv.emplace_back(a);
+    argv.push_back(heartbeatPath_);
     std::vector<char*> raw;
     for (auto& a : argv)
         raw.push_back(a.data());
@@ -68,6 +98,10 @@ bool AppSession::start() {
     if (pid_ < 0)
         return false;
     if (pid_ == 0) {
+        // A window run needs the display it was given, whatever the test
+        // runner set for headless ones.
+        if (mode_ == ClockMode::Window)
+            unsetenv("SDL_VIDEODRIVER");
         dup2(fds[0], STDIN_FILENO);
         int log = open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0) {
@@ -132,8 +166,7 @@ void AppSession::kill() {
     }
 }
 
-AppSession::Outcome AppSession::step(const std::vector<std::string>& commands,
-                                     double simulatedSeconds) {
+AppSession::Outcome AppSession::step(const std::vector<std::string>& commands, double seconds) {
     if (pid_ < 0)
         return signal_ ? Outcome::Crashed : Outcome::Exited;
     for (const auto& c : commands)
@@ -144,9 +177,13 @@ AppSession::Outcome AppSession::step(const std::vector<std::string>& commands,
     if (write(input_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
         // The program is gone: find out how.
     }
-    // A slow build may take up to real time for the simulated time, and then
-    // a frame may stall for up to the hang limit.
-    auto deadline = Clock::now() + std::chrono::duration<double>(kHangSeconds + simulatedSeconds);
+    // Frames that keep coming are progress however slow they are; a run
+    // that draws frames and never answers is caught by a generous ceiling
+    // in the app's own frames (60 a second of its clock, thirty times over).
+    const auto frameCeiling = static_cast<unsigned long long>(60 * 30 * (seconds + kHangSeconds));
+    const unsigned long long began = beats();
+    unsigned long long last = began;
+    auto lastMoved = Clock::now();
     for (;;) {
         std::error_code ec;
         if (fs::exists(dumpPath_, ec)) {
@@ -160,7 +197,13 @@ AppSession::Outcome AppSession::step(const std::vector<std::string>& commands,
         }
         if (reaped(false))
             return signal_ ? Outcome::Crashed : Outcome::Exited;
-        if (Clock::now() > deadline) {
+        const unsigned long long now = beats();
+        if (now != last) {
+            last = now;
+            lastMoved = Clock::now();
+        }
+        const double still = std::chrono::duration<double>(Clock::now() - lastMoved).count();
+        if (still > (now == 0 ? kFirstFrameSeconds : kHangSeconds) || now - began > frameCeiling) {
             hung_ = true;
             kill();
             return Outcome::Hung;
@@ -172,9 +215,17 @@ AppSession::Outcome AppSession::step(const std::vector<std::string>& commands,
 AppSession::Outcome AppSession::finish() {
     if (pid_ > 0) {
         send("quit");
-        auto deadline = Clock::now() + std::chrono::duration<double>(kHangSeconds);
+        // The quit is taken at the next frame; shutting down draws none, and
+        // a sanitizer build's leak check at exit may take a while.
+        unsigned long long last = beats();
+        auto lastMoved = Clock::now();
         while (!reaped(false)) {
-            if (Clock::now() > deadline) {
+            if (const unsigned long long now = beats(); now != last) {
+                last = now;
+                lastMoved = Clock::now();
+            }
+            if (std::chrono::duration<double>(Clock::now() - lastMoved).count() >
+                3 * kHangSeconds) {
                 hung_ = true;
                 kill();
                 return Outcome::Hung;
@@ -193,7 +244,8 @@ std::string AppSession::scene() const {
 
 std::string AppSession::ending() const {
     if (hung_)
-        return "no frame for " + std::to_string(static_cast<int>(kHangSeconds)) + " s (killed)";
+        return "no new frame for " + std::to_string(static_cast<int>(kHangSeconds)) +
+               " s, or no answer in thirty times the frames its commands take (killed)";
     if (signal_)
         return std::string("killed by signal ") + std::to_string(signal_) + " (" +
                strsignal(signal_) + ")";
@@ -213,8 +265,10 @@ std::string AppSession::replayCommand(const std::string& scriptPath) const {
     std::string out = shellQuoted(program_);
     for (const auto& a : args_)
         out += " " + shellQuoted(a);
+    for (const auto& a : modeArgs())
+        out += " " + a;
     // A replay starts from a fresh data folder, as the run did.
-    return out + " --data-dir \"$(mktemp -d)\" --headless --script " + shellQuoted(scriptPath);
+    return out + " --data-dir \"$(mktemp -d)\" --script " + shellQuoted(scriptPath);
 }
 
 std::string AppSession::outputTail(size_t lines) const {

@@ -135,7 +135,7 @@ class Run {
           app_(s.program,
                {"--seed", std::to_string(s.seed), "--size", screen_.size(), "--system-language",
                 language_, "--offline"},
-               s.workFolder) {
+               s.workFolder, s.mode) {
         result_.seed = s.seed;
     }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "AppSession.h"
+
 namespace pomtik::stress {
 
 struct RunSettings {
@@ -11,6 +13,7 @@ struct RunSettings {
     std::string workFolder;  // this run's data folder, dumps and output
     uint64_t seed = 1;
     int steps = 150;  // random inputs before the walk home
+    ClockMode mode = ClockMode::Simulated;
 };
 
 struct RunResult {

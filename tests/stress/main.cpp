@@ -4,7 +4,11 @@
 // with no way home fails, and prints its seed and the script that replays it.
 //
 //   pomtik-stress --program build/pomtik [--minutes M | --runs N] [--first-seed S]
-//                 [--steps N] [--work DIR]
+//                 [--steps N] [--work DIR] [--real-clock | --window]
+//
+// --real-clock runs the program headless at real speed, 60 frames a second;
+// --window in a real window on the display the tool itself was given (for
+// instance under xvfb-run).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +32,16 @@ struct Options {
     uint64_t firstSeed = 1;
     int steps = 150;
     std::string work = (fs::temp_directory_path() / "pomtik-stress").string();
+    ClockMode mode = ClockMode::Simulated;
 };
 
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--real-clock" || a == "--window") {
+            o.mode = a == "--window" ? ClockMode::Window : ClockMode::Real;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         std::string v = argv[++i];
@@ -78,7 +87,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: pomtik-stress --program PATH (--minutes M | --runs N) "
-                     "[--first-seed S] [--steps N] [--work DIR]\n");
+                     "[--first-seed S] [--steps N] [--work DIR] [--real-clock | --window]\n");
         return 2;
     }
     o.program = fs::absolute(o.program).string();
@@ -95,8 +104,11 @@ int main(int argc, char** argv) {
     std::vector<uint64_t> failedSeeds, quitSeeds;
     int done = 0;
     uint64_t seed = o.firstSeed;
-    std::printf("stress: %s, seeds from %llu, %d inputs a run, %s\n", o.program.c_str(),
-                static_cast<unsigned long long>(o.firstSeed), o.steps,
+    const char* clock = o.mode == ClockMode::Simulated ? "simulated clock"
+                        : o.mode == ClockMode::Real    ? "real clock, headless"
+                                                       : "real clock, in a window";
+    std::printf("stress: %s on the %s, seeds from %llu, %d inputs a run, %s\n", o.program.c_str(),
+                clock, static_cast<unsigned long long>(o.firstSeed), o.steps,
                 o.runs > 0 ? (std::to_string(o.runs) + " runs").c_str()
                            : (std::to_string(o.minutes) + " minutes").c_str());
     std::fflush(stdout);
@@ -106,7 +118,7 @@ int main(int argc, char** argv) {
         std::string folder = (fs::path(o.work) / ("seed-" + std::to_string(seed))).string();
         fs::remove_all(folder);
         auto runBegan = Clock::now();
-        RunResult r = runOnce({o.program, folder, seed, o.steps});
+        RunResult r = runOnce({o.program, folder, seed, o.steps, o.mode});
         ++done;
         double took = std::chrono::duration<double>(Clock::now() - runBegan).count();
         for (const auto& s : r.scenesReached)

@@ -53,6 +53,34 @@ std::size_t rangeStart(const std::string& header) {
 
 }  // namespace
 
+void Gate::open() {
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+    }
+    changed_.notify_all();
+}
+
+bool Gate::reached() const {
+    std::lock_guard lock(mutex_);
+    return reached_;
+}
+
+bool Gate::hold() {
+    std::unique_lock lock(mutex_);
+    reached_ = true;
+    changed_.wait(lock, [this] { return open_ || stopped_; });
+    return open_;
+}
+
+void Gate::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+    changed_.notify_all();
+}
+
 HttpTestServer::HttpTestServer() : server_(std::make_unique<httplib::Server>()) {
     server_->set_keep_alive_max_count(1);
     server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
@@ -157,6 +185,11 @@ void HttpTestServer::answer(const httplib::Request& request, httplib::Response& 
                     const std::size_t offset = first + sent;
                     if (offset >= serving.cutAt)
                         return false;  // drops the connection
+                    if (serving.gate && !*paused && offset >= serving.pauseAt) {
+                        *paused = true;
+                        if (!serving.gate->hold())
+                            return false;
+                    }
                     if (serving.pause.count() > 0 && !*paused && offset >= serving.pauseAt) {
                         *paused = true;
                         if (!rest(serving.pause))
@@ -247,7 +280,18 @@ void HttpTestServer::serveFile(const std::string& path, const std::string& fileP
 }
 
 void HttpTestServer::serveFile(const std::string& path, const std::string& filePath,
+                               std::size_t holdAt, std::shared_ptr<Gate> gate) {
+    serveFile(path, filePath, FileServing{.pauseAt = holdAt, .gate = std::move(gate)});
+}
+
+void HttpTestServer::serveFile(const std::string& path, const std::string& filePath,
                                FileServing serving) {
+    if (serving.gate) {
+        std::lock_guard lock(mutex_);
+        gates_.push_back(serving.gate);
+        if (stopped_)
+            serving.gate->stop();
+    }
     Route route;
     route.kind = Route::Kind::File;
     route.body = filePath;
@@ -326,6 +370,8 @@ void HttpTestServer::stop() {
         if (stopped_)
             return;
         stopped_ = true;
+        for (auto& gate : gates_)
+            gate->stop();
     }
     stopping_.notify_all();
     server_->stop();

@@ -20,6 +20,29 @@ struct Response;
 
 namespace pomtik::test {
 
+// A point in a served body where the transfer holds until the test opens it,
+// so a test that needs a download "still under way" decides when it goes on
+// instead of guessing how long a rest lasts.
+class Gate {
+  public:
+    // Lets every transfer held here, and every later one, through.
+    void open();
+    // Whether a transfer has come to the gate (it is held there, or it passed).
+    bool reached() const;
+
+  private:
+    friend class HttpTestServer;
+    // The server's side: waits for open(); false when the server stopped first.
+    bool hold();
+    void stop();
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    bool reached_ = false;
+    bool stopped_ = false;
+};
+
 // How a file is served: by default as a careful static server does it, with
 // an ETag and a Last-Modified, answering Range (and If-Range) with 206.
 struct FileServing {
@@ -32,6 +55,8 @@ struct FileServing {
     // One rest in the body, once it reaches this byte of the file.
     std::size_t pauseAt = std::string::npos;
     std::chrono::milliseconds pause{0};
+    // Instead of a rest, the body holds at `pauseAt` until this gate opens.
+    std::shared_ptr<Gate> gate{};
     // A trickle: `trickleBytes` at a time with this rest between them.
     std::chrono::milliseconds trickle{0};
     std::size_t trickleBytes = 512;
@@ -68,6 +93,9 @@ class HttpTestServer {
     void serveFile(const std::string& path, const std::string& filePath,
                    std::size_t pauseAfterBytes = 0, std::chrono::milliseconds pause = {});
     void serveFile(const std::string& path, const std::string& filePath, FileServing serving);
+    // The file, holding once `holdAt` bytes are out until `gate` opens.
+    void serveFile(const std::string& path, const std::string& filePath, std::size_t holdAt,
+                   std::shared_ptr<Gate> gate);
     void serveText(const std::string& path, std::string body,
                    std::string contentType = "application/octet-stream");
     // A status with a short body ("error 404" unless given) and extra headers.
@@ -117,6 +145,7 @@ class HttpTestServer {
     std::vector<Logged> log_;
     std::condition_variable stopping_;
     bool stopped_ = false;
+    std::vector<std::shared_ptr<Gate>> gates_;  // released when the server stops
 };
 
 // A port on 127.0.0.1 with nothing listening on it (to test refused connections).

@@ -37,7 +37,21 @@ void SceneManager::LoadScene(const std::string& name) {
         logLine("unknown scene: " + name);
         return;
     }
+    if (pendingLoad_ == name)
+        return;
+    for (const auto& load : asyncLoads_)
+        if (load.immediate && load.name == name)
+            return;
     pendingLoad_ = name;
+}
+
+bool SceneManager::isLoading(const std::string& name) const {
+    if (pendingLoad_ == name)
+        return true;
+    for (const auto& load : asyncLoads_)
+        if (load.name == name)
+            return true;
+    return false;
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
@@ -47,6 +61,9 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
         op->isDone = true;
         return op;
     }
+    for (const auto& load : asyncLoads_)
+        if (!load.immediate && load.name == name)
+            return load.op;
     asyncLoads_.push_back({name, op, nullptr, nullptr, false});
     return op;
 }

@@ -39,9 +39,15 @@ class SceneManager {
     std::vector<std::string> sceneNames() const;
 
     // Replaces the active scene at the end of this frame. An unknown name is
-    // logged and ignored.
+    // logged and ignored. Asking again for a scene that is already on its way
+    // changes nothing: code that asks every frame until the scene changes
+    // would otherwise restart a load that takes longer than a frame forever.
     void LoadScene(const std::string& name);
+    // A background load; one already under way for the same scene is shared.
     std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    // Whether a load of `name` was asked for and has not replaced the active
+    // scene yet.
+    bool isLoading(const std::string& name) const;
     const std::string& activeSceneName() const { return activeName_; }
 
     // Roots: the active scene's objects, then those that survive scene changes.

@@ -356,7 +356,9 @@ TEST_F(HttpClientTest, ARequestLetGoOfWritesNothingMoreAndItsFileCanBeReusedAtOn
     const std::string big = pomtik::test::noise(48 << 20, 12);
     ASSERT_TRUE(writeFile(dir.file("big.bin"), big));
     server.serveFile("/big", dir.file("big.bin"));
-    server.serveFile("/resting", dir.file("big.bin"), 1 << 20, 5000ms);
+    // Held after 1 MiB until the server stops.
+    server.serveFile("/resting", dir.file("big.bin"), 1 << 20,
+                     std::make_shared<pomtik::test::Gate>());
     server.serveText("/small", "the next bundle");
     struct Case {
         const char* name;
