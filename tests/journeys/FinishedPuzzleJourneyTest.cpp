@@ -59,8 +59,10 @@ TEST(FinishedPuzzleJourney, ThePictureIsSeenBeforeTheVictoryAndAfterItUntilATap)
     TempDir data;
     const std::vector<std::string> args = {"--size", "1280x800", "--seed", "7", "--log-sounds"};
     const std::string start =
-        "until-scene HomeScene 15\nwait 0.3\ntap Puzzle\nuntil-scene PuzzleSelectorScene 3\n"
-        "wait 0.5\ntap Picture2\nuntil-scene PuzzleScene 3\nwait 2\n";
+        "until-scene HomeScene 60\nuntil-hidden LoadingOverlay/Panel 30\nuntil-shown Puzzle 30\n"
+        "tap Puzzle\n"
+        "until-scene PuzzleSelectorScene 30\nuntil-shown Picture2 30\ntap Picture2\n"
+        "until-scene PuzzleScene 30\nwait 2\n";
 
     const std::string board = data.file("board.json");
     AppRun look = runApp(start + "dump " + board + "\n", args, data.str());
@@ -77,7 +79,8 @@ TEST(FinishedPuzzleJourney, ThePictureIsSeenBeforeTheVictoryAndAfterItUntilATap)
                       next = data.file("next.json");
     script += "wait 1\nscreenshot " + artefactPath("puzzle_finished_before_panel.png") + "\ndump " +
               before + "\nwait 1.5\nscreenshot " + artefactPath("puzzle_finished_panel.png") +
-              "\ndump " + panel + "\ntap VictoryPanel/Card/CloseButton\nwait 0.5\nscreenshot " +
+              "\ndump " + panel +
+              "\ntap VictoryPanel/Card/CloseButton\nuntil-shown GoOnTap 30\nscreenshot " +
               artefactPath("puzzle_finished_after_panel.png") + "\ndump " + after +
               "\nwait 6\ndump " + later + "\ntap GoOnTap\nwait 0.5\nscreenshot " +
               artefactPath("puzzle_finished_next_picture.png") + "\ndump " + next + "\n";

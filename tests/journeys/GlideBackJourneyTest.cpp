@@ -42,18 +42,20 @@ TEST_P(GlideBackJourney, BackDuringTheGlideKeepsTheAppRunningAndTheGlideArrives)
     std::filesystem::remove(gliding);
     std::filesystem::remove(arrived);
 
-    std::string script = "until-scene HomeScene 15\nwait 0.5\n";
+    std::string script =
+        "until-scene HomeScene 60\nuntil-hidden LoadingOverlay/Panel 30\nuntil-shown Library 30\n";
     // A Portuguese-speaking child is greeted first; one back closes the
     // greeting without leaving the app.
     const bool greeted = std::string(c.systemLanguage).rfind("pt", 0) == 0;
     if (greeted)
-        script += "key back\nwait 0.5\n";
+        script +=
+            "until-shown EventDialog/Panel/Card 30\nkey back\nuntil-hidden EventDialog/Panel 30\n";
     script += "tap Library\n";
     for (int press = 0; press < c.backPresses; ++press)
         script += "key back\nframes 2\n";
     // What a press would have unlocked: the arrows and the settings button.
     script += "tap RightArrow\ntap SettingsButton\n";
-    script += "dump " + gliding + "\nuntil-scene LibraryScene 5\nwait 0.3\ndump " + arrived + "\n";
+    script += "dump " + gliding + "\nuntil-scene LibraryScene 30\nwait 0.3\ndump " + arrived + "\n";
 
     std::vector<std::string> args = {"--size", "1280x800", "--system-language", c.systemLanguage};
     if (c.realClock)

@@ -232,9 +232,9 @@ TEST_F(LibrarySceneTest, AFailedDownloadResetsTheTileAndNamesTheCause) {
 
 TEST_F(LibrarySceneTest, TappingABookAgainWhileItComesFetchesItOnce) {
     ProjectManager::setCurrentLanguage("es");
-    // The body rests long after its first bytes: the book is still on its
-    // way while the child taps again.
-    serveBook("agalinharuivaes", 3000ms);
+    // The body holds half-way: the book is still on its way while the child
+    // taps again.
+    auto gate = serveBook("agalinharuivaes", true);
     openLibrary();
     BookElement& hen = tile(3);
     ASSERT_TRUE(harness.tap("Book3"));
@@ -245,6 +245,7 @@ TEST_F(LibrarySceneTest, TappingABookAgainWhileItComesFetchesItOnce) {
         EXPECT_FALSE(iconShown(hen));
     }
     EXPECT_EQ(platform::SceneManager::instance().activeSceneName(), "LibraryScene");
+    gate->open();
     ASSERT_TRUE(runUntil([&] { return hen.book->isDownloaded() && !barShown(hen); }));
     run(0.2);
     EXPECT_FALSE(barShown(hen)) << "no second fetch brings the bar back";

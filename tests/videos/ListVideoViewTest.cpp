@@ -231,13 +231,14 @@ TEST_F(ListVideoViewTest, TappingAgainWhileTheBarFillsFetchesTheEpisodeOnce) {
     for (const Case& c : {Case{"a single tap", false}, Case{"a double tap", true}}) {
         SCOPED_TRACE(c.name);
         HttpTestServer held;
-        // The body rests long after its first bytes: the download is still
-        // on its way while the child taps again.
+        // The body holds after its first bytes: the download is still on its
+        // way while the child taps again.
         const std::string zipPath = served.file("away.zip");
         std::string video = playableVideo();
         video += test::noise(200000 - video.size(), 7);
         makeZip(zipPath, {{"away/away_video.m4v", video}});
-        held.serveFile(archivePath("away"), zipPath, 1000, 3000ms);
+        auto gate = std::make_shared<Gate>();
+        held.serveFile(archivePath("away"), zipPath, 1000, gate);
         boot(tablet(), "pt",
              {{.group = "songs",
                .language = "pt",
@@ -258,6 +259,7 @@ TEST_F(ListVideoViewTest, TappingAgainWhileTheBarFillsFetchesTheEpisodeOnce) {
         ListVideoView* away = tile("away");
         EXPECT_TRUE(barShown(*away));
         EXPECT_FALSE(shownSelf(away->download));
+        gate->open();
         runUntil(*harness, [&] { return !VideoDownloader::instance().IsInDownloadQueue("away"); });
         harness->frames(1);
         EXPECT_TRUE(away->video->isDownloaded);
