@@ -1,8 +1,9 @@
 // The puzzle board: a framed board with six slots in the middle, the six
 // pieces of the chosen picture lying about it as bodies on a table without
 // gravity, walls at the edges of the view that keep pushed pieces in sight,
-// and the victory panel. The board is built first, so it has started when
-// the pieces register with it.
+// the stars of a finished picture, the tap that goes on from it, and the
+// victory panel. The board is built first, so it has started when the pieces
+// register with it.
 #include <iterator>
 #include <string>
 
