@@ -79,6 +79,11 @@ void BookElement::OnBookClicked() {
         LibrarySceneManager::instance().OpenBookScene(Navigator::Scenes::BOOK_SCENE);
         return;
     }
+    // A child taps again while the bar fills: one book, one transfer.
+    if (BookDownloader::instance().IsInDownloadQueue(book->bundle)) {
+        Init();
+        return;
+    }
     if (platform::Device::instance().freeMegabytes() < MINIMUM_FREE_MB) {
         LibrarySceneManager::instance().DisplayStorageError();
         return;

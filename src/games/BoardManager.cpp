@@ -51,9 +51,13 @@ void BoardManager::PieceFitted() {
 }
 
 platform::Routine BoardManager::GameOver() {
-    co_await platform::Wait(0.5);
+    constexpr double kSettle = 0.5;
+    co_await platform::Wait(kSettle);
     if (audioSource)
         audioSource->Stop();
+    if (celebration)
+        celebration->setActive(true);
+    co_await platform::Wait(FINISHED_PICTURE_SECONDS - kSettle);
     if (VictoryBackground* panel = winPanel.get()) {
         platform::Ref<BoardManager> self = this;
         platform::startRoutine(object(),
@@ -67,13 +71,29 @@ platform::Routine BoardManager::GameOver() {
 
 platform::Routine BoardManager::NewGame() {
     co_await platform::Wait(5);
-    StartNewGameAction();
+    ShowFinishedPicture();
+}
+
+void BoardManager::ShowFinishedPicture() {
+    if (goOnTap)
+        goOnTap->setActive(true);
+    // Last: the panel runs the routine that may have called this.
+    if (winPanel)
+        winPanel->HidePanel();
+}
+
+void BoardManager::EndCelebration() {
+    if (celebration)
+        celebration->setActive(false);
+    if (goOnTap)
+        goOnTap->setActive(false);
 }
 
 void BoardManager::StartNewGameAction() {
     puzzleIndex = puzzleIndex < puzzlesCount - 1 ? puzzleIndex + 1 : 0;
     piecesFittedCount = 0;
     ResetPieces();
+    EndCelebration();
     if (winPanel)
         winPanel->HidePanel();
     if (audioSource && !audioSource->isPlaying() && LocalStorageManager::backgroundMusicEnabled())
@@ -85,6 +105,7 @@ void BoardManager::RestartGame() {
     gameOver_.stop();
     piecesFittedCount = 0;
     ResetPieces();
+    EndCelebration();
     if (winPanel)
         winPanel->HidePanel();
 }

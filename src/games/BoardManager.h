@@ -7,7 +7,8 @@
 
 namespace platform {
 class AudioSource;
-}
+class Object;
+}  // namespace platform
 
 namespace pomtik {
 
@@ -26,6 +27,11 @@ class BoardManager : public platform::ComponentOf<BoardManager> {
     int puzzlesCount = 9;
     int puzzlePiecesCount = 6;
     platform::Ref<VictoryBackground> winPanel;
+    // A small celebration on the finished picture, shown from the moment it
+    // is complete until the next picture is laid out.
+    platform::Ref<platform::Object> celebration;
+    // Catches the tap that goes on to the next picture once the panel is gone.
+    platform::Ref<platform::Object> goOnTap;
     platform::Ref<platform::AudioSource> audioSource;
     int piecesFittedCount = 0;
     std::vector<platform::Ref<PuzzlePiece>> pieces;
@@ -40,11 +46,18 @@ class BoardManager : public platform::ComponentOf<BoardManager> {
     void RestartGame();
     void GoToSelection();
     void PauseClicked();
+    // The panel is gone (closed, or its time is up): the finished picture
+    // stays in view until the child taps to go on.
+    void ShowFinishedPicture();
+
+    // From the last snap to the panel: the finished picture in full view.
+    static constexpr double FINISHED_PICTURE_SECONDS = 2.0;
 
   private:
     platform::Routine GameOver();
     platform::Routine NewGame();
     void ResetPieces();
+    void EndCelebration();
     static platform::Ref<BoardManager> _instance;
     // The wait between the last snap and the panel; a restart within it
     // calls the celebration off.

@@ -14,7 +14,12 @@ void EventDialogManager::Start() {
 }
 
 void EventDialogManager::Update() {
-    Navigator::HandleBack([this] { OnClose(); });
+    Navigator::HandleBack([this] {
+        if (isDisplayed_)
+            OnClose();
+        else
+            SoundManager::instance().PlayClickSound();
+    });
 }
 
 void EventDialogManager::SetSceneManager() {
@@ -37,12 +42,14 @@ void EventDialogManager::DisplayDialog() {
         sceneManager->setNavigationLocked(true);
     }
     SoundManager::instance().PlayClickSound();
+    isDisplayed_ = true;
     if (dialogAnimator)
         dialogAnimator->SetBool(IS_DISPLAYED, true);
 }
 
 void EventDialogManager::OnClose() {
     SoundManager::instance().PlayClickSound();
+    isDisplayed_ = false;
     if (dialogAnimator)
         dialogAnimator->SetBool(IS_DISPLAYED, false);
     if (sceneManager)

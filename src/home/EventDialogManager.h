@@ -27,11 +27,14 @@ class EventDialogManager : public platform::ComponentOf<EventDialogManager> {
     void EventAction();
 
     void Start() override;
-    // The back key closes the dialog, whether it shows or not.
+    // The back key closes the dialog while it shows; while it is hidden the
+    // key only clicks, so it never unlocks a scene that something else
+    // locked (a home glide would otherwise end in the app quitting).
     void Update() override;
 
   private:
     void SetSceneManager();
+    bool isDisplayed_ = false;
 };
 
 }  // namespace pomtik

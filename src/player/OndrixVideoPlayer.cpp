@@ -164,20 +164,18 @@ void OndrixVideoPlayer::FixedUpdate() {
     platform::Slider* slider = progressSlider.get();
     if (!surface || !slider)
         return;
-    const auto frameCount = static_cast<float>(surface->frameCount());
-    const auto frameRate = static_cast<float>(surface->frameRate());
+    // The slider spans the file's own length: pictures over the declared
+    // rate fall short of it on a file whose rate varies.
+    const double length = surface->length();
     if (isSliderInteracting && surface->isPaused()) {
-        const float targetFrame = slider->value() * frameCount;
-        if (targetFrame <= 1) {
+        const float targetFrame = slider->value() * static_cast<float>(surface->frameCount());
+        if (targetFrame <= 1)
             surface->setFrame(2);
-        } else {
-            const float seconds = frameCount / frameRate * slider->value();
-            surface->setTime(std::trunc(seconds));
-        }
+        else
+            surface->setFrame(surface->pictures().nearest(slider->value() * length));
         return;
     }
-    const float duration = frameCount / frameRate;
-    const double position = surface->time() / static_cast<double>(duration);
+    const double position = surface->time() / length;
     // Unknown length gives NaN, which fails the test and leaves the slider be.
     if (std::abs(static_cast<double>(slider->value()) - position) < 0.01)
         slider->setValue(static_cast<float>(position));

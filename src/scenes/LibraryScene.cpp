@@ -20,6 +20,7 @@
 #include "scenes/prefabs/Panel.h"
 #include "scenes/prefabs/Shelf.h"
 #include "scenes/prefabs/Tile.h"
+#include "shell/SoundManager.h"
 
 namespace pomtik::scenes {
 
@@ -52,6 +53,7 @@ platform::Ref<Object> errorPanel(Object* canvas, const std::string& name, Key te
                    {.art = "pomtik_face", .place = {.size = {130, 130}}, .catchesPointer = false});
     platform::Ref<Object> root = view.root;
     view.close.button->onClick.add([root] {
+        SoundManager::instance().PlayClickSound();
         if (root)
             root->setActive(false);
     });

@@ -1,14 +1,17 @@
 // The puzzle board: a framed board with six slots in the middle, the six
 // pieces of the chosen picture lying about it as bodies on a table without
 // gravity, walls at the edges of the view that keep pushed pieces in sight,
-// and the victory panel. The board is built first, so it has started when
-// the pieces register with it.
+// the stars of a finished picture, the tap that goes on from it, and the
+// victory panel. The board is built first, so it has started when the pieces
+// register with it.
+#include <iterator>
 #include <string>
 
 #include "games/BoardManager.h"
 #include "games/BoardPicture.h"
 #include "games/PuzzlePiece.h"
 #include "games/VictoryBackground.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Bind.h"
 #include "platform/core/Object.h"
 #include "platform/media/AudioClip.h"
@@ -181,6 +184,50 @@ void makePiece(int piece, platform::BoxCollider2D* slot, const PieceSounds& soun
         p->puzzles.push_back(pieceArt(i, piece));
 }
 
+// Stars that pop and twinkle at the corners and edges of the finished
+// picture, over the fitted pieces, while it is in view.
+void makeCelebration(BoardManager* board) {
+    Object* root = Object::create("FinishedPictureStars");
+    root->localPosition = kBoardCentre;
+    const Vec2 half = kPieceSize * Vec2{kColumns, kRows} * 0.5f;
+    const Vec2 spots[] = {{-half.x, half.y},  {half.x, half.y},   {-half.x, -half.y},
+                          {half.x, -half.y},  {0, half.y + 0.1f}, {-half.x - 0.2f, 0},
+                          {half.x + 0.2f, 0}, {0, -half.y - 0.1f}};
+    platform::AnimationClip twinkle("Twinkle", true);
+    for (size_t i = 0; i < std::size(spots); ++i) {
+        const std::string name = "Star" + std::to_string(i + 1);
+        const bool star = i < 4;
+        prefabs::sprite(root, name,
+                        {.art = star ? "button_star" : "sparkle",
+                         .size = star ? Vec2{1.1f, 1.1f} : Vec2{0.8f, 0.8f},
+                         .position = spots[i],
+                         .order = 40});
+        const float shift = 0.15f * static_cast<float>(i % 4);
+        twinkle
+            .scale(name, {{0, {0, 0}},
+                          {0.25f + shift, {1.2f, 1.2f}},
+                          {0.7f + shift, {0.85f, 0.85f}},
+                          {1.2f + shift, {1.2f, 1.2f}}})
+            .rotation(name, {{0, 0}, {1.8f, star ? 30.0f : 120.0f}});
+    }
+    twinkle.setLength(1.8f);
+    root->addComponent<platform::Animator>()->addState("Twinkle", twinkle);
+    root->setActive(false);
+    board->celebration = root;
+}
+
+// Once the panel has gone, a tap anywhere but on the buttons goes on to the
+// next picture. It lies under the buttons, which are made after it.
+void makeGoOnTap(Object* canvas, BoardManager* board) {
+    platform::Image* catcher = prefabs::backdrop(
+        canvas, "GoOnTap", {.art = "blank", .color = platform::Color::hex(0xFFFFFF, 0)});
+    auto* button = catcher->object().addComponent<platform::Button>();
+    button->onClick.add([] { SoundManager::instance().PlayClickSound(); });
+    button->onClick.add(platform::bindWeak(board, &BoardManager::StartNewGameAction));
+    catcher->object().setActive(false);
+    board->goOnTap = &catcher->object();
+}
+
 void makeVictoryPanel(Object* canvas, BoardManager* board) {
     prefabs::PanelView panel = prefabs::panel(
         canvas, "VictoryPanel", {.title = Strings::StringEnum::well_done, .size = {760, 500}});
@@ -200,9 +247,9 @@ void makeVictoryPanel(Object* canvas, BoardManager* board) {
     for (unsigned rgb : {0xFFD23Fu, 0xFF6B9Au, 0x4CC9F0u, 0x7BC950u, 0xFFA94Du, 0xB5A1F5u})
         victory->backgroundColors.push_back(platform::Color::hex(rgb));
     addSource(&*panel.root, "Audio/victory", false, 0.9f);
-    // Closing the panel goes on to the next picture at once.
+    // Closing the panel shows the finished picture again, until a tap goes on.
     panel.close.button->onClick.add([] { SoundManager::instance().PlayClickSound(); });
-    panel.close.button->onClick.add(platform::bindWeak(board, &BoardManager::StartNewGameAction));
+    panel.close.button->onClick.add(platform::bindWeak(board, &BoardManager::ShowFinishedPicture));
     board->winPanel = victory;
 }
 
@@ -216,6 +263,11 @@ void makeControls(Object* canvas, BoardManager* board) {
              SoundManager::instance().PlayClickSound();
              Navigator::NavigateWithTransition(Navigator::Scenes::HOME_SCENE);
          }});
+    prefabs::roundButton(
+        canvas, "PauseButton",
+        {.art = "button_pause",
+         .place = {.anchor = prefabs::kTopRight, .offset = {-226, -86}, .size = {112, 112}},
+         .onClick = platform::bindWeak(board, &BoardManager::PauseClicked)});
     prefabs::roundButton(
         canvas, "RestartButton",
         {.art = "button_restart",
@@ -247,7 +299,10 @@ void buildPuzzleScene(platform::Scene&) {
     for (int i = 0; i < kColumns * kRows; ++i)
         makePiece(i, slots[i], sounds);
 
+    makeCelebration(board);
+
     Object* canvas = &prefabs::canvas("Canvas")->object();
+    makeGoOnTap(canvas, board);
     makeControls(canvas, board);
     makeVictoryPanel(canvas, board);
 }

@@ -53,16 +53,8 @@ void ListVideoView::Init(std::shared_ptr<Video> shown) {
         text->text = video->name;
     ShowThumbnail();
 
-    VideoDownloader& downloader = VideoDownloader::instance();
-    if (downloader.IsInDownloadQueue(video->bundle)) {
-        setShown(download, false);
-        setShown(downloadProgress, true);
-        Callbacks callbacks = MakeCallbacks();
-        downloader.RebindView(ArchiveAddress().value_or(""), video->bundle,
-                              std::move(callbacks.onProgress), std::move(callbacks.onFinish),
-                              std::move(callbacks.onError), std::move(callbacks.onCancel));
+    if (FollowQueuedDownload())
         return;
-    }
     if (video->isDownloaded) {
         setShown(favoriteImage, video->isFavorite);
         setShown(download, false);
@@ -70,6 +62,19 @@ void ListVideoView::Init(std::shared_ptr<Video> shown) {
         setShown(download, true);
     }
     setShown(downloadProgress, false);
+}
+
+bool ListVideoView::FollowQueuedDownload() {
+    VideoDownloader& downloader = VideoDownloader::instance();
+    if (!downloader.IsInDownloadQueue(video->bundle))
+        return false;
+    setShown(download, false);
+    setShown(downloadProgress, true);
+    Callbacks callbacks = MakeCallbacks();
+    downloader.RebindView(ArchiveAddress().value_or(""), video->bundle,
+                          std::move(callbacks.onProgress), std::move(callbacks.onFinish),
+                          std::move(callbacks.onError), std::move(callbacks.onCancel));
+    return true;
 }
 
 void ListVideoView::ShowThumbnail() {
@@ -158,6 +163,9 @@ void ListVideoView::PlayVideo() {
         Navigator::Navigate(Navigator::Scenes::VIDEO_PLAYER_SCENE);
         return;
     }
+    // A child taps again while the bar fills: one episode, one transfer.
+    if (FollowQueuedDownload())
+        return;
     if (platform::Device::instance().freeMegabytes() < MIN_FREE_MEGABYTES) {
         if (VideosSceneManager* scene = VideosSceneManager::instance.get())
             scene->DisplayStorageError();

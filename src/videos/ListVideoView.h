@@ -73,6 +73,9 @@ class ListVideoView : public platform::ComponentOf<ListVideoView>,
         DownloadCallback onFinish, onError, onCancel;
     };
     Callbacks MakeCallbacks();
+    // When the episode is already on its way: shows the bar and takes the
+    // request's reports over, instead of asking for the episode again.
+    bool FollowQueuedDownload();
     static void MarkDownloaded(Video& video, IInAppsProvider* provider);
     void ShowIdle();
 };

@@ -49,6 +49,10 @@ class PuzzleTest : public GamesTest {
         victorySound = source(panelObject, "Audio/victory", false);
         panelObject->setActive(false);
         board->winPanel = panel;
+        board->celebration = Object::create("Celebration");
+        board->celebration->setActive(false);
+        board->goOnTap = Object::create("GoOnTap");
+        board->goOnTap->setActive(false);
 
         pieces.clear();
         slots.clear();
@@ -221,37 +225,71 @@ TEST_F(PuzzleTest, TouchesGrabOnlyWhatTheyLandOn) {
     EXPECT_EQ(board->piecesFittedCount, 1);
 }
 
-TEST_F(PuzzleTest, TheLastPieceBringsTheVictoryAndThenTheNextPicture) {
-    openPuzzle(4);
-    fitAll();
-    ASSERT_EQ(board->piecesFittedCount, 2);
-    seconds(0.4);
-    EXPECT_FALSE(panel->object().activeSelf());
-    EXPECT_TRUE(boardMusic->isPlaying());
-    seconds(0.2);
-    ASSERT_TRUE(panel->object().activeSelf());
-    EXPECT_NE(std::find(kColours.begin(), kColours.end(), panel->backgorundColorImage->color),
-              kColours.end());
-    EXPECT_FALSE(boardMusic->isPlaying());
-    EXPECT_TRUE(plays(victorySound, "victory"));
-    EXPECT_EQ(BoardManager::puzzleIndex, 4);
+// The finished picture is in view with its celebration for two seconds, then
+// the panel; once the panel is gone (closed, or after its five seconds) the
+// picture stays until the child taps to go on.
+TEST_F(PuzzleTest, TheFinishedPictureIsSeenBeforeTheVictoryAndAfterItUntilATap) {
+    struct Case {
+        const char* name;
+        bool closedByButton;
+    };
+    for (const Case& c : {Case{"the panel's time is up", false}, Case{"the panel closed", true}}) {
+        SCOPED_TRACE(c.name);
+        openPuzzle(4);
+        fitAll();
+        ASSERT_EQ(board->piecesFittedCount, 2);
+        seconds(0.4);
+        EXPECT_FALSE(panel->object().activeSelf());
+        EXPECT_TRUE(boardMusic->isPlaying());
+        seconds(0.2);
+        EXPECT_FALSE(boardMusic->isPlaying());
+        EXPECT_TRUE(board->celebration->activeSelf());
+        seconds(1.3);
+        EXPECT_FALSE(panel->object().activeSelf()) << "1.9 s: the picture is still in view";
+        EXPECT_TRUE(fitted(pieces[0]) && fitted(pieces[1]));
+        seconds(0.2);
+        ASSERT_TRUE(panel->object().activeSelf());
+        EXPECT_NE(std::find(kColours.begin(), kColours.end(), panel->backgorundColorImage->color),
+                  kColours.end());
+        EXPECT_TRUE(plays(victorySound, "victory"));
+        EXPECT_FALSE(board->goOnTap->activeSelf());
 
-    seconds(4.8);
-    EXPECT_TRUE(panel->object().activeSelf());
-    seconds(0.3);
-    EXPECT_FALSE(panel->object().activeSelf());
-    EXPECT_EQ(BoardManager::puzzleIndex, 5);
-    EXPECT_EQ(board->piecesFittedCount, 0);
-    EXPECT_TRUE(boardMusic->isPlaying());
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(loose(pieces[i])) << i;
-        EXPECT_EQ(pieces[i]->movingSpriteRenderer->art(),
-                  "puzzle_6_piece_" + std::to_string(i + 1));
-        EXPECT_EQ(pieces[i]->slotSpriteRenderer->art(), "puzzle_6_piece_" + std::to_string(i + 1));
+        if (c.closedByButton) {
+            seconds(1);
+            board->ShowFinishedPicture();
+        } else {
+            seconds(4.8);
+            EXPECT_TRUE(panel->object().activeSelf());
+            seconds(0.3);
+        }
+        EXPECT_FALSE(panel->object().activeSelf());
+        // The panel's time no longer runs, and nothing goes on by itself.
+        seconds(6);
+        EXPECT_FALSE(panel->object().activeSelf());
+        EXPECT_EQ(BoardManager::puzzleIndex, 4);
+        EXPECT_TRUE(fitted(pieces[0]) && fitted(pieces[1]));
+        EXPECT_TRUE(board->celebration->activeSelf());
+        EXPECT_TRUE(board->goOnTap->activeSelf());
+        EXPECT_FALSE(boardMusic->isPlaying());
+
+        board->StartNewGameAction();  // the tap to go on
+        steps(1);
+        EXPECT_EQ(BoardManager::puzzleIndex, 5);
+        EXPECT_EQ(board->piecesFittedCount, 0);
+        EXPECT_TRUE(boardMusic->isPlaying());
+        EXPECT_FALSE(board->celebration->activeSelf());
+        EXPECT_FALSE(board->goOnTap->activeSelf());
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(loose(pieces[i])) << i;
+            EXPECT_EQ(pieces[i]->movingSpriteRenderer->art(),
+                      "puzzle_6_piece_" + std::to_string(i + 1));
+            EXPECT_EQ(pieces[i]->slotSpriteRenderer->art(),
+                      "puzzle_6_piece_" + std::to_string(i + 1));
+        }
+        // Back where they first lay, and pushed off again.
+        EXPECT_EQ(pieces[0]->initialPosition, Vec2(-5, 0));
+        EXPECT_NE(pieces[0]->rigidbody->velocity(), Vec2(0, 0));
     }
-    // Back where they first lay, and pushed off again.
-    EXPECT_EQ(pieces[0]->initialPosition, Vec2(-5, 0));
-    EXPECT_NE(pieces[0]->rigidbody->velocity(), Vec2(0, 0));
 }
 
 TEST_F(PuzzleTest, TheLastPictureIsFollowedByTheFirst) {
@@ -262,14 +300,16 @@ TEST_F(PuzzleTest, TheLastPictureIsFollowedByTheFirst) {
 }
 
 TEST_F(PuzzleTest, RestartDuringTheVictoryKeepsThePictureAndStopsTheNextOne) {
-    // With the panel up, and in the half second before it shows.
-    for (double after : {1.0, 0.2}) {
+    // With the panel up, with the finished picture in view before it, and in
+    // the half second before the music stops.
+    for (double after : {2.5, 1.0, 0.2}) {
         openPuzzle(2);
         fitAll();
         seconds(after);
-        ASSERT_EQ(panel->object().activeSelf(), after > 0.5);
+        ASSERT_EQ(panel->object().activeSelf(), after > 2);
         board->RestartGame();
         EXPECT_FALSE(panel->object().activeSelf());
+        EXPECT_FALSE(board->celebration->activeSelf()) << after;
         seconds(6);
         EXPECT_EQ(BoardManager::puzzleIndex, 2) << after;
         EXPECT_FALSE(panel->object().activeSelf()) << after;

@@ -101,14 +101,27 @@ TEST_F(EventDialogManagerTest, ElsewhereItShowsAndLocksAgainOverALockedScene) {
     }
 }
 
-TEST_F(EventDialogManagerTest, TheBackKeyClosesEvenAHiddenDialog) {
-    boot();
-    build(S::LIBRARY_SCENE);
-    controller->setNavigationLocked(true);
-    platform::Input::pressBack();
-    harness->frames(1);
-    EXPECT_TRUE(clicked());
-    EXPECT_FALSE(controller->navigationLocked());
+// Whatever locked the scene (a home glide, the settings dialog) keeps it
+// locked: a hidden dialog's back key only clicks, in every scene it can be in.
+TEST_F(EventDialogManagerTest, TheBackKeyOnAHiddenDialogOnlyClicksAndLeavesTheLock) {
+    for (const char* scene : {S::HOME_SCENE, S::VIDEOS_SCENE, S::LIBRARY_SCENE}) {
+        SCOPED_TRACE(scene);
+        boot();
+        build(scene);
+        // Shown and closed once before: the lock that follows is not its own.
+        dialog->DisplayDialog();
+        dialog->OnClose();
+        clicked();
+        controller->setNavigationLocked(true);
+        for (int press = 0; press < 3; ++press) {
+            platform::Input::pressBack();
+            harness->frames(1);
+            EXPECT_TRUE(clicked());
+            EXPECT_TRUE(controller->navigationLocked());
+            EXPECT_FALSE(shown());
+            EXPECT_FALSE(platform::Device::instance().quitRequested());
+        }
+    }
 }
 
 TEST_F(EventDialogManagerTest, TheHomeControllerComesFirstThenVideosThenLibrary) {

@@ -113,8 +113,9 @@ TEST(GamesJourney, EveryPieceIntoItsSlotThenTheVictoryAndTheNextPicture) {
             script += "screenshot " + artefactPath("puzzle_half_done.png") + "\n";
     }
     const std::string won = data.file("won.json"), next = data.file("next.json");
-    script += "wait 1\nscreenshot " + artefactPath("puzzle_victory.png") + "\ndump " + won +
-              "\nwait 5\nscreenshot " + artefactPath("puzzle_next_picture.png") + "\ndump " + next +
+    script += "wait 2.5\nscreenshot " + artefactPath("puzzle_victory.png") + "\ndump " + won +
+              "\nwait 5\ntap GoOnTap\nwait 0.3\nscreenshot " +
+              artefactPath("puzzle_next_picture.png") + "\ndump " + next +
               "\ntap BackButton\nuntil-scene PuzzleSelectorScene 3\nwait 0.3\nkey back\n"
               "until-scene HomeScene 3\n";
     AppRun run = runApp(script, args, data.str());
@@ -132,7 +133,7 @@ TEST(GamesJourney, EveryPieceIntoItsSlotThenTheVictoryAndTheNextPicture) {
         EXPECT_TRUE(activeIn(won, {piece, "Fitted"})) << piece;
         EXPECT_FALSE(activeIn(won, {piece, "Moving"})) << piece;
     }
-    // Five seconds on, the panel is gone and the pieces lie loose again.
+    // Once the panel is gone, a tap lays the pieces loose again.
     EXPECT_FALSE(activeIn(next, {"Canvas", "VictoryPanel"}));
     for (const std::string piece : {"Piece1", "Piece6"}) {
         EXPECT_FALSE(activeIn(next, {piece, "Fitted"})) << piece;

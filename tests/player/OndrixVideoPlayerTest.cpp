@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "content/FavoritesProvider.h"
 #include "content/InAppsFactory.h"
@@ -406,34 +407,97 @@ TEST_F(PlayerTest, TheLockOpensAfterAHoldOf101StepsAndNotBefore) {
     }
 }
 
-TEST_F(PlayerTest, DraggingTheSliderSeeksBySecondsAndToThePictureNearTheStart) {
+TEST_F(PlayerTest, DraggingTheSliderSeeksToTheNearestPictureAndToThePictureNearTheStart) {
     download("en_clap_along", fixture("nine_point_nine.mp4"));
     choose("en_clap_along");
     harness.frames(1);
     ASSERT_TRUE(untilPictureShows());
-    ASSERT_NEAR(surface->frameCount() / surface->frameRate(), 9.9, 0.01);
+    ASSERT_NEAR(surface->length(), 9.9, 0.01);
 
     player->OnSliderInteraction(true);
     EXPECT_TRUE(player->wasPlaying);
     EXPECT_TRUE(surface->isPaused());
-    progress->setValue(0.5f);
+    progress->setValue(0.52f);
     harness.frames(2);
-    EXPECT_DOUBLE_EQ(surface->time(), 4.0);  // 4.95 s, truncated to whole seconds
+    EXPECT_NEAR(surface->time(), 5.1, 1e-3) << "5.148 s: the picture at 5.1 s, not a whole second";
 
     progress->setValue(0.01f);  // 0.99 of a picture
     harness.frames(2);
     EXPECT_EQ(surface->frame(), 2);
 
-    // Released, the slider keeps the chosen value until playback comes near it.
+    // Released on a picture, the slider follows playback from there.
     progress->setValue(0.5f);
     harness.frames(2);
+    const double landed = surface->time();
+    EXPECT_NEAR(landed, 4.95, 0.051);
     player->OnSliderInteraction(false);
     EXPECT_TRUE(surface->isPlaying());
-    harness.seconds(0.5);
-    EXPECT_FLOAT_EQ(progress->value(), 0.5f);
     harness.seconds(1.2);
-    EXPECT_GT(surface->time(), 4.95);
+    EXPECT_GT(surface->time(), landed + 1);
     EXPECT_NEAR(progress->value(), surface->time() / 9.9, 0.011);
+}
+
+// A file that declares 10 pictures a second but shows ten a second only up
+// to 2 s and then two a second, the last at 7.5 s: 32 pictures at the
+// declared rate would be 3.2 s.
+class UnevenRatePlayerTest : public PlayerTest {
+  protected:
+    // The length the file's container gives, as ffprobe read it.
+    static double containerDuration() {
+        return std::stod(platform::readFile(fixture("uneven_rate.duration")).value_or("0"));
+    }
+    // When each picture of the file is shown, as it was made.
+    static std::vector<double> pictureStarts() {
+        std::vector<double> starts;
+        for (int n = 0; n < 32; ++n)
+            starts.push_back(n < 20 ? n * 0.1 : 2 + (n - 20) * 0.5);
+        return starts;
+    }
+    static double nearestStart(double seconds) {
+        double best = 0;
+        for (double start : pictureStarts())
+            if (std::abs(start - seconds) < std::abs(best - seconds))
+                best = start;
+        return best;
+    }
+    // How long the picture shown at `seconds` stays.
+    static double pictureAround(double seconds) { return seconds < 2 ? 0.1 : 0.5; }
+};
+
+TEST_F(UnevenRatePlayerTest, TheSliderSpansTheWholeFileAndADragLandsOnTheNearestPicture) {
+    download("en_clap_along", fixture("uneven_rate.mp4"));
+    choose("en_clap_along");
+    harness.frames(1);
+    ASSERT_TRUE(untilPictureShows());
+    const double duration = containerDuration();
+    ASSERT_GT(duration, 7.5);
+    ASSERT_LT(duration, 7.7);
+    ASSERT_NEAR(surface->frameCount() / surface->frameRate(), 3.2, 0.01);
+
+    // Playing, the slider reads the time over the container's length: the
+    // length it implies is that within one picture (the last lasts 0.1 s).
+    for (double part : {0.5, 0.9}) {
+        SCOPED_TRACE(part);
+        for (int frame = 0; frame < 600 && surface->time() < part * duration; ++frame)
+            harness.frames(1);
+        ASSERT_GE(surface->time(), part * duration);
+        ASSERT_GT(progress->value(), 0);
+        EXPECT_NEAR(surface->time() / progress->value(), duration, 0.1);
+    }
+
+    // Dragged, it seeks to the picture nearest its share of the length.
+    player->OnSliderInteraction(true);
+    for (float value : {0.25f, 0.5f, 0.98f}) {
+        SCOPED_TRACE(value);
+        progress->setValue(value);
+        harness.frames(2);
+        const double wanted = value * duration;
+        EXPECT_NEAR(surface->time(), nearestStart(wanted), 1e-3);
+        EXPECT_LE(std::abs(surface->time() - wanted), pictureAround(wanted));
+    }
+    player->OnSliderInteraction(false);
+    harness.frames(2);
+    EXPECT_NEAR(progress->value(), surface->time() / duration, 0.011);
 }
 
 // The picture's shape on screens of both kinds, for files of both kinds.

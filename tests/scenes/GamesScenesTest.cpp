@@ -8,15 +8,19 @@
 
 #include "Automation.h"
 #include "games/BeeSpawner.h"
+#include "games/BoardManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
+#include "platform/media/AudioClip.h"
+#include "platform/media/AudioSource.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Inspect.h"
 #include "scenes/Scenes.h"
 #include "shell/Navigator.h"
+#include "shell/SoundManager.h"
 #include "support/Harness.h"
 
 namespace {
@@ -81,7 +85,8 @@ TEST_P(GamesScenesTest, TheNinePicturesAreOnScreenClearOfTheBackButton) {
 }
 
 TEST_P(GamesScenesTest, PiecesAreBigEnoughAndStayInViewWherePushed) {
-    const std::vector<std::string> buttons = {"BackButton", "HomeButton", "RestartButton"};
+    const std::vector<std::string> buttons = {"BackButton", "HomeButton", "PauseButton",
+                                              "RestartButton"};
     for (uint64_t seed : {1u, 2u, 3u}) {
         platform::Random::seed(seed);
         open(S::PUZZLE_SCENE);
@@ -99,6 +104,25 @@ TEST_P(GamesScenesTest, PiecesAreBigEnoughAndStayInViewWherePushed) {
         }
         EXPECT_FALSE(Automation::findObject("VictoryPanel"));  // hidden until a picture is done
     }
+}
+
+TEST_P(GamesScenesTest, ThePauseButtonOfTheBoardClicksAndChangesNothingElse) {
+    open(S::PUZZLE_SCENE);
+    harness->seconds(1);
+    auto* click = platform::Object::create("Click")->addComponent<platform::AudioSource>();
+    click->clip = platform::AudioClip::load("Audio/click");
+    SoundManager::instance().clickSound = click;
+    BoardManager& board = BoardManager::instance();
+    const int picture = BoardManager::puzzleIndex;
+    EXPECT_TRUE(inside(rectOf("PauseButton"), screen()));
+    ASSERT_TRUE(harness->tap("PauseButton"));
+    EXPECT_TRUE(click->isPlaying());
+    harness->seconds(0.5);
+    EXPECT_EQ(platform::SceneManager::instance().activeSceneName(), S::PUZZLE_SCENE);
+    EXPECT_EQ(BoardManager::puzzleIndex, picture);
+    EXPECT_EQ(board.piecesFittedCount, 0);
+    EXPECT_TRUE(board.audioSource && board.audioSource->isPlaying());
+    EXPECT_FALSE(Automation::findObject("VictoryPanel"));
 }
 
 TEST_P(GamesScenesTest, FourHidingPlacesWithTheirBeesOnScreen) {

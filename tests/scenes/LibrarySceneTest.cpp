@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,16 +17,20 @@
 #include "books/BookProvider.h"
 #include "books/BookSceneManager.h"
 #include "books/BookSubtitles.h"
+#include "books/LibrarySceneManager.h"
 #include "content/ContentTestSupport.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/device/Device.h"
 #include "platform/io/Files.h"
+#include "platform/media/AudioClip.h"
+#include "platform/media/AudioSource.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "scenes/Scenes.h"
 #include "shell/ContentHost.h"
 #include "shell/ProjectManager.h"
+#include "shell/SoundManager.h"
 #include "support/DiskLimit.h"
 #include "support/Harness.h"
 #include "support/HttpTestServer.h"
@@ -222,6 +227,53 @@ TEST_F(LibrarySceneTest, AFailedDownloadResetsTheTileAndNamesTheCause) {
         EXPECT_FALSE(ants.book->isDownloaded());
         ASSERT_TRUE(harness.tap(std::string(c.panel) + "/Card/CloseButton"));
         EXPECT_FALSE(panelShown(c.panel));
+    }
+}
+
+TEST_F(LibrarySceneTest, TappingABookAgainWhileItComesFetchesItOnce) {
+    ProjectManager::setCurrentLanguage("es");
+    // The body holds half-way: the book is still on its way while the child
+    // taps again.
+    auto gate = serveBook("agalinharuivaes", true);
+    openLibrary();
+    BookElement& hen = tile(3);
+    ASSERT_TRUE(harness.tap("Book3"));
+    ASSERT_TRUE(BookDownloader::instance().IsInDownloadQueue("agalinharuivaes"));
+    for (int again = 0; again < 2; ++again) {
+        ASSERT_TRUE(harness.tap("Book3"));
+        EXPECT_TRUE(barShown(hen));
+        EXPECT_FALSE(iconShown(hen));
+    }
+    EXPECT_EQ(platform::SceneManager::instance().activeSceneName(), "LibraryScene");
+    gate->open();
+    ASSERT_TRUE(runUntil([&] { return hen.book->isDownloaded() && !barShown(hen); }));
+    run(0.2);
+    EXPECT_FALSE(barShown(hen)) << "no second fetch brings the bar back";
+    EXPECT_FALSE(BookDownloader::instance().IsInDownloadQueue("agalinharuivaes"));
+    EXPECT_EQ(server.hits(path("agalinharuivaes")), 1) << "one book, one transfer";
+}
+
+TEST_F(LibrarySceneTest, EachErrorPanelClicksAsItCloses) {
+    struct Case {
+        const char* panel;
+        void (LibrarySceneManager::*show)();
+    };
+    const Case cases[] = {{"ConnectionErrorPanel", &LibrarySceneManager::DisplayConnectionError},
+                          {"ServerErrorPanel", &LibrarySceneManager::DisplayServerError},
+                          {"StorageErrorPanel", &LibrarySceneManager::DisplayStorageError}};
+    openLibrary();
+    auto* click = platform::Object::create("Click")->addComponent<platform::AudioSource>();
+    click->clip = platform::AudioClip::load("Audio/click");
+    SoundManager::instance().clickSound = click;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        std::invoke(c.show, LibrarySceneManager::instance());
+        run(0.1);
+        ASSERT_TRUE(panelShown(c.panel));
+        click->Stop();
+        ASSERT_TRUE(harness.tap(std::string(c.panel) + "/Card/CloseButton"));
+        EXPECT_FALSE(panelShown(c.panel));
+        EXPECT_TRUE(click->isPlaying());
     }
 }
 

@@ -232,6 +232,52 @@ TEST_F(ListVideoViewTest, AFailedDownloadShowsTheServerOrTheConnectionPanel) {
     }
 }
 
+TEST_F(ListVideoViewTest, TappingAgainWhileTheBarFillsFetchesTheEpisodeOnce) {
+    struct Case {
+        const char* name;
+        bool doubleTap;
+    };
+    for (const Case& c : {Case{"a single tap", false}, Case{"a double tap", true}}) {
+        SCOPED_TRACE(c.name);
+        HttpTestServer held;
+        // The body holds after its first bytes: the download is still on its
+        // way while the child taps again.
+        const std::string zipPath = served.file("away.zip");
+        std::string video = playableVideo();
+        video += test::noise(200000 - video.size(), 7);
+        makeZip(zipPath, {{"away/away_video.m4v", video}});
+        auto gate = std::make_shared<Gate>();
+        held.serveFile(archivePath("away"), zipPath, 1000, gate);
+        boot(tablet(), "pt",
+             {{.group = "songs",
+               .language = "pt",
+               .order = 1,
+               .bundles = {"away"},
+               .urlPrefix = held.url("/videos")}});
+        VideosSceneManager::currentGroup = "songs";
+        open();
+        tap("away");
+        harness->seconds(0.45);
+        ASSERT_TRUE(VideoDownloader::instance().IsInDownloadQueue("away"));
+        tap("away");
+        if (c.doubleTap) {
+            harness->seconds(0.1);
+            tap("away");
+        }
+        harness->seconds(0.45);
+        ListVideoView* away = tile("away");
+        EXPECT_TRUE(barShown(*away));
+        EXPECT_FALSE(shownSelf(away->download));
+        gate->open();
+        runUntil(*harness, [&] { return !VideoDownloader::instance().IsInDownloadQueue("away"); });
+        harness->frames(1);
+        EXPECT_TRUE(away->video->isDownloaded);
+        EXPECT_FALSE(barShown(*away));
+        EXPECT_FALSE(parts.serverError->activeSelf());
+        EXPECT_EQ(held.hits(archivePath("away")), 1) << "one episode, one transfer";
+    }
+}
+
 TEST_F(ListVideoViewTest, AFavoriteCopyDownloadsFromItsCatalogVideosServer) {
     serveBundle("away");
     boot(tablet(), "pt",

@@ -42,4 +42,12 @@ std::int64_t PictureTimes::at(double seconds) const {
     return std::max<std::int64_t>(0, (after - starts_->begin()) - 1);
 }
 
+std::int64_t PictureTimes::nearest(double seconds) const {
+    const std::int64_t before = at(seconds);
+    if (before + 1 >= count())
+        return before;
+    const double next = (*starts_)[static_cast<size_t>(before + 1)];
+    return next - seconds < seconds - startOf(before) ? before + 1 : before;
+}
+
 }  // namespace platform

@@ -30,6 +30,9 @@ class PictureTimes {
     // The picture on screen at `seconds`: the last one starting at or before
     // it (the first one before the clip starts).
     std::int64_t at(double seconds) const;
+    // The picture whose start is closest to `seconds`, the earlier of two
+    // equally close.
+    std::int64_t nearest(double seconds) const;
 
   private:
     std::shared_ptr<const std::vector<double>> starts_;

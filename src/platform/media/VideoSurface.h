@@ -89,6 +89,8 @@ class VideoSurface : public ComponentOf<VideoSurface>, public VideoSurfaceSettin
     double frameRate() const { return info_.frameRate; }
     // Until the last picture has been shown for its whole duration.
     double length() const { return info_.length(); }
+    // When each picture is shown; empty until prepared.
+    const PictureTimes& pictures() const { return info_.pictures; }
     int width() const { return info_.width; }
     int height() const { return info_.height; }
 
