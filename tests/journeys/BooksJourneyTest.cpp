@@ -26,8 +26,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kStory = "acigarraeaformiga";  // the fourth tile
 constexpr int kPages = 15;
-// How long a flip of one page takes on the reader, in seconds.
-constexpr double kFlipSeconds = 0.4 + 2.0 / 60;
 
 struct Language {
     const char* code;
@@ -162,13 +160,6 @@ bool iconOf(const json& dump, const std::string& tile) {
     return false;
 }
 
-std::string script(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 class BooksJourney : public ::testing::TestWithParam<Language> {};
 
 TEST_P(BooksJourney, DownloadReadToTheEndFlipBackAndComeBackAfterARestart) {
@@ -254,54 +245,66 @@ TEST_P(BooksJourney, DownloadReadToTheEndFlipBackAndComeBackAfterARestart) {
     EXPECT_EQ(pageShown(cover), 0);
     EXPECT_EQ(server.hits(remote), 1);
 
-    // A restart: the book is on the device and reads aloud to its end.
-    double start = 0.5;  // loading the first two pages
-    std::vector<double> pageStart;
-    for (int page = 0; page < kPages; ++page) {
-        pageStart.push_back(start);
-        start += narration[page] + kFlipSeconds;
+    // A restart: the book is on the device and reads aloud to its end, on
+    // the simulated clock. Each page's narration is made ready off the main
+    // thread, which a busy machine slows down, so the reading is followed
+    // page by page instead of predicted: no page turns before its narration
+    // has played, and autoplay reaches the last page and stays there.
+    stress::AppSession reader(std::string(POMTIK_BINARY_DIR) + "/pomtik", args, work.str(),
+                              stress::ClockMode::Simulated);
+    ASSERT_TRUE(reader.start());
+    const auto look = [&](const std::vector<std::string>& commands) {
+        return stepped(reader, commands);
+    };
+    ASSERT_TRUE(look({"until-scene HomeScene 60", "wait 0.3", closeNews, "wait 0.8"}));
+    ASSERT_TRUE(tapUntilScene(reader, "Library", "LibraryScene"));
+    ASSERT_TRUE(look({"until-hidden LoadingOverlay/Panel 30", "wait 1"}));
+    EXPECT_FALSE(iconOf(reader.lastDump(), "Book4"));
+    ASSERT_TRUE(look({"tap Book4", "until-scene BookScene 30"}));
+    std::vector<double> firstSeen(kPages, -1);
+    std::vector<std::string> textSeen(kPages);
+    bool screenshot = false;
+    for (int looks = 0; looks < 3000; ++looks) {
+        ASSERT_TRUE(look({"wait 0.1"}));
+        const json& now = reader.lastDump();
+        const int page = pageShown(now);
+        if (page < 0 || page >= kPages || firstSeen[page] >= 0)
+            continue;
+        firstSeen[page] = now["time"].get<double>();
+        // The subtitle of a page is read once the strip has settled on it.
+        ASSERT_TRUE(look({"wait 0.6"}));
+        textSeen[page] = textOf(reader.lastDump(), "Subtitle");
+        if (page == kPages / 2 && !screenshot) {
+            ASSERT_TRUE(look({"screenshot " + shot("page")}));
+            screenshot = true;
+        }
+        if (page == kPages - 1)
+            break;
     }
-    const int middle = kPages / 2;
-    const double atMiddle = pageStart[middle] + narration[middle] / 2;
-    const double atEnd = pageStart[kPages - 1] + narration[kPages - 1] + 5;
-    AppRun second = runApp(script({"until-scene HomeScene 15",
-                                   "wait 0.3",
-                                   closeNews,
-                                   "wait 0.8",
-                                   "tap Library",
-                                   "until-scene LibraryScene 5",
-                                   "wait 1",
-                                   "dump " + dumps.file("library2.json"),
-                                   "tap Book4",
-                                   "until-scene BookScene 5",
-                                   "wait " + std::to_string(atMiddle),
-                                   "screenshot " + shot("page"),
-                                   "dump " + dumps.file("middle.json"),
-                                   "wait " + std::to_string(atEnd - atMiddle),
-                                   "dump " + dumps.file("end.json"),
-                                   "drag 300 400 to 1000 400 0.4",
-                                   "wait 1",
-                                   "dump " + dumps.file("back.json"),
-                                   "tap HomeButton",
-                                   "until-scene LibraryScene 5",
-                                   "wait 1",
-                                   "dump " + dumps.file("library3.json")}),
-                           args, dataDir);
-    ASSERT_EQ(second.status, 0) << second.output;
-
-    EXPECT_FALSE(iconOf(load(dumps.file("library2.json")), "Book4"));
-    const json atMiddleDump = load(dumps.file("middle.json"));
-    EXPECT_EQ(pageShown(atMiddleDump), middle) << "each page turns when its narration ends";
-    EXPECT_EQ(textOf(atMiddleDump, "Subtitle"), subtitles[middle]);
-    const json end = load(dumps.file("end.json"));
-    EXPECT_EQ(pageShown(end), kPages - 1) << "autoplay reads to the last page and stays there";
-    EXPECT_TRUE(shown(end, "SoundToggle")) << "the controls come back on the last page";
-    const json back = load(dumps.file("back.json"));
-    EXPECT_EQ(pageShown(back), kPages - 2);
-    EXPECT_EQ(textOf(back, "Subtitle"), subtitles[kPages - 2]);
-    const json library3 = load(dumps.file("library3.json"));
-    EXPECT_EQ(library3["scene"], "LibraryScene");
-    EXPECT_FALSE(iconOf(library3, "Book4"));
+    for (int page = 0; page < kPages; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        ASSERT_GE(firstSeen[page], 0) << "autoplay shows every page";
+        EXPECT_EQ(textSeen[page], subtitles[page]);
+        if (page > 0) {
+            EXPECT_GE(firstSeen[page] - firstSeen[page - 1], narration[page - 1] - 0.05)
+                << "a page turns only when its narration ends";
+        }
+    }
+    ASSERT_TRUE(look({"wait 5"}));
+    EXPECT_EQ(pageShown(reader.lastDump()), kPages - 1)
+        << "autoplay reads to the last page and stays there";
+    EXPECT_TRUE(shown(reader.lastDump(), "SoundToggle"))
+        << "the controls come back on the last page";
+    ASSERT_TRUE(look({"drag 300 400 to 1000 400 0.4"}));
+    for (int looks = 0; looks < 100 && pageShown(reader.lastDump()) != kPages - 2; ++looks)
+        ASSERT_TRUE(look({"wait 0.1"}));
+    ASSERT_TRUE(look({"wait 0.6"}));
+    EXPECT_EQ(pageShown(reader.lastDump()), kPages - 2);
+    EXPECT_EQ(textOf(reader.lastDump(), "Subtitle"), subtitles[kPages - 2]);
+    ASSERT_TRUE(look({"tap HomeButton", "until-scene LibraryScene 30",
+                      "until-hidden LoadingOverlay/Panel 30", "wait 1"}));
+    EXPECT_FALSE(iconOf(reader.lastDump(), "Book4"));
+    EXPECT_EQ(reader.finish(), stress::AppSession::Outcome::Ok) << reader.ending();
     EXPECT_EQ(server.hits(remote), 1) << "a book on the device is not fetched again";
 }
 
