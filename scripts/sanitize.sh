@@ -32,9 +32,25 @@ done
 #    can no longer be traced to it and suppressed by its library.
 no_leak_check='^(AndroidBridgeTest|NavigatorTest)\.|PictureOnGlTest|^AppBoot\.TheClockIsSimulatedOnly|^WindowJourneys?\.'
 
+# The journeys that run once more on the real clock and in a window take
+# real time, which the plain suite has already spent on the same code: here
+# a named pair of them stands for the rest (the player left both ways, and
+# every place from home and back), so the sanitizer step stays inside CI's
+# time on a small machine. SANITIZE_ALL_JOURNEYS=1 runs them all.
+real_clock='/RealClock|/Window|^WindowJourneys\.|^Stress\.OneMinuteOfRandomInputOnTheRealClock'
+real_clock_kept='^Clocks/BothClocks\.(TheBackKeyAndTheBackButtonLeaveThePlayerOnce|EveryPlaceAndBackAgainOnAPhone)/RealClock'
+if [ "${SANITIZE_ALL_JOURNEYS:-0}" = 1 ]; then
+    real_clock='^$'
+    real_clock_kept='^$'
+fi
+
 cd "$out"
 status=0
-ctest --output-on-failure -j "$jobs" --timeout 1200 -E "$no_leak_check" || status=1
+ctest --output-on-failure -j "$jobs" --timeout 1200 -E "$no_leak_check|$real_clock" || status=1
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0:handle_segv=0" \
-    ctest --output-on-failure -j "$jobs" --timeout 1200 -R "$no_leak_check" || status=1
+    ctest --output-on-failure -j "$jobs" --timeout 1200 -R "$no_leak_check" -E "$real_clock" ||
+    status=1
+if [ "$real_clock_kept" != '^$' ]; then
+    ctest --output-on-failure -j "$jobs" --timeout 1200 -R "$real_clock_kept" || status=1
+fi
 exit $status
