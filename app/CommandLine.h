@@ -22,6 +22,7 @@ struct CommandLine {
     bool offline = false;
     std::optional<std::string> contentHost;
     bool logSounds = false;
+    bool verbose = false;  // every log line, down to debug detail
     bool help = false;
 
     // Parses argv; on a bad argument returns nothing and sets `error`.
