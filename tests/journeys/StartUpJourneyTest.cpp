@@ -113,5 +113,48 @@ TEST(StartUpJourney, FirstStartStoresTheDeviceLanguageAndEveryPreference) {
     }
 }
 
+// The first start shows the whole intro; on later ones a tap cuts it short,
+// and home still comes through the measured first transition.
+TEST(StartUpJourney, FromTheSecondStartATapCutsTheIntroShort) {
+    TempDir data;
+    const std::string tapped = data.file("tapped.json"), atHome = data.file("home.json");
+    const std::string script =
+        "until-scene IntroScene 5\n"
+        "wait 0.5\n"
+        "tap 640 400\n"
+        "wait 0.2\n"
+        "dump " +
+        tapped +
+        "\n"
+        "until-scene HomeScene 10\n"
+        "wait 1.5\n"
+        "dump " +
+        atHome + "\n";
+    struct Case {
+        const char* start;
+        bool cutShort;
+    };
+    for (const Case& c : {Case{"first", false}, Case{"second", true}, Case{"third", true}}) {
+        SCOPED_TRACE(c.start);
+        AppRun run = runApp(script, {}, data.str());
+        ASSERT_EQ(run.status, 0) << run.output;
+        // Right after the tap: the intro under the overlay of the transition home,
+        // or Pomtik still walking in.
+        json after = readJson(tapped);
+        EXPECT_EQ(after["scene"], "IntroScene");
+        const json* overlay = findNamed(after["objects"], "LoadingOverlay");
+        ASSERT_NE(overlay, nullptr);
+        const json* panel = findNamed((*overlay)["children"], "Panel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ((*panel)["active"].get<bool>(), c.cutShort);
+        // The transition measured the load, as at the intro's natural end.
+        json home = readJson(atHome);
+        EXPECT_EQ(home["scene"], "HomeScene");
+        EXPECT_EQ(findNamed(home["objects"], "LoadingOverlay"), nullptr);
+    }
+    platform::PreferenceStore prefs(data.file("preferences.sqlite"));
+    EXPECT_EQ(prefs.getInt("intro_seen"), 1);
+}
+
 }  // namespace
 }  // namespace pomtik::test
