@@ -5,18 +5,25 @@ JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 PORT      ?= 8765
 ARGS      ?=
 
-.PHONY: all deps configure build test sanitize stress run content serve stop-server bench format clean
+.PHONY: all deps configure build app test sanitize stress run content serve stop-server bench format clean
 
 all: build
 
 deps:
 	@./scripts/install-deps.sh
 
+# The port is not a build setting here: `make run PORT=N` tells the app at
+# run time, so a tree built for one port serves any other.
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DPOMTIK_CONTENT_PORT=$(PORT) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) >/dev/null
 
+# Everything: the program, its tools, the tests and the benchmarks.
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Only the program and its packaged resources, for `make run`.
+app: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pomtik
 
 test: build content
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
@@ -38,8 +45,9 @@ stress: $(if $(filter 1,$(SANITIZE)),,build)
 	@./scripts/stress.sh $(if $(filter 1,$(SANITIZE)),$(SANITIZE_DIR),$(BUILD_DIR)) \
 	    $(SANITIZE) $(STRESS_MINUTES) $(STRESS_SEED) $(PORT) $(JOBS)
 
-# Starts the demo content server, opens the app, stops the server when the app ends.
-run: build content
+# Starts the demo content server on PORT, opens the app fetching from it, and
+# stops the server when the app ends.
+run: app content
 	@./scripts/run.sh $(BUILD_DIR) $(PORT) $(ARGS)
 
 bench: build
@@ -48,5 +56,7 @@ bench: build
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# The demo content's cache, $(BUILD_DIR)-content-cache, stays: the next
+# `make content` takes its videos and books from there instead of making them.
 clean:
 	rm -rf $(BUILD_DIR)
