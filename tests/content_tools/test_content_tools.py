@@ -11,6 +11,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "pomtik_content"))
 
 import books  # noqa: E402
+import cache  # noqa: E402
 import common  # noqa: E402
 import make_content  # noqa: E402
 
@@ -23,7 +24,7 @@ class PruneTest(unittest.TestCase):
                 (folder / "content").mkdir(parents=True)
                 (folder / "content" / "old.zip").write_text("x")
                 (folder / "content" / "kept.zip").write_text("x")
-            layout = common.Layout(ours)
+            layout = cache.Layout(ours)
             layout.manifest.parent.mkdir(parents=True)
             # a cache copied from the other tree still names its files
             layout.manifest.write_text(json.dumps([str((f / "content" / n).resolve())
@@ -45,7 +46,7 @@ class CacheTest(unittest.TestCase):
             made = []
 
             def job(print_, words):
-                layout = common.Layout(tree)
+                layout = cache.Layout(tree)
                 out = layout.content / "videos" / "one.zip"
 
                 def action():
@@ -78,7 +79,7 @@ class CacheTest(unittest.TestCase):
     def test_a_tree_with_the_cache_inside_hands_it_over(self):
         with tempfile.TemporaryDirectory() as tmp:
             tree = Path(tmp) / "build"
-            layout = common.Layout(tree)
+            layout = cache.Layout(tree)
             out = layout.content / "books" / "b.zip"
             out.parent.mkdir(parents=True)
             out.write_text("made before")

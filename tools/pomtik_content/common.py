@@ -2,14 +2,9 @@
 
 Every output is rebuilt only when the fingerprint of what it is made from
 changes: its parameters, the art files it uses, the font and the tools' own
-source. Fingerprints are small files in the build tree's record of what it
-holds, written after the output is in place, so an interrupted run never
-leaves a stale output that looks finished.
-
-The cache sits beside the build tree (BUILD_DIR-content-cache unless told),
-so deleting the tree leaves it: beside the rendered art and the book pages it
-keeps a copy of every output under its fingerprint, and a tree that lacks an
-output takes it back from there instead of making it again.
+source. Fingerprints are small files under the cache folder, written after the
+output is in place, so an interrupted run never leaves a stale output that
+looks finished.
 """
 
 import hashlib
@@ -36,20 +31,16 @@ TITLE_FONT_NAME = "Quicksand-Bold.ttf"
 class Layout:
     """Where a run writes: served content, packaged resources and the cache."""
 
-    def __init__(self, out_dir, cache_dir=None):
+    def __init__(self, out_dir):
         out = Path(out_dir).resolve()
         self.out = out
         self.content = out / "content"
         self.assets = out / "assets"
-        self.cache = Path(cache_dir).resolve() if cache_dir else out.parent / f"{out.name}-content-cache"
+        self.cache = out / "content-cache"
+        self.stamps = self.cache / "stamps"
         self.art = self.cache / "art"
         self.pictures = self.cache / "pictures"
-        self.made = self.cache / "made"
-        self.record = out / "content-record"
-        self.stamps = self.record / "stamps"
-        self.manifest = self.record / "outputs.json"
-        # Where trees kept their stamps and cache before the cache moved out.
-        self.former_cache = out / "content-cache"
+        self.manifest = self.cache / "outputs.json"
         self.catalog = out / "assets" / "ExternalAssets" / "ondrix_inapps_android.json"
         self.contact_sheet = out / "content-sheet.png"
 
@@ -133,64 +124,6 @@ def write_stamp(layout, job_id, print_):
     tmp = stamp.with_suffix(".tmp")
     tmp.write_text(print_ + "\n")
     os.replace(tmp, stamp)
-
-
-def made_entry(layout, job_id, print_):
-    return layout.made / job_id / print_
-
-
-def stored_copy(entry, index, output):
-    return entry / f"{index}-{Path(output).name}"
-
-
-def store(layout, job_id, print_, outputs):
-    """Keeps a copy of a job's outputs in the cache, under its fingerprint;
-    older fingerprints of the job are of no more use and go."""
-    entry = made_entry(layout, job_id, print_)
-    if entry.is_dir():
-        return
-    entry.parent.mkdir(parents=True, exist_ok=True)
-    tmp = Path(tempfile.mkdtemp(prefix=".storing-", dir=entry.parent))
-    try:
-        for i, output in enumerate(outputs):
-            shutil.copyfile(output, stored_copy(tmp, i, output))
-        for older in entry.parent.iterdir():
-            if older.is_dir() and not older.name.startswith("."):
-                remove_tree(older)
-        os.replace(tmp, entry)
-    except OSError:
-        # another run stored the same outputs first
-        if not entry.is_dir():
-            raise
-    finally:
-        remove_tree(tmp)
-
-
-def restore(layout, job_id, print_, outputs):
-    """Puts a job's outputs in place from the cache; False when it has none."""
-    entry = made_entry(layout, job_id, print_)
-    copies = [stored_copy(entry, i, o) for i, o in enumerate(outputs)]
-    if not all(c.is_file() for c in copies):
-        return False
-    for copy, output in zip(copies, outputs):
-        output = Path(output)
-        output.parent.mkdir(parents=True, exist_ok=True)
-        tmp = output.with_name(f".{output.name}.restoring")
-        shutil.copyfile(copy, tmp)
-        os.replace(tmp, output)
-    return True
-
-
-def adopt_former(layout, job_id, print_, outputs):
-    """A tree made before the cache moved out vouches for its outputs with
-    stamps of its own: what they vouch for goes into the cache as it is."""
-    stamp = layout.former_cache / "stamps" / f"{job_id}.sha256"
-    if not stamp.is_file() or stamp.read_text().strip() != print_:
-        return False
-    if not all(Path(o).is_file() for o in outputs):
-        return False
-    store(layout, job_id, print_, outputs)
-    return True
 
 
 def run(args, **kwargs):

@@ -32,6 +32,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import books  # noqa: E402
+import cache  # noqa: E402
 import common  # noqa: E402
 import episode  # noqa: E402
 import pages  # noqa: E402
@@ -179,8 +180,8 @@ def take_from_cache(layout, jobs):
     for j in jobs:
         if common.is_current(layout, j.id, j.print, j.outputs):
             continue
-        if common.adopt_former(layout, j.id, j.print, j.outputs) or \
-                common.restore(layout, j.id, j.print, j.outputs):
+        if cache.adopt_former(layout, j.id, j.print, j.outputs) or \
+                cache.restore(layout, j.id, j.print, j.outputs):
             common.write_stamp(layout, j.id, j.print)
             taken += 1
         else:
@@ -198,7 +199,7 @@ def run_jobs(layout, jobs, workers):
     def one(job):
         started = time.monotonic()
         job.action()
-        common.store(layout, job.id, job.print, job.outputs)
+        cache.store(layout, job.id, job.print, job.outputs)
         common.write_stamp(layout, job.id, job.print)
         common.log(f"made {job.id} ({time.monotonic() - started:.1f} s)")
 
@@ -251,7 +252,7 @@ def main():
     args = parser.parse_args()
 
     started = time.monotonic()
-    layout = common.Layout(args.build_dir, args.cache)
+    layout = cache.Layout(args.build_dir, args.cache)
     episodes = load_catalog(layout)
     picture_jobs, bundle_jobs = book_jobs(layout)
     first = picture_jobs + [sheet_job(layout)]
