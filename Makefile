@@ -45,9 +45,15 @@ stress: $(if $(filter 1,$(SANITIZE)),,build)
 	@./scripts/stress.sh $(if $(filter 1,$(SANITIZE)),$(SANITIZE_DIR),$(BUILD_DIR)) \
 	    $(SANITIZE) $(STRESS_MINUTES) $(STRESS_SEED) $(PORT) $(JOBS)
 
-# Starts the demo content server on PORT, opens the app fetching from it, and
-# stops the server when the app ends.
-run: app content
+# Builds the program and makes the content side by side (neither needs the
+# other, and each has stretches that leave cores idle), then starts the demo
+# content server on PORT, opens the app fetching from it, and stops the
+# server when the app ends.
+run: configure
+	@$(WORD_TIMER)
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pomtik & program=$$!; \
+	 $(MAKE_CONTENT); content=$$?; \
+	 wait $$program && exit $$content
 	@./scripts/run.sh $(BUILD_DIR) $(PORT) $(ARGS)
 
 bench: build

@@ -14,10 +14,13 @@ CONTENT_CACHE ?=
 
 # The configured catalog names the episodes to make, so configure comes first.
 # The book narration is timed word by word by a tool of the build.
+WORD_TIMER   = cmake --build $(BUILD_DIR) --target pomtik_word_times >/dev/null
+MAKE_CONTENT = python3 tools/pomtik_content/make_content.py $(BUILD_DIR) --jobs $(CONTENT_JOBS) \
+               $(if $(CONTENT_CACHE),--cache $(CONTENT_CACHE))
+
 content: configure
-	@cmake --build $(BUILD_DIR) --target pomtik_word_times >/dev/null
-	@python3 tools/pomtik_content/make_content.py $(BUILD_DIR) --jobs $(CONTENT_JOBS) \
-	    $(if $(CONTENT_CACHE),--cache $(CONTENT_CACHE))
+	@$(WORD_TIMER)
+	@$(MAKE_CONTENT)
 
 serve: content
 	@tools/serve_content.sh start $(BUILD_DIR)/content $(PORT)
