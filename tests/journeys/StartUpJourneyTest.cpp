@@ -2,6 +2,7 @@
 // the home scene, and the back key quitting from there.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -154,6 +155,33 @@ TEST(StartUpJourney, FromTheSecondStartATapCutsTheIntroShort) {
     }
     platform::PreferenceStore prefs(data.file("preferences.sqlite"));
     EXPECT_EQ(prefs.getInt("intro_seen"), 1);
+}
+
+// A parent reading the terminal sees only what is wrong: a start to home and
+// back out writes nothing by default, though the run has things to say, as
+// the same run made verbose shows.
+TEST(StartUpJourney, AStartToHomeAndOutWritesNothingUnlessVerbose) {
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "default");
+        TempDir data;
+        const std::string script = data.file("home.txt");
+        std::ofstream(script) << "until-scene HomeScene 15\nwait 1\nkey back\nwait 2\n";
+        std::string output;
+        FILE* app =
+            popen((std::string(POMTIK_BINARY_DIR) + "/pomtik --headless --data-dir '" + data.str() +
+                   "' --script '" + script + "'" + (verbose ? " --verbose" : "") + " 2>&1")
+                      .c_str(),
+                  "r");
+        ASSERT_NE(app, nullptr);
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, app)) > 0;)
+            output.append(buffer, n);
+        EXPECT_EQ(pclose(app), 0) << output;
+        if (verbose)
+            EXPECT_NE(output.find("info [device] Android bridge: "), std::string::npos) << output;
+        else
+            EXPECT_EQ(output, "");
+    }
 }
 
 }  // namespace

@@ -255,19 +255,22 @@ def main():
     layout = cache.Layout(args.build_dir, args.cache)
     episodes = load_catalog(layout)
     picture_jobs, bundle_jobs = book_jobs(layout)
-    first = picture_jobs + [sheet_job(layout)]
-    second = episode_jobs(layout, episodes) + thumbnail_jobs(layout, episodes) + bundle_jobs
+    # Only the books wait for their pages' pictures; the art sheet, a long
+    # job of its own, goes with the rest rather than hold the first stage up.
+    first = picture_jobs
+    sheet = sheet_job(layout)
+    second = episode_jobs(layout, episodes) + thumbnail_jobs(layout, episodes) + bundle_jobs + [sheet]
 
     ran, taken = run_jobs(layout, first, args.jobs)
     ran_second, taken_second = run_jobs(layout, second, args.jobs)
     ran, taken = ran + ran_second, taken + taken_second
     written = pages.write_pages(layout)
 
-    prune(layout, [o for j in second + [first[-1]] for o in j.outputs] + written)
+    prune(layout, [o for j in second for o in j.outputs] + written)
     # Everything the former cache in the tree vouched for is in the new one.
     if layout.former_cache.is_dir() and layout.former_cache != layout.cache:
         common.remove_tree(layout.former_cache)
-    served = sum(1 for j in second if str(j.outputs[0]).startswith(str(layout.content)))
+    served = sum(1 for j in second if j.outputs[0].is_relative_to(layout.content))
     common.log(f"{len(episodes)} episodes ({sum(e['embedded'] for e in episodes)} packaged), "
                f"{len(bundle_jobs)} books, {served} archives served from {layout.content}; "
                f"{ran} made, {taken} from the cache {layout.cache}, "
