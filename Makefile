@@ -25,7 +25,15 @@ build: configure
 app: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pomtik
 
-test: build content
+# Builds the targets given (all when none) and makes the demo content side by
+# side: neither needs the other, and each has stretches that leave cores idle.
+build_beside_content = $(WORD_TIMER) || exit 1; \
+	cmake --build $(BUILD_DIR) -j $(JOBS) $(1) & program=$$!; \
+	$(MAKE_CONTENT); content=$$?; \
+	wait $$program && exit $$content
+
+test: configure
+	@$(call build_beside_content,)
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 -include tools/content.mk
@@ -45,15 +53,11 @@ stress: $(if $(filter 1,$(SANITIZE)),,build)
 	@./scripts/stress.sh $(if $(filter 1,$(SANITIZE)),$(SANITIZE_DIR),$(BUILD_DIR)) \
 	    $(SANITIZE) $(STRESS_MINUTES) $(STRESS_SEED) $(PORT) $(JOBS)
 
-# Builds the program and makes the content side by side (neither needs the
-# other, and each has stretches that leave cores idle), then starts the demo
-# content server on PORT, opens the app fetching from it, and stops the
-# server when the app ends.
+# Only the program, its resources and the content, then the demo content
+# server on PORT and the app fetching from it; the server stops when the app
+# ends.
 run: configure
-	@$(WORD_TIMER)
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pomtik & program=$$!; \
-	 $(MAKE_CONTENT); content=$$?; \
-	 wait $$program && exit $$content
+	@$(call build_beside_content,--target pomtik)
 	@./scripts/run.sh $(BUILD_DIR) $(PORT) $(ARGS)
 
 bench: build
