@@ -5,20 +5,35 @@ JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 PORT      ?= 8765
 ARGS      ?=
 
-.PHONY: all deps configure build test test-under-load sanitize stress run content serve stop-server bench format clean
+.PHONY: all deps configure build app test test-under-load sanitize stress run content serve stop-server bench format clean
 
 all: build
 
 deps:
 	@./scripts/install-deps.sh
 
+# The port is not a build setting here: `make run PORT=N` tells the app at
+# run time, so a tree built for one port serves any other.
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DPOMTIK_CONTENT_PORT=$(PORT) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) >/dev/null
 
+# Everything: the program, its tools, the tests and the benchmarks.
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build content
+# Only the program and its packaged resources, for `make run`.
+app: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pomtik
+
+# Builds the targets given (all when none) and makes the demo content side by
+# side: neither needs the other, and each has stretches that leave cores idle.
+build_beside_content = $(WORD_TIMER) || exit 1; \
+	cmake --build $(BUILD_DIR) -j $(JOBS) $(1) & program=$$!; \
+	$(MAKE_CONTENT); content=$$?; \
+	wait $$program && exit $$content
+
+test: configure
+	@$(call build_beside_content,)
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The whole suite three times in a row while every core is kept busy, plain
@@ -44,8 +59,11 @@ stress: $(if $(filter 1,$(SANITIZE)),,build)
 	@./scripts/stress.sh $(if $(filter 1,$(SANITIZE)),$(SANITIZE_DIR),$(BUILD_DIR)) \
 	    $(SANITIZE) $(STRESS_MINUTES) $(STRESS_SEED) $(PORT) $(JOBS)
 
-# Starts the demo content server, opens the app, stops the server when the app ends.
-run: build content
+# Only the program, its resources and the content, then the demo content
+# server on PORT and the app fetching from it; the server stops when the app
+# ends.
+run: configure
+	@$(call build_beside_content,--target pomtik)
 	@./scripts/run.sh $(BUILD_DIR) $(PORT) $(ARGS)
 
 bench: build
@@ -54,5 +72,7 @@ bench: build
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# The demo content's cache, $(BUILD_DIR)-content-cache, stays: the next
+# `make content` takes its videos and books from there instead of making them.
 clean:
 	rm -rf $(BUILD_DIR)

@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Input.h"
+#include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -20,6 +20,7 @@
 #include "platform/io/Resources.h"
 #include "platform/io/ResumableDownload.h"
 #include "platform/media/Audio.h"
+#include "platform/media/LibraryLogs.h"
 #include "platform/render/ArtCache.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
@@ -34,6 +35,7 @@ namespace pomtik {
 
 namespace fs = std::filesystem;
 using platform::Input;
+using platform::LogLevel;
 using platform::Time;
 
 namespace {
@@ -71,6 +73,7 @@ int App::run(const CommandLine& cl) {
 
 int App::boot(const CommandLine& cl) {
     cl_ = cl;
+    platform::setLogLevel(cl_.verbose ? LogLevel::debug : LogLevel::warning);
     if (cl_.seed)
         platform::Random::seed(*cl_.seed);
     if (!loadScript())
@@ -87,7 +90,7 @@ int App::boot(const CommandLine& cl) {
 bool App::loadScript() {
     scripted_ = !cl_.script.empty();
     if (scripted_ && !script_.load(cl_.script)) {
-        std::fprintf(stderr, "pomtik: %s\n", script_.error().c_str());
+        platform::logLine(LogLevel::error, "app", script_.error());
         return false;
     }
     return true;
@@ -106,7 +109,7 @@ bool App::openData() {
     std::string prefs =
         cl_.prefsFile.empty() ? platform::pathJoin(data, "preferences.sqlite") : cl_.prefsFile;
     if (!platform::PreferenceStore::open(prefs)) {
-        std::fprintf(stderr, "pomtik: cannot open the preference store %s\n", prefs.c_str());
+        platform::logLine(LogLevel::error, "app", "cannot open the preference store " + prefs);
         return false;
     }
     return true;
@@ -140,8 +143,9 @@ bool App::findResources() {
             missing += std::string(missing.empty() ? "" : ", ") + part;
     }
     if (!missing.empty()) {
-        std::fprintf(stderr, "pomtik: %s does not hold the packaged resources (missing %s)\n",
-                     assets.c_str(), missing.c_str());
+        platform::logLine(
+            LogLevel::error, "app",
+            assets + " does not hold the packaged resources (missing " + missing + ")");
         return false;
     }
     platform::Resources::setRoot(assets);
@@ -151,10 +155,12 @@ bool App::findResources() {
 }
 
 bool App::openPlatform() {
+    platform::routeLibraryLogs();
     if (cl_.headless)
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        std::fprintf(stderr, "pomtik: cannot start SDL: %s\n", SDL_GetError());
+        platform::logLine(LogLevel::error, "app",
+                          std::string("cannot start SDL: ") + SDL_GetError());
         return false;
     }
     auto& renderer = platform::Renderer::instance();
@@ -202,7 +208,7 @@ int App::loop() {
             case Step::Quit:
                 return 0;
             case Step::Failed:
-                std::fprintf(stderr, "pomtik: %s\n", script_.error().c_str());
+                platform::logLine(LogLevel::error, "app", script_.error());
                 return 2;
         }
         if (paced)

@@ -39,7 +39,8 @@ const char* CommandLine::usage() {
            "  --content-host URL      fetch episodes and books from URL instead of the build's "
            "server\n"
            "  --log-sounds            write a line to the log for every sound played\n"
-           "  --heartbeat FILE        keep the number of frames run so far in FILE\n";
+           "  --heartbeat FILE        keep the number of frames run so far in FILE\n"
+           "  --verbose               write every line to the log, not only warnings and errors\n";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
@@ -64,6 +65,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             cl.offline = true;
         } else if (a == "--log-sounds") {
             cl.logSounds = true;
+        } else if (a == "--verbose") {
+            cl.verbose = true;
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
         } else if (a == "--script") {

@@ -6,13 +6,15 @@
 
 #include "App.h"
 #include "CommandLine.h"
+#include "platform/core/Log.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto cl = pomtik::CommandLine::parse(args, error);
     if (!cl) {
-        std::fprintf(stderr, "pomtik: %s\n%s", error.c_str(), pomtik::CommandLine::usage());
+        platform::logLine(platform::LogLevel::error, "app", error);
+        std::fputs(pomtik::CommandLine::usage(), stderr);
         return 2;
     }
     if (cl->help) {

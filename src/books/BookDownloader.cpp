@@ -246,7 +246,8 @@ platform::DownloadFailure BookDownloader::UnpackBook(const std::string& FileZipP
     platform::deleteFile(FileZipPath);
     if (problem.empty())
         return platform::DownloadFailure::None;
-    platform::logLine("Cannot unpack the book " + bundle + ": " + problem);
+    platform::logLine(platform::LogLevel::warning, "books",
+                      "Cannot unpack the book " + bundle + ": " + problem);
     return diskFull ? platform::DownloadFailure::Storage : platform::DownloadFailure::BadBundle;
 }
 

@@ -106,7 +106,7 @@ platform::Routine BookProvider::LoadAudio(std::string bundle, int index, ClipCal
     while (!request->isDone())
         co_await platform::NextFrame();
     if (request->isNetworkError()) {
-        platform::logLine("isNetworkError " + path + " -> " + request->error());
+        platform::logNotice("isNetworkError " + path + " -> " + request->error());
         onFinish(nullptr);
     } else {
         onFinish(request->clip());

@@ -46,7 +46,8 @@ platform::Routine TransferBundle(std::string url, std::string archivePath,
         fetch->update();
     }
     if (!fetch->succeeded())
-        platform::logLine("Download of " + url + " failed: " + fetch->error());
+        platform::logLine(platform::LogLevel::warning, "download",
+                          "Download of " + url + " failed: " + fetch->error());
 
     auto unpacked = std::make_shared<std::optional<platform::DownloadFailure>>();
     if (fetch->succeeded()) {

@@ -25,11 +25,13 @@ std::shared_ptr<CollectionList> LocalInAppsProvider::collectionsList() {
         std::string error;
         collections_ = InAppParser::Parse(*text, &error);
         if (!collections_)
-            platform::logLine("The video catalog " + inAppsJsonPath + " cannot be read (" + error +
-                              "); no videos are listed");
+            platform::logLine(platform::LogLevel::warning, "catalog",
+                              "The video catalog " + inAppsJsonPath + " cannot be read (" + error +
+                                  "); no videos are listed");
     } else {
-        platform::logLine("The video catalog " + inAppsJsonPath +
-                          " is missing; no videos are listed");
+        platform::logLine(
+            platform::LogLevel::warning, "catalog",
+            "The video catalog " + inAppsJsonPath + " is missing; no videos are listed");
     }
     if (!collections_)
         collections_ = std::make_shared<CollectionList>();

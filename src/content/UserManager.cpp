@@ -20,8 +20,9 @@ void keepAside() {
     for (int n = 2; store.hasKey(key) && !store.sameValue(key, stored); ++n)
         key = std::string(kBackupKey) + "_" + std::to_string(n);
     store.copyValue(stored, key);
-    platform::logLine("The stored user record could not be read; it was kept under " + key +
-                      " and the app starts with an empty record");
+    platform::logLine(platform::LogLevel::warning, "user",
+                      "The stored user record could not be read; it was kept under " + key +
+                          " and the app starts with an empty record");
 }
 
 }  // namespace

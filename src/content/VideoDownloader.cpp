@@ -124,7 +124,8 @@ platform::DownloadFailure VideoDownloader::UnpackVideo(const std::string& FileZi
     platform::deleteFile(FileZipPath);
     if (problem.empty())
         return platform::DownloadFailure::None;
-    platform::logLine("Cannot unpack the video of " + fileName + ": " + problem);
+    platform::logLine(platform::LogLevel::warning, "videos",
+                      "Cannot unpack the video of " + fileName + ": " + problem);
     return diskFull ? platform::DownloadFailure::Storage : platform::DownloadFailure::BadBundle;
 }
 

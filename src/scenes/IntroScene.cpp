@@ -65,7 +65,7 @@ Object* makeCharacter(Animator* cameraAnimator) {
 }  // namespace
 
 void buildIntroScene(platform::Scene&) {
-    Object::create("IntroSceneManager")->addComponent<IntroSceneManager>();
+    auto* controller = Object::create("IntroSceneManager")->addComponent<IntroSceneManager>();
 
     platform::Camera* camera = prefabs::camera("Main Camera");
     Object* cameraObject = &camera->object();
@@ -87,7 +87,9 @@ void buildIntroScene(platform::Scene&) {
         platform::bindWeak(cameraEvents, &CameraAnimationEvents::OnCameraAnimationEnd));
 
     prefabs::background("intro_background");
-    makeCharacter(cameraAnimator);
+    Object* pomtik = makeCharacter(cameraAnimator);
+    controller->characterAnimator = pomtik->getComponent<Animator>();
+    controller->cameraAnimator = cameraAnimator;
 }
 
 }  // namespace pomtik::scenes

@@ -22,6 +22,8 @@ class Constants {
         static constexpr const char* WIND_DOWN_MINUTES = "wind_down_minutes";
         static constexpr const char* WIND_DOWN_USED_SECONDS = "wind_down_used_seconds";
         static constexpr const char* WIND_DOWN_DAY = "wind_down_day";
+        // 1 once the intro has played to its end: later starts may cut it short.
+        static constexpr const char* INTRO_SEEN = "intro_seen";
     };
     struct App {
         static const std::string HELP_URL;

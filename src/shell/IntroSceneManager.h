@@ -2,6 +2,10 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
+namespace platform {
+class Animator;
+}
+
 namespace pomtik {
 
 struct IntroAnimatorConstants {
@@ -10,15 +14,26 @@ struct IntroAnimatorConstants {
 
 // Controller of the intro: back quits during it, and the end of the camera's
 // zoom goes home through the first (measured) transition.
+//
+// Once the intro has played to its end on an earlier start, a tap plays the
+// character's walk and the camera's zoom to their ends at once: their end
+// events run as they would, so home still comes through the same transition.
 class IntroSceneManager : public platform::ComponentOf<IntroSceneManager> {
   public:
+    // Set in the scene; either may be absent.
+    platform::Ref<platform::Animator> characterAnimator;
+    platform::Ref<platform::Animator> cameraAnimator;
+
     static IntroSceneManager& Instance();
     void Start() override;
     void Update() override;
     void OnIntroAnimationEnd();
+    void SkipToEnd();
 
   private:
     static platform::Ref<IntroSceneManager> mInstance;
+    bool skippable_ = false;
+    bool skipped_ = false;
 };
 
 }  // namespace pomtik

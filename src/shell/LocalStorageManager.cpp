@@ -92,6 +92,13 @@ void LocalStorageManager::setWindDownDay(const std::string& day) {
     store().setString(Keys::WIND_DOWN_DAY, day);
 }
 
+bool LocalStorageManager::introSeen() {
+    return store().getInt(Keys::INTRO_SEEN, 0) == 1;
+}
+void LocalStorageManager::setIntroSeen(bool seen) {
+    store().setInt(Keys::INTRO_SEEN, seen ? 1 : 0);
+}
+
 void LocalStorageManager::writeDefaults() {
     appLanguage();
     backgroundMusicEnabled();

@@ -35,6 +35,11 @@ class LocalStorageManager {
     static std::string windDownDay();
     static void setWindDownDay(const std::string& day);
 
+    // Whether the intro has played to its end on an earlier start; absent
+    // reads as not, and is not written by reading.
+    static bool introSeen();
+    static void setIntroSeen(bool seen);
+
     // Reads every preference once, so a fresh install has all four keys
     // from its first start.
     static void writeDefaults();

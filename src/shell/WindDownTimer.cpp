@@ -114,8 +114,9 @@ void WindDownTimer::Count(double seconds, const std::string& scene) {
     used_ += seconds;
     const bool up = timeUp();
     if (up && !wasUp_)
-        platform::logLine("Wind-down: the " + std::to_string(limitMinutes_) +
-                          " minutes are used up");
+        platform::logLine(
+            platform::LogLevel::info, "wind-down",
+            "Wind-down: the " + std::to_string(limitMinutes_) + " minutes are used up");
     if (up != wasUp_ || used_ >= savedSeconds_ + SAVE_EVERY_SECONDS)
         save();
     wasUp_ = up;
@@ -141,7 +142,7 @@ void WindDownTimer::Update() {
     // Due on every frame until the scene has changed; asked for once.
     if (platform::SceneManager::instance().isLoading(Navigator::Scenes::GOODNIGHT_SCENE))
         return;
-    platform::logLine("Wind-down: goodnight");
+    platform::logLine(platform::LogLevel::info, "wind-down", "Wind-down: goodnight");
     Navigator::Navigate(Navigator::Scenes::GOODNIGHT_SCENE);
 }
 

@@ -32,7 +32,7 @@ void CollectionSelectionButtonAdapter::Start() {
 }
 
 void CollectionSelectionButtonAdapter::SwithCollection() {
-    platform::logLine("Collection index = " + std::to_string(index));
+    platform::logNotice("Collection index = " + std::to_string(index));
     if (onClickAction)
         onClickAction();
     // The manager is the scene's own controller, which outlives its buttons.

@@ -58,7 +58,7 @@ std::string program() {
 
 AppRun runApp(const std::string& script, const std::vector<std::string>& extraArgs,
               const std::string& dataDir) {
-    std::string command = program() + " --headless --data-dir " + shellQuoted(dataDir) +
+    std::string command = program() + " --headless --verbose --data-dir " + shellQuoted(dataDir) +
                           " --script " + shellQuoted(writeScript(script, dataDir));
     for (const auto& a : extraArgs)
         command += " " + shellQuoted(a);
@@ -69,6 +69,7 @@ int startApp(const std::string& script, const std::vector<std::string>& extraArg
              const std::string& dataDir) {
     std::vector<std::string> args = {std::string(POMTIK_BINARY_DIR) + "/pomtik",
                                      "--headless",
+                                     "--verbose",
                                      "--data-dir",
                                      dataDir,
                                      "--script",
@@ -102,8 +103,8 @@ int finishApp(int pid) {
 AppRun runAppInWindow(const std::string& script, const std::string& dataDir) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         return {};
-    return runCommand("xvfb-run -a -s '-screen 0 1280x800x24' " + program() + " --data-dir " +
-                      shellQuoted(dataDir) + " --script " +
+    return runCommand("xvfb-run -a -s '-screen 0 1280x800x24' " + program() +
+                      " --verbose --data-dir " + shellQuoted(dataDir) + " --script " +
                       shellQuoted(writeScript(script, dataDir)));
 }
 

@@ -8,7 +8,8 @@
 namespace pomtik::test {
 
 // One headless run of the real program with an automation script, in a fresh
-// data folder unless the test brings its own.
+// data folder unless the test brings its own. Its log is verbose, so a
+// journey sees every line the run wrote.
 struct AppRun {
     int status = -1;
     std::string output;  // standard output and error together

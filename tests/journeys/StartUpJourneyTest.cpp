@@ -2,6 +2,7 @@
 // the home scene, and the back key quitting from there.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -110,6 +111,76 @@ TEST(StartUpJourney, FirstStartStoresTheDeviceLanguageAndEveryPreference) {
         EXPECT_EQ(prefs.getString("language"), stored) << system;
         for (const char* key : {"language", "bg_music", "sound_effects", "user_json"})
             EXPECT_TRUE(prefs.hasKey(key)) << system << ": " << key;
+    }
+}
+
+// The first start shows the whole intro; on later ones a tap cuts it short,
+// and home still comes through the measured first transition.
+TEST(StartUpJourney, FromTheSecondStartATapCutsTheIntroShort) {
+    TempDir data;
+    const std::string tapped = data.file("tapped.json"), atHome = data.file("home.json");
+    const std::string script =
+        "until-scene IntroScene 5\n"
+        "wait 0.5\n"
+        "tap 640 400\n"
+        "wait 0.2\n"
+        "dump " +
+        tapped +
+        "\n"
+        "until-scene HomeScene 10\n"
+        "wait 1.5\n"
+        "dump " +
+        atHome + "\n";
+    struct Case {
+        const char* start;
+        bool cutShort;
+    };
+    for (const Case& c : {Case{"first", false}, Case{"second", true}, Case{"third", true}}) {
+        SCOPED_TRACE(c.start);
+        AppRun run = runApp(script, {}, data.str());
+        ASSERT_EQ(run.status, 0) << run.output;
+        // Right after the tap: the intro under the overlay of the transition home,
+        // or Pomtik still walking in.
+        json after = readJson(tapped);
+        EXPECT_EQ(after["scene"], "IntroScene");
+        const json* overlay = findNamed(after["objects"], "LoadingOverlay");
+        ASSERT_NE(overlay, nullptr);
+        const json* panel = findNamed((*overlay)["children"], "Panel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ((*panel)["active"].get<bool>(), c.cutShort);
+        // The transition measured the load, as at the intro's natural end.
+        json home = readJson(atHome);
+        EXPECT_EQ(home["scene"], "HomeScene");
+        EXPECT_EQ(findNamed(home["objects"], "LoadingOverlay"), nullptr);
+    }
+    platform::PreferenceStore prefs(data.file("preferences.sqlite"));
+    EXPECT_EQ(prefs.getInt("intro_seen"), 1);
+}
+
+// A parent reading the terminal sees only what is wrong: a start to home and
+// back out writes nothing by default, though the run has things to say, as
+// the same run made verbose shows.
+TEST(StartUpJourney, AStartToHomeAndOutWritesNothingUnlessVerbose) {
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "default");
+        TempDir data;
+        const std::string script = data.file("home.txt");
+        std::ofstream(script) << "until-scene HomeScene 15\nwait 1\nkey back\nwait 2\n";
+        std::string output;
+        FILE* app =
+            popen((std::string(POMTIK_BINARY_DIR) + "/pomtik --headless --data-dir '" + data.str() +
+                   "' --script '" + script + "'" + (verbose ? " --verbose" : "") + " 2>&1")
+                      .c_str(),
+                  "r");
+        ASSERT_NE(app, nullptr);
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, app)) > 0;)
+            output.append(buffer, n);
+        EXPECT_EQ(pclose(app), 0) << output;
+        if (verbose)
+            EXPECT_NE(output.find("info [device] Android bridge: "), std::string::npos) << output;
+        else
+            EXPECT_EQ(output, "");
     }
 }
 

@@ -49,14 +49,16 @@ AppSession::AppSession(std::string program, std::vector<std::string> args, std::
     heartbeatPath_ = (fs::path(folder_) / "heartbeat").string();
 }
 
+// How the program runs; every log line is kept, for whoever reads the
+// output after a failure (and the journeys that look for a line).
 std::vector<std::string> AppSession::modeArgs() const {
     switch (mode_) {
         case ClockMode::Simulated:
-            return {"--headless"};
+            return {"--verbose", "--headless"};
         case ClockMode::Real:
-            return {"--headless", "--real-clock"};
+            return {"--verbose", "--headless", "--real-clock"};
         case ClockMode::Window:
-            return {};
+            return {"--verbose"};
     }
     return {};
 }

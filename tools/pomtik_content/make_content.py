@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes the demo content of a build tree from the art kit and the texts.
 
-    make_content.py BUILD_DIR [--jobs N]
+    make_content.py BUILD_DIR [--jobs N] [--cache DIR]
 
 Reads the configured episode catalog (BUILD_DIR/assets/ExternalAssets/
 ondrix_inapps_android.json) and the storybook texts, and writes:
@@ -14,7 +14,9 @@ ondrix_inapps_android.json) and the storybook texts, and writes:
   BUILD_DIR/content-sheet.png                         the art kit at a glance
 
 Every output is remade only when what it is made from changes, and outputs
-of earlier runs that the catalog no longer names are removed.
+of earlier runs that the catalog no longer names are removed. The cache
+(BUILD_DIR-content-cache beside the tree unless --cache says otherwise)
+outlives the tree: a new tree takes what the cache holds instead of making it.
 """
 
 import argparse
@@ -30,6 +32,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import books  # noqa: E402
+import cache  # noqa: E402
 import common  # noqa: E402
 import episode  # noqa: E402
 import pages  # noqa: E402
@@ -170,15 +173,33 @@ def sheet_job(layout):
     return Job("contact-sheet", print_, [out], action, weight=3)
 
 
+def take_from_cache(layout, jobs):
+    """Puts in place what the cache holds of the jobs that are not current;
+    returns the jobs left to run and how many were taken."""
+    todo, taken = [], 0
+    for j in jobs:
+        if common.is_current(layout, j.id, j.print, j.outputs):
+            continue
+        if cache.adopt_former(layout, j.id, j.print, j.outputs) or \
+                cache.restore(layout, j.id, j.print, j.outputs):
+            common.write_stamp(layout, j.id, j.print)
+            taken += 1
+        else:
+            todo.append(j)
+    return todo, taken
+
+
 def run_jobs(layout, jobs, workers):
-    """Runs the jobs that are not current, longest first; returns how many ran."""
-    todo = [j for j in jobs if not common.is_current(layout, j.id, j.print, j.outputs)]
+    """Runs the jobs that are neither current nor in the cache, longest
+    first; returns how many ran and how many came from the cache."""
+    todo, taken = take_from_cache(layout, jobs)
     todo.sort(key=lambda j: -j.weight)
     failures = []
 
     def one(job):
         started = time.monotonic()
         job.action()
+        cache.store(layout, job.id, job.print, job.outputs)
         common.write_stamp(layout, job.id, job.print)
         common.log(f"made {job.id} ({time.monotonic() - started:.1f} s)")
 
@@ -193,15 +214,18 @@ def run_jobs(layout, jobs, workers):
         for job_id, error in failures:
             common.log(f"FAILED {job_id}: {error}")
         raise SystemExit(f"{len(failures)} content job(s) failed")
-    return len(todo)
+    return len(todo), taken
 
 
 def prune(layout, outputs):
     """Removes what an earlier run made and this one no longer makes."""
     keep = {str(Path(o).resolve()) for o in outputs}
     previous = []
+    former = layout.former_cache / "outputs.json"
     if layout.manifest.is_file():
         previous = json.loads(layout.manifest.read_text())
+    elif former.is_file():
+        previous = json.loads(former.read_text())
     for path in previous:
         # A cache copied from another build tree names that tree's files:
         # they are not this run's to remove.
@@ -223,26 +247,34 @@ def prune(layout, outputs):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build_dir")
-    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--cache", help="the cache folder (default: BUILD_DIR-content-cache beside the tree)")
     args = parser.parse_args()
 
     started = time.monotonic()
-    layout = common.Layout(args.build_dir)
+    layout = cache.Layout(args.build_dir, args.cache)
     episodes = load_catalog(layout)
     picture_jobs, bundle_jobs = book_jobs(layout)
-    first = picture_jobs + [sheet_job(layout)]
-    second = episode_jobs(layout, episodes) + thumbnail_jobs(layout, episodes) + bundle_jobs
+    # Only the books wait for their pages' pictures; the art sheet, a long
+    # job of its own, goes with the rest rather than hold the first stage up.
+    first = picture_jobs
+    sheet = sheet_job(layout)
+    second = episode_jobs(layout, episodes) + thumbnail_jobs(layout, episodes) + bundle_jobs + [sheet]
 
-    ran = run_jobs(layout, first, args.jobs)
-    ran += run_jobs(layout, second, args.jobs)
+    ran, taken = run_jobs(layout, first, args.jobs)
+    ran_second, taken_second = run_jobs(layout, second, args.jobs)
+    ran, taken = ran + ran_second, taken + taken_second
     written = pages.write_pages(layout)
 
-    prune(layout, [o for j in second + [first[-1]] for o in j.outputs] + written)
-    served = sum(1 for j in second if str(j.outputs[0]).startswith(str(layout.content)))
+    prune(layout, [o for j in second for o in j.outputs] + written)
+    # Everything the former cache in the tree vouched for is in the new one.
+    if layout.former_cache.is_dir() and layout.former_cache != layout.cache:
+        common.remove_tree(layout.former_cache)
+    served = sum(1 for j in second if j.outputs[0].is_relative_to(layout.content))
     common.log(f"{len(episodes)} episodes ({sum(e['embedded'] for e in episodes)} packaged), "
                f"{len(bundle_jobs)} books, {served} archives served from {layout.content}; "
-               f"{ran} made, {len(first) + len(second) - ran} up to date, "
-               f"{time.monotonic() - started:.0f} s")
+               f"{ran} made, {taken} from the cache {layout.cache}, "
+               f"{len(first) + len(second) - ran - taken} up to date, {time.monotonic() - started:.0f} s")
 
 
 if __name__ == "__main__":

@@ -121,7 +121,7 @@ const std::string& Animator::currentStateName() const {
 void Animator::Play(const std::string& stateName) {
     State* state = findState(stateName);
     if (!state) {
-        logLine("Animator: no state named " + stateName);
+        logLine(LogLevel::warning, "anim", "Animator: no state named " + stateName);
         return;
     }
     enter(*state);
@@ -179,9 +179,10 @@ void Animator::report(Unresolved::Kind kind, const std::vector<std::string>& nam
         return;
     const std::string on = objectPtr() ? pathOf(object()) : std::string();
     const std::string where = "Animator on \"" + on + "\", state \"" + p.current->name + "\": ";
-    logLine(where +
-            (kind == Unresolved::trackPath ? "no object at " : "no handler bound to event ") +
-            listed);
+    logLine(LogLevel::warning, "anim",
+            where +
+                (kind == Unresolved::trackPath ? "no object at " : "no handler bound to event ") +
+                listed);
 }
 
 std::vector<Animator::Unresolved> Animator::unresolvedInAllStates() const {

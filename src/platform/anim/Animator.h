@@ -112,6 +112,9 @@ class Animator : public ComponentOf<Animator> {
     const std::string& currentStateName() const;
     // Seconds into the current state's clip (within the pass, for a loop).
     double stateTime() const { return play_->time; }
+    // Length of the current state's clip; 0 before the animator has entered a state.
+    double stateLength() const { return play_->current ? play_->current->clip.length() : 0; }
+    bool stateLoops() const { return play_->current && play_->current->clip.loop; }
     bool hasState(const std::string& name) const;
     // Playback rate; 0 pauses, negative values count as 0.
     float speed = 1;

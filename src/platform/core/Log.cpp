@@ -1,5 +1,6 @@
 #include "platform/core/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -8,7 +9,8 @@ namespace {
 
 struct LogState {
     std::mutex mutex;
-    bool capturing = false;
+    std::atomic<LogLevel> shownUpTo{LogLevel::warning};
+    std::atomic<bool> capturing{false};
     std::string captured;
 };
 
@@ -17,16 +19,68 @@ LogState& state() {
     return s;
 }
 
-}  // namespace
+const char* levelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::error:
+            return "error";
+        case LogLevel::warning:
+            return "warning";
+        case LogLevel::info:
+            return "info";
+        case LogLevel::debug:
+            return "debug";
+    }
+    return "info";
+}
 
-void logLine(std::string_view line) {
+// `prefix` empty: the line as it is.
+void write(bool shown, std::string_view prefix, std::string_view line) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    if (shown) {
+        // One write per line, so lines of several threads never interleave.
+        std::string out;
+        out.reserve(prefix.size() + line.size() + 1);
+        out.append(prefix).append(line).push_back('\n');
+        std::fwrite(out.data(), 1, out.size(), stderr);
+    }
     if (s.capturing) {
         s.captured.append(line);
         s.captured.push_back('\n');
     }
+}
+
+}  // namespace
+
+void logLine(LogLevel level, std::string_view subsystem, std::string_view line) {
+    const bool shown = logShows(level);
+    if (!shown && !state().capturing)
+        return;
+    std::string prefix = levelName(level);
+    if (!subsystem.empty())
+        prefix.append(" [").append(subsystem).append("]");
+    prefix.push_back(' ');
+    write(shown, prefix, line);
+}
+
+void logNotice(std::string_view line) {
+    write(true, {}, line);
+}
+
+void logLine(std::string_view line) {
+    logLine(LogLevel::info, {}, line);
+}
+
+void setLogLevel(LogLevel shownUpTo) {
+    state().shownUpTo = shownUpTo;
+}
+
+LogLevel logLevel() {
+    return state().shownUpTo;
+}
+
+bool logShows(LogLevel level) {
+    return static_cast<int>(level) <= static_cast<int>(state().shownUpTo.load());
 }
 
 void startLogCapture() {

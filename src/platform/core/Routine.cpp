@@ -28,9 +28,10 @@ void Routine::promise_type::unhandled_exception() {
     try {
         throw;
     } catch (const std::exception& e) {
-        logLine(std::string("routine ended by exception: ") + e.what());
+        logLine(LogLevel::error, "routines",
+                std::string("routine ended by exception: ") + e.what());
     } catch (...) {
-        logLine("routine ended by an unknown exception");
+        logLine(LogLevel::error, "routines", "routine ended by an unknown exception");
     }
 }
 

@@ -34,7 +34,7 @@ std::vector<std::string> SceneManager::sceneNames() const {
 
 void SceneManager::LoadScene(const std::string& name) {
     if (!hasScene(name)) {
-        logLine("unknown scene: " + name);
+        logLine(LogLevel::error, "scenes", "unknown scene: " + name);
         return;
     }
     if (pendingLoad_ == name)
@@ -57,7 +57,7 @@ bool SceneManager::isLoading(const std::string& name) const {
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
     auto op = std::make_shared<AsyncOperation>();
     if (!hasScene(name)) {
-        logLine("unknown scene: " + name);
+        logLine(LogLevel::error, "scenes", "unknown scene: " + name);
         op->isDone = true;
         return op;
     }

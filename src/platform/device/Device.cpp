@@ -45,8 +45,9 @@ std::int64_t freeMegabytesOn(const std::filesystem::path& folder) {
     auto path = existingAncestor(folder);
     struct statvfs fs {};
     if (statvfs(path.c_str(), &fs) != 0) {
-        logLine("Free space unknown for " + path.string() + ": " +
-                std::error_code(errno, std::generic_category()).message());
+        logLine(LogLevel::warning, "device",
+                "Free space unknown for " + path.string() + ": " +
+                    std::error_code(errno, std::generic_category()).message());
         return 0;
     }
     auto bytes = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
@@ -127,17 +128,18 @@ std::int64_t Device::freeMegabytes() const {
 
 bool Device::openURL(std::string_view address) {
     if (!isWebAddress(address)) {
-        logLine("OpenURL refused, not an http or https address: " + std::string(address));
+        logLine(LogLevel::warning, "device",
+                "OpenURL refused, not an http or https address: " + std::string(address));
         return false;
     }
     std::string url(address);
     if (!settings_.headless && SDL_OpenURL(url.c_str()) != 0) {
-        logLine("OpenURL failed for " + url + ": " + SDL_GetError());
+        logLine(LogLevel::warning, "device", "OpenURL failed for " + url + ": " + SDL_GetError());
         return false;
     }
     // What a headless run would have shown, for the one reading its output.
     if (settings_.headless)
-        logLine("OpenURL recorded: " + url);
+        logLine(LogLevel::info, "device", "OpenURL recorded: " + url);
     openedURLs_.push_back(std::move(url));
     return true;
 }

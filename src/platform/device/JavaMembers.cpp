@@ -265,7 +265,7 @@ void logBridge(std::string text) {
     for (char& c : text)
         if (c == '\n' || c == '\r')
             c = ' ';
-    logLine("Android bridge: " + text);
+    logLine(LogLevel::info, "device", "Android bridge: " + text);
 }
 
 std::string classNameOf(JNIEnv* e, jclass cls) {

@@ -53,9 +53,10 @@ class Worker {
             try {
                 job();
             } catch (const std::exception& e) {
-                logLine(std::string("Background job failed: ") + e.what());
+                logLine(LogLevel::error, "background",
+                        std::string("Background job failed: ") + e.what());
             } catch (...) {
-                logLine("Background job failed");
+                logLine(LogLevel::error, "background", "Background job failed");
             }
         }
     }

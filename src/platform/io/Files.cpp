@@ -32,7 +32,7 @@ std::string defaultDataFolder(const std::string& name) {
         // Never the user's data folder itself, which every program shares.
         std::error_code ec;
         auto folder = (fs::temp_directory_path(ec) / "unnamed-app-data").string();
-        logLine("The app named no data folder; using " + folder);
+        logLine(LogLevel::warning, "files", "The app named no data folder; using " + folder);
         return folder;
     }
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
@@ -75,7 +75,8 @@ std::string dataFolder() {
     }
     std::error_code ec;
     if (!createDirectory(folder, &ec)) {
-        logLine("Cannot create the data folder " + folder + ": " + ec.message());
+        logLine(LogLevel::error, "files",
+                "Cannot create the data folder " + folder + ": " + ec.message());
     }
     return folder;
 }

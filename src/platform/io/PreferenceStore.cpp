@@ -49,8 +49,9 @@ PreferenceStore::PreferenceStore(const std::string& path) : path_(path) {
         // one is kept aside for whoever wants to look at it, never
         // overwritten, and a fresh store starts with the first-start defaults.
         std::string aside = setAside(path);
-        logLine("Preference store " + path + " is damaged; kept aside as " + aside +
-                ", starting afresh");
+        logLine(LogLevel::warning, "preferences",
+                "Preference store " + path + " is damaged; kept aside as " + aside +
+                    ", starting afresh");
         openAt(path);
     }
 }
@@ -271,8 +272,9 @@ bool PreferenceStore::runOnce(const char* sql, const std::string& first, const s
 }
 
 void PreferenceStore::logError(const char* what) {
-    logLine(std::string("Preference store ") + what + " failed (" + path_ +
-            "): " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+    logLine(LogLevel::error, "preferences",
+            std::string("Preference store ") + what + " failed (" + path_ +
+                "): " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
 }
 
 }  // namespace platform

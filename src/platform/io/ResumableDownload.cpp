@@ -246,8 +246,9 @@ void ResumableDownload::attemptEnded() {
         wait = *asked;
     }
     ++retriesUsed_;
-    logLine("Download of " + url_ + " failed (" + request->error() + "); retrying in " +
-            std::to_string(wait).substr(0, 4) + " s");
+    logLine(LogLevel::info, "download",
+            "Download of " + url_ + " failed (" + request->error() + "); retrying in " +
+                std::to_string(wait).substr(0, 4) + " s");
     retryAt_ = Time::time() + wait;
 }
 

@@ -564,7 +564,8 @@ ZipArchive::ExtractResult ZipArchive::extractAll(const std::string& folder) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto& entry = list[i];
         if (!isSafeEntryName(entry.name)) {
-            logLine("Refused archive entry outside its folder: " + entry.name + " in " + path_);
+            logLine(LogLevel::warning, "zip",
+                    "Refused archive entry outside its folder: " + entry.name + " in " + path_);
             result.refused.push_back(entry.name);
             continue;
         }

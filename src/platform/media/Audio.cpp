@@ -62,17 +62,16 @@ int mixerVolume(float sourceVolume) {
     return static_cast<int>(v * MIX_MAX_VOLUME + 0.5f);
 }
 
-bool openMixer() {
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        logLine(std::string("cannot start audio: ") + SDL_GetError());
-        return false;
-    }
+// Empty when the mixer is open; else what stood in the way.
+std::string openMixer() {
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return std::string("cannot start audio: ") + SDL_GetError();
     if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkSamples) != 0) {
-        logLine(std::string("cannot open the sound device: ") + Mix_GetError());
+        std::string why = std::string("cannot open the sound device: ") + Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        return why;
     }
-    return true;
+    return {};
 }
 
 void useDummyDriver() {
@@ -92,14 +91,19 @@ bool Audio::open(bool headless) {
     close();
     if (headless)
         useDummyDriver();
-    bool ok = openMixer();
-    if (!ok && !headless) {
-        logLine("no sound device; sound goes nowhere");
+    std::string problem = openMixer();
+    if (!problem.empty() && !headless) {
+        // A machine without a sound card is not a fault: the app runs on
+        // silently, its sounds keeping their timing.
+        logLine(LogLevel::debug, "sound", problem);
+        logLine(LogLevel::warning, "sound", "no sound device found; the app plays without sound");
         useDummyDriver();
-        ok = openMixer();
+        problem = openMixer();
     }
-    if (!ok)
+    if (!problem.empty()) {
+        logLine(LogLevel::error, "sound", problem);
         return false;
+    }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     int frequency = 0, channels = 0;
     Uint16 format = 0;
@@ -209,7 +213,7 @@ std::int64_t Audio::playChunk(int channel, Mix_Chunk* chunk, bool loop, float vo
     d.channelVolume[channel] = volume;
     Mix_Volume(channel, mixerVolume(volume));
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-        logLine(std::string("cannot play sound: ") + Mix_GetError());
+        logLine(LogLevel::warning, "sound", std::string("cannot play sound: ") + Mix_GetError());
         return -1;
     }
     return serial;

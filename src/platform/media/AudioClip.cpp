@@ -23,13 +23,13 @@ AudioClip::~AudioClip() {
 AudioClipPtr AudioClip::load(const std::string& resourceName) {
     auto path = Resources::audioPath(resourceName);
     if (!path) {
-        logLine("no sound named " + resourceName);
+        logLine(LogLevel::warning, "sound", "no sound named " + resourceName);
         return nullptr;
     }
     std::string error;
     auto clip = loadFile(*path, &error);
     if (!clip)
-        logLine(error);
+        logLine(LogLevel::warning, "sound", error);
     return clip;
 }
 

@@ -39,7 +39,7 @@ void AudioSource::Play() {
     if (channel_ < 0)
         channel_ = Audio::acquireChannel();
     if (Audio::logPlays())
-        logLine("sound played: " + clip->name());
+        logNotice("sound played: " + clip->name());
     playing_ = clip;
     playingLoop_ = loop;
     serial_ = Audio::playChunk(channel_, clip->chunk(), loop, volume_);
@@ -60,7 +60,7 @@ void AudioSource::PlayFrom(double seconds) {
     if (Audio::logPlays()) {
         char from[32];
         std::snprintf(from, sizeof from, "%.3f", seconds);
-        logLine("sound played: " + clip->name() + " from " + from + " s");
+        logNotice("sound played: " + clip->name() + " from " + from + " s");
     }
     playing_ = clip;
     playingLoop_ = false;

@@ -10,6 +10,8 @@ extern "C" {
 #include <memory>
 #include <string>
 
+#include "platform/media/LibraryLogs.h"
+
 namespace platform {
 namespace {
 
@@ -37,6 +39,7 @@ struct FrameFreer {
 };
 
 bool checkFirstFrame(const std::string& path, AVMediaType type, std::string* why) {
+    LibraryLinesAreDetail detail;
     AVFormatContext* opened = nullptr;
     if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0)
         return refuse(why, "not a media container");

@@ -116,7 +116,8 @@ TexturePtr Picture::createTexture(int width, int height) {
         if (t)
             useSmoothFiltering(renderer, t, width, height);
         else
-            logLine(std::string("cannot make texture: ") + SDL_GetError());
+            logLine(LogLevel::error, "pictures",
+                    std::string("cannot make texture: ") + SDL_GetError());
     }
     return std::make_shared<Texture>(t, width, height);
 }
@@ -128,7 +129,8 @@ bool Picture::loadImage(Texture& texture, const void* data, std::size_t size) {
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_Surface* surface = IMG_Load_RW(rw, 1);
     if (!surface) {
-        logLine(std::string("cannot decode picture: ") + IMG_GetError());
+        logLine(LogLevel::warning, "pictures",
+                std::string("cannot decode picture: ") + IMG_GetError());
         return false;
     }
     SDL_Texture* t = surface->format->format == SDL_PIXELFORMAT_RGB24
@@ -137,7 +139,7 @@ bool Picture::loadImage(Texture& texture, const void* data, std::size_t size) {
     int width = surface->w, height = surface->h;
     SDL_FreeSurface(surface);
     if (!t) {
-        logLine(std::string("cannot make texture: ") + SDL_GetError());
+        logLine(LogLevel::error, "pictures", std::string("cannot make texture: ") + SDL_GetError());
         return false;
     }
     useSmoothFiltering(renderer, t, width, height);
@@ -152,7 +154,7 @@ bool Picture::loadImage(Texture& texture, const std::string& bytes) {
 TexturePtr Picture::loadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        logLine("cannot open picture " + path);
+        logLine(LogLevel::warning, "pictures", "cannot open picture " + path);
         return nullptr;
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

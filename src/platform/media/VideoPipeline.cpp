@@ -442,7 +442,8 @@ void VideoPipeline::audioLoop() {
 }
 
 void VideoPipeline::leaveOutSound() {
-    logLine("video sound left out, it cannot be converted for the mixer: " + path_);
+    logLine(LogLevel::warning, "video",
+            "video sound left out, it cannot be converted for the mixer: " + path_);
     {
         std::lock_guard lock(mutex_);
         soundLeftOut_ = true;

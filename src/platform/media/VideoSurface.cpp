@@ -264,7 +264,7 @@ bool VideoSurface::pollPrepared() {
             return false;
         case VideoPipeline::State::Failed:
             error_ = pipeline_->error();
-            logLine("cannot play video: " + error_);
+            logLine(LogLevel::warning, "video", "cannot play video: " + error_);
             Stop();
             state_ = State::Failed;
             return false;
@@ -365,7 +365,8 @@ void VideoSurface::upload(const AVFrame& picture) {
         t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, picture.width,
                               picture.height);
         if (!t) {
-            logLine(std::string("cannot make video texture: ") + SDL_GetError());
+            logLine(LogLevel::error, "video",
+                    std::string("cannot make video texture: ") + SDL_GetError());
             return;
         }
         SDL_SetTextureScaleMode(t, SDL_ScaleModeBest);

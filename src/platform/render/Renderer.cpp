@@ -23,7 +23,7 @@ bool initVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        logLine(std::string("cannot start video: ") + SDL_GetError());
+        logLine(LogLevel::error, "render", std::string("cannot start video: ") + SDL_GetError());
         return false;
     }
     return true;
@@ -38,7 +38,7 @@ bool Renderer::openWindow(int width, int height, const std::string& title) {
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-        logLine(std::string("cannot open window: ") + SDL_GetError());
+        logLine(LogLevel::error, "render", std::string("cannot open window: ") + SDL_GetError());
         return false;
     }
     renderer_ =
@@ -46,7 +46,7 @@ bool Renderer::openWindow(int width, int height, const std::string& title) {
     if (!renderer_)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
-        logLine(std::string("cannot make renderer: ") + SDL_GetError());
+        logLine(LogLevel::error, "render", std::string("cannot make renderer: ") + SDL_GetError());
         close();
         return false;
     }
@@ -62,12 +62,14 @@ bool Renderer::openHeadless(int width, int height) {
     initVideo();
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) {
-        logLine(std::string("cannot make offscreen surface: ") + SDL_GetError());
+        logLine(LogLevel::error, "render",
+                std::string("cannot make offscreen surface: ") + SDL_GetError());
         return false;
     }
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!renderer_) {
-        logLine(std::string("cannot make offscreen renderer: ") + SDL_GetError());
+        logLine(LogLevel::error, "render",
+                std::string("cannot make offscreen renderer: ") + SDL_GetError());
         close();
         return false;
     }
@@ -121,7 +123,8 @@ bool Renderer::saveScreenshot(const std::string& path) {
     bool ok =
         readPixels(nullptr, shot->pixels, shot->pitch) && IMG_SavePNG(shot, path.c_str()) == 0;
     if (!ok)
-        logLine("cannot save screenshot " + path + ": " + SDL_GetError());
+        logLine(LogLevel::error, "render",
+                "cannot save screenshot " + path + ": " + SDL_GetError());
     SDL_FreeSurface(shot);
     return ok;
 }

@@ -151,7 +151,8 @@ namespace {
 TexturePtr fromSurface(SDL_Surface* surface, const std::string& what) {
     SDL_Renderer* r = Renderer::instance().sdl();
     if (!surface) {
-        logLine("cannot decode picture " + what + ": " + IMG_GetError());
+        logLine(LogLevel::warning, "render",
+                "cannot decode picture " + what + ": " + IMG_GetError());
         return nullptr;
     }
     if (!r) {
@@ -164,7 +165,8 @@ TexturePtr fromSurface(SDL_Surface* surface, const std::string& what) {
     int w = surface->w, h = surface->h;
     SDL_FreeSurface(surface);
     if (!t) {
-        logLine("cannot make texture for " + what + ": " + SDL_GetError());
+        logLine(LogLevel::error, "render",
+                "cannot make texture for " + what + ": " + SDL_GetError());
         return nullptr;
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeBest);

@@ -36,7 +36,8 @@ bool ttfReady() {
     if (TTF_WasInit())
         return true;
     if (TTF_Init() != 0) {
-        logLine(std::string("cannot start font rendering: ") + TTF_GetError());
+        logLine(LogLevel::error, "text",
+                std::string("cannot start font rendering: ") + TTF_GetError());
         return false;
     }
     return true;
@@ -85,7 +86,7 @@ std::string Fonts::resolve(const std::string& name) {
         it = c.resolved.emplace(name, findFile(name)).first;
         if (it->second.empty() && name.find("-Bold") == std::string::npos &&
             name.find("-Italic") == std::string::npos)
-            logLine("font not found: " + name);
+            logLine(LogLevel::warning, "text", "font not found: " + name);
     }
     return it->second;
 }
@@ -112,7 +113,7 @@ TTF_Font* Fonts::get(const std::string& name, int pixelSize, bool bold, bool ita
         return it->second;
     TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
     if (!font)
-        logLine("cannot open font " + file + ": " + TTF_GetError());
+        logLine(LogLevel::error, "text", "cannot open font " + file + ": " + TTF_GetError());
     else
         TTF_SetFontStyle(font, synthetic);
     open[key] = font;
