@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "journeys/AppRun.h"
 
@@ -12,8 +13,9 @@ namespace {
 
 TEST(NavigationJourney, EveryPlaceAndBackAgain) {
     TempDir data;
-    // A book on the device: its folder is what counts.
+    // A book on the device: its folder and its first page are what counts.
     std::filesystem::create_directories(data.file("opatinhofeioen"));
+    std::ofstream(data.file("opatinhofeioen/opatinhofeio_00.jpg")) << "jpeg";
     AppRun run = runApp(R"(until-scene HomeScene_smartphone 15
 wait 0.3
 tap Videos
