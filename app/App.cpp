@@ -81,8 +81,7 @@ int App::boot(const CommandLine& cl) {
     if (!findResources())
         return 1;
     // Data folder and preferences first: scenes read them while they build.
-    if (!openData())
-        return 1;
+    openData();
     configureDevice();
     return openPlatform() ? 0 : 1;
 }
@@ -96,7 +95,7 @@ bool App::loadScript() {
     return true;
 }
 
-bool App::openData() {
+void App::openData() {
     platform::setDataFolderName(POMTIK_DATA_FOLDER_NAME);
     platform::HttpClient::instance().setUserAgent(POMTIK_USER_AGENT);
     if (!cl_.dataDir.empty())
@@ -108,11 +107,9 @@ bool App::openData() {
     platform::ResumableDownload::deleteStalePartials(data, std::chrono::days(7));
     std::string prefs =
         cl_.prefsFile.empty() ? platform::pathJoin(data, "preferences.sqlite") : cl_.prefsFile;
-    if (!platform::PreferenceStore::open(prefs)) {
-        platform::logLine(LogLevel::error, "app", "cannot open the preference store " + prefs);
-        return false;
-    }
-    return true;
+    // A store that cannot be written is kept in memory (the store says so in
+    // the log): preferences never keep a child from the app.
+    platform::PreferenceStore::open(prefs);
 }
 
 void App::configureDevice() {

@@ -31,7 +31,7 @@ class App {
     enum class Step { Continue, Quit, Failed };
 
     bool loadScript();
-    bool openData();
+    void openData();
     void configureDevice();
     bool findResources();
     bool openPlatform();

@@ -55,8 +55,14 @@ bool number(const std::string& s, double& out) {
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
-// A script line as an error message quotes it: long lines cut short.
-std::string quoted(const std::string& line) {
+// The longest wait a script may ask for, in seconds: anything longer is a
+// mistake, and would keep a run going for good.
+constexpr double kLongestWait = 24 * 60 * 60;
+constexpr double kFramesPerSecond = 60;
+
+// An error message quotes what it takes from a script line (the line, or a
+// name in it) cut short, so a huge line cannot flood the output.
+std::string cutShort(const std::string& line) {
     constexpr size_t kLongest = 200;
     if (line.size() <= kLongest)
         return line;
@@ -147,7 +153,7 @@ bool Automation::parseLine(const std::string& line, int n, Command& c) {
     c.line = n;
     c.verb = w[0];
     auto bad = [&](const std::string& why) {
-        error_ = "script line " + std::to_string(n) + ": " + why + ": " + quoted(line);
+        error_ = "script line " + std::to_string(n) + ": " + why + ": " + cutShort(line);
         return false;
     };
     // A target is a name or two numbers; returns how many words it took.
@@ -168,6 +174,8 @@ bool Automation::parseLine(const std::string& line, int n, Command& c) {
             return bad(v + " wants one number");
         if (v == "frames" && c.number != static_cast<long long>(c.number))
             return bad("frames wants a whole number");
+        if (c.number > (v == "frames" ? kLongestWait * kFramesPerSecond : kLongestWait))
+            return bad(v + " longer than a day");
     } else if (v == "tap" || v == "press" || v == "release") {
         size_t used = target(1, c.from);
         if (used == 0 || 1 + used != w.size())
@@ -185,6 +193,8 @@ bool Automation::parseLine(const std::string& line, int n, Command& c) {
         if (at + 3 < w.size()) {
             if (at + 4 != w.size() || !number(w[at + 3], c.number) || c.number < 0)
                 return bad("drag wants NAME|X Y to X Y [SECONDS]");
+            if (c.number > kLongestWait)
+                return bad("drag longer than a day");
         }
     } else if (v == "key") {
         if (w.size() != 2 || w[1] != "back")
@@ -196,6 +206,8 @@ bool Automation::parseLine(const std::string& line, int n, Command& c) {
         c.number = kDefaultSceneTimeout;
         if (w.size() == 3 && (!number(w[2], c.number) || c.number <= 0))
             return bad("timeout must be a number");
+        if (c.number > kLongestWait)
+            return bad("timeout longer than a day");
     } else if (v == "until-shown" || v == "until-hidden") {
         if (w.size() < 2 || w.size() > 3)
             return bad(v + " wants NAME [TIMEOUT]");
@@ -203,6 +215,8 @@ bool Automation::parseLine(const std::string& line, int n, Command& c) {
         c.number = kDefaultSceneTimeout;
         if (w.size() == 3 && (!number(w[2], c.number) || c.number <= 0))
             return bad("timeout must be a number");
+        if (c.number > kLongestWait)
+            return bad("timeout longer than a day");
     } else if (v == "screenshot" || v == "dump") {
         if (w.size() != 2)
             return bad(v + " wants one file name");
@@ -211,7 +225,7 @@ bool Automation::parseLine(const std::string& line, int n, Command& c) {
         if (w.size() != 1)
             return bad("quit takes nothing");
     } else {
-        return bad("unknown command " + v);
+        return bad("unknown command");
     }
     return true;
 }
@@ -349,7 +363,7 @@ Automation::Status Automation::startCommand(Command& c) {
     if (v == "tap" || v == "press" || v == "drag") {
         Vec2 p;
         if (!resolve(c.from, p))
-            return fail(c, "no visible object named " + c.from.name);
+            return fail(c, "no visible object named " + cutShort(c.from.name));
         Input::pointerDown(kScriptPointer, p);
         if (v == "press")
             return Status::Running;
@@ -361,7 +375,7 @@ Automation::Status Automation::startCommand(Command& c) {
     if (v == "release") {
         Vec2 p;
         if (!resolve(c.from, p))
-            return fail(c, "no visible object named " + c.from.name);
+            return fail(c, "no visible object named " + cutShort(c.from.name));
         Input::pointerUp(kScriptPointer, p);
         inProgress_ = true;  // let the release be seen before the next command
         stage_ = 1;
@@ -404,7 +418,7 @@ Automation::Status Automation::continueCommand(Command& c) {
         if (platform::SceneManager::instance().activeSceneName() == c.arg)
             return done();
         if (platform::Time::time() - startedAt_ > c.number)
-            return fail(c, "scene " + c.arg + " not reached in " + seconds(c.number) +
+            return fail(c, "scene " + cutShort(c.arg) + " not reached in " + seconds(c.number) +
                                " s (now in " +
                                platform::SceneManager::instance().activeSceneName() + ")");
         return Status::Running;
@@ -450,12 +464,12 @@ Automation::Status Automation::afterDraw() {
     ++next_;
     if (c.verb == "screenshot") {
         if (!platform::Renderer::instance().saveScreenshot(c.arg))
-            return fail(c, "cannot write " + c.arg);
+            return fail(c, "cannot write " + cutShort(c.arg));
     } else {
         std::ofstream out(c.arg);
         out << dumpJson() << "\n";
         if (!out)
-            return fail(c, "cannot write " + c.arg);
+            return fail(c, "cannot write " + cutShort(c.arg));
     }
     return Status::Running;
 }

@@ -20,9 +20,22 @@ class Book {
     // One line per page, shared with the table.
     std::shared_ptr<const BookSubtitles::SubtitleList> subtitles;
 
-    // A folder named exactly like the bundle sits in the data folder; what
-    // is inside is not looked at.
+    // A folder named exactly like the bundle sits in the data folder and
+    // holds at least the first page's picture (the subtitles ship with the
+    // app). A folder without it, left by an unpacking that stopped or by
+    // hand, would open as blank pages.
     bool isDownloaded() const;
+
+    static bool IsWhole(const std::string& bundle);
+    // Removes what stands under the bundle's name in the data folder when it
+    // is no whole book (a folder without its first page, a file), so its
+    // tile offers the download again and the download can unpack there.
+    // True when something was removed.
+    static bool RemoveIfIncomplete(const std::string& bundle);
+
+  private:
+    static std::string FolderOf(const std::string& bundle);
+    static std::string FirstPageOf(const std::string& bundle);
 };
 
 }  // namespace pomtik

@@ -1,5 +1,6 @@
 #include "books/BookSceneManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "platform/anim/Tween.h"
 #include "platform/core/Bind.h"
 #include "platform/core/Object.h"
+#include "platform/core/Time.h"
 #include "platform/media/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -169,7 +171,7 @@ void BookSceneManager::Update() {
     if (narrationPlaying && !isExiting)
         WindDownTimer::instance().HoldGoodnight();
     if (isAutoPlayEnabled && currentBook && currentPage < currentBook->pageCount && !isFlipping &&
-        !narrationPlaying && !isExiting && !bedtime)
+        !narrationPlaying && !ReadingSilentPage() && !isExiting && !bedtime)
         OnNext();
     if (readAlongText)
         readAlongText->highlightedWord = CurrentWord();
@@ -301,15 +303,33 @@ void BookSceneManager::OnKeepPage() {
 
 void BookSceneManager::PlaySound(int pageIndex) {
     speakingWord_ = false;
+    silentUntil_ = 0;
+    platform::AudioClipPtr clip = pageIndex >= 0 && pageIndex < static_cast<int>(audioClips.size())
+                                      ? audioClips[pageIndex]
+                                      : nullptr;
+    if (!clip)
+        silentUntil_ = platform::Time::time() + ReadingSeconds(pageIndex);
     if (!audioSource)
         return;
-    audioSource->clip = pageIndex >= 0 && pageIndex < static_cast<int>(audioClips.size())
-                            ? audioClips[pageIndex]
-                            : nullptr;
+    audioSource->clip = clip;
     if (audioSource->clip)
         audioSource->Play();
     else
         audioSource->Stop();
+}
+
+// A page without its narration stays as long as its text takes to read, so
+// autoplay does not flash through it.
+double BookSceneManager::ReadingSeconds(int pageIndex) const {
+    std::size_t words = 0;
+    if (currentBook && pageIndex >= 0 &&
+        pageIndex < static_cast<int>(currentBook->subtitles->size()))
+        words = SplitWords((*currentBook->subtitles)[static_cast<std::size_t>(pageIndex)]).size();
+    return std::max(MINIMUM_SILENT_PAGE_SECONDS, SECONDS_PER_WORD * static_cast<double>(words));
+}
+
+bool BookSceneManager::ReadingSilentPage() const {
+    return platform::Time::time() < silentUntil_;
 }
 
 platform::Routine BookSceneManager::SwitchNextButton() {
@@ -348,7 +368,7 @@ void BookSceneManager::ToggleSound() {
 
 void BookSceneManager::ToggleAutoPlay() {
     isAutoPlayEnabled = !isAutoPlayEnabled;
-    if (!(audioSource && audioSource->isPlaying()))
+    if (!(audioSource && audioSource->isPlaying()) && !ReadingSilentPage())
         OnNext();
 }
 

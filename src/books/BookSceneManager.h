@@ -33,6 +33,11 @@ class ReadAlongText;
 // Pages are requested one ahead of the reader.
 class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
   public:
+    // How long autoplay leaves a page whose narration is missing: the time
+    // its subtitle takes to read, and never less than the minimum.
+    static constexpr double SECONDS_PER_WORD = 0.4;
+    static constexpr double MINIMUM_SILENT_PAGE_SECONDS = 1.0;
+
     // The book being read; keeps its value after the reader closes.
     static std::shared_ptr<Book> currentBook;
 
@@ -124,6 +129,8 @@ class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
     int LoadedPages() const { return static_cast<int>(pageObjects.size()); }
 
     void EndSpokenWord(bool resume);
+    double ReadingSeconds(int pageIndex) const;
+    bool ReadingSilentPage() const;
 
     bool isControlsAvailable_ = false;
     // The word spoken again: where its stretch ends and where the narration
@@ -132,6 +139,8 @@ class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
     double spokenWordEnd_ = 0;
     double resumeAt_ = -1;
     std::map<int, BookPageData> arrivedEarly_;
+    // Until when the page on show, which has no narration, is being read.
+    double silentUntil_ = 0;
 };
 
 }  // namespace pomtik

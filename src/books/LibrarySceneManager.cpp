@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "books/Book.h"
+#include "books/BookDownloader.h"
+#include "books/BookSubtitles.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
 #include "shell/Navigator.h"
@@ -25,9 +28,19 @@ LibrarySceneManager& LibrarySceneManager::instance() {
 
 void LibrarySceneManager::Start() {
     _instance = this;
+    RemoveIncompleteBooks();
     SoundManager::instance().PlayBackgroundMusic();
     if (barrierAnimator)
         barrierAnimator->SetTrigger("Open");
+}
+
+// Once as the library opens, not per frame: a book being fetched or unpacked
+// is its download's to finish.
+void LibrarySceneManager::RemoveIncompleteBooks() {
+    BookDownloader& downloader = BookDownloader::instance();
+    for (const auto& [bundle, pages] : BookSubtitles::subtitles())
+        if (!downloader.IsInDownloadQueue(bundle))
+            Book::RemoveIfIncomplete(bundle);
 }
 
 void LibrarySceneManager::OnDestroy() {

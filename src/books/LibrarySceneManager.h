@@ -43,6 +43,7 @@ class LibrarySceneManager : public platform::ComponentOf<LibrarySceneManager>,
     platform::Routine StartSceneAfterBreak(std::string scene);
 
   private:
+    void RemoveIncompleteBooks();
     static void show(const platform::Ref<platform::Object>& panel);
 
     bool navigationLocked_ = false;

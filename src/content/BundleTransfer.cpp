@@ -88,8 +88,9 @@ void LogSkippedEntries(const std::string& bundle, const std::vector<std::string>
         names += (i ? ", " : "") + skipped[i];
     if (skipped.size() > kSkippedNamesLogged)
         names += ", ...";
-    platform::logLine("Skipped " + std::to_string(skipped.size()) + " entries of " + bundle +
-                      " that are no part of it: " + names);
+    platform::logLine(platform::LogLevel::warning, "downloads",
+                      "Skipped " + std::to_string(skipped.size()) + " entries of " + bundle +
+                          " that are no part of it: " + names);
 }
 
 bool UnpackRanOutOfRoom(const std::string& error, const std::string& folder,

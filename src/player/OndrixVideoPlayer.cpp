@@ -10,8 +10,10 @@
 #include "content/VideoValidatorFactory.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Bind.h"
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Screen.h"
+#include "platform/io/Files.h"
 #include "platform/media/VideoSurface.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
@@ -83,6 +85,8 @@ void OndrixVideoPlayer::SetVideoPlayer() {
             surface->setClip(std::move(clip));
         else
             surface->setUrl(VideoDownloader::ResolveVideoPath(video->bundle));
+        playsDownload_ = video && !surface->url().empty();
+        failed_ = false;
         // However many set-ups run, each end of an episode advances exactly once.
         if (!endOfVideo_.connection.connected())
             endOfVideo_.connection = surface->loopPointReached.connect(
@@ -137,6 +141,8 @@ void OndrixVideoPlayer::SetCanvasRatio() {
 
 void OndrixVideoPlayer::Update() {
     platform::VideoSurface* surface = videoPlayer.get();
+    if (surface && surface->hasFailed())
+        onUnplayable();
     if (surface && surface->isPrepared() && surface->frame() >= 1) {
         if (ratioPending_)
             SetCanvasRatio();
@@ -318,17 +324,40 @@ void OndrixVideoPlayer::OnNextPressed() {
 }
 
 void OndrixVideoPlayer::onEndOfVideo() {
-    // A file that ends before its first picture (not a video after all) is
-    // not an episode that was watched: moving on by itself would race through
-    // a run of broken files, clicking all the way. The child stays with the
-    // overlay and goes on or back when they like.
+    // A file that ends before its first picture is not a video after all.
     platform::VideoSurface* surface = videoPlayer.get();
-    if (surface && surface->shownFrames() == 0)
+    if (surface && surface->shownFrames() == 0) {
+        onUnplayable();
         return;
+    }
     // The last episode before bed: no next one, the goodnight scene follows.
     if (WindDownTimer::instance().timeUp())
         return;
     OnNextPressed();
+}
+
+// An episode counted as on the device that does not play (a damaged or
+// empty file) is not on it: the file goes, so the next tap on its tile
+// downloads it again, and the videos scene says the download did not work.
+// Moving on to the next episode instead would race through a run of broken
+// files.
+void OndrixVideoPlayer::onUnplayable() {
+    if (failed_)
+        return;
+    failed_ = true;
+    if (video && playsDownload_) {
+        platform::logLine(platform::LogLevel::warning, "player",
+                          "Episode " + video->bundle +
+                              " does not play; its file is removed to be downloaded again");
+        platform::deleteFile(VideoDownloader::ResolveVideoPath(video->bundle));
+        video->isDownloaded = false;
+        InAppsFactory::GetInappsProvider().RefreshList();
+    }
+    VideosSceneManager::serverErrorOnStart = true;
+    hidePicture();
+    if (auto* holder = playerHolder.get())
+        holder->setActive(false);
+    hasBack = true;
 }
 
 void OndrixVideoPlayer::changeVideo() {

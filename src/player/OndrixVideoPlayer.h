@@ -114,6 +114,7 @@ class OndrixVideoPlayer : public platform::ComponentOf<OndrixVideoPlayer> {
     void hidePicture();
     void changeVideo();
     void onEndOfVideo();
+    void onUnplayable();
     void fireTrigger(const char* name);
     void setControlsBool(bool value);
 
@@ -134,6 +135,10 @@ class OndrixVideoPlayer : public platform::ComponentOf<OndrixVideoPlayer> {
         platform::Connection connection;
     };
     EndOfVideoLink endOfVideo_;
+    // Whether the source is a downloaded file (not a packaged clip), and
+    // whether it has been found not to play.
+    bool playsDownload_ = false;
+    bool failed_ = false;
 };
 
 }  // namespace pomtik

@@ -1,7 +1,10 @@
 #include "shell/LocalStorageManager.h"
 
+#include <algorithm>
 #include <cctype>
+#include <limits>
 
+#include "platform/core/Log.h"
 #include "platform/device/Device.h"
 #include "platform/io/PreferenceStore.h"
 #include "shell/Constants.h"
@@ -31,11 +34,25 @@ std::string LocalStorageManager::languageFromSystem(const std::string& system) {
     return Constants::Languages::ENGLISH;
 }
 
+bool LocalStorageManager::isKnownLanguage(const std::string& code) {
+    return code == Constants::Languages::PORTUGUESE || code == Constants::Languages::SPANISH ||
+           code == Constants::Languages::ENGLISH;
+}
+
+// A stored code the app does not know (another version's, a hand-edited
+// store) would leave the scenes that pick content by language empty, so it
+// is replaced the way a first start chooses.
 std::string LocalStorageManager::appLanguage() {
-    if (!store().hasKey(Keys::LANGUAGE))
-        store().setString(Keys::LANGUAGE,
-                          languageFromSystem(platform::Device::instance().systemLanguage()));
-    return store().getString(Keys::LANGUAGE);
+    const bool stored = store().hasKey(Keys::LANGUAGE);
+    std::string language = store().getString(Keys::LANGUAGE);
+    if (stored && isKnownLanguage(language))
+        return language;
+    const std::string chosen = languageFromSystem(platform::Device::instance().systemLanguage());
+    if (stored)
+        platform::logLine(platform::LogLevel::warning, "preferences",
+                          "The stored language is not one the app knows; it is now " + chosen);
+    store().setString(Keys::LANGUAGE, chosen);
+    return chosen;
 }
 
 void LocalStorageManager::setAppLanguage(const std::string& value) {
@@ -73,20 +90,47 @@ void LocalStorageManager::setUserJson(const std::string& json) {
     store().setString(Keys::USER_JSON, json);
 }
 
+// A wind-down value out of its range reads as nothing set, and the store is
+// corrected to say so; an absent one is not written.
+int LocalStorageManager::checkedInt(const char* key, bool (*valid)(int)) {
+    if (!store().hasKey(key))
+        return 0;
+    constexpr int kNotAnInt = std::numeric_limits<int>::min();
+    const int value = store().getInt(key, kNotAnInt);
+    if (value != kNotAnInt && valid(value))
+        return value;
+    platform::logLine(platform::LogLevel::warning, "preferences",
+                      std::string("The stored ") + key + " is out of its range; it is now 0");
+    store().setInt(key, 0);
+    return 0;
+}
+
 int LocalStorageManager::windDownMinutes() {
-    return store().getInt(Keys::WIND_DOWN_MINUTES, 0);
+    return checkedInt(Keys::WIND_DOWN_MINUTES, [](int minutes) {
+        return std::find(WIND_DOWN_CHOICES.begin(), WIND_DOWN_CHOICES.end(), minutes) !=
+               WIND_DOWN_CHOICES.end();
+    });
 }
 void LocalStorageManager::setWindDownMinutes(int minutes) {
     store().setInt(Keys::WIND_DOWN_MINUTES, minutes);
 }
 int LocalStorageManager::windDownUsedSeconds() {
-    return store().getInt(Keys::WIND_DOWN_USED_SECONDS, 0);
+    return checkedInt(Keys::WIND_DOWN_USED_SECONDS,
+                      [](int seconds) { return seconds >= 0 && seconds <= 24 * 60 * 60; });
 }
 void LocalStorageManager::setWindDownUsedSeconds(int seconds) {
     store().setInt(Keys::WIND_DOWN_USED_SECONDS, seconds);
 }
 std::string LocalStorageManager::windDownDay() {
-    return store().getString(Keys::WIND_DOWN_DAY);
+    if (!store().hasKey(Keys::WIND_DOWN_DAY))
+        return {};
+    const std::string day = store().getString(Keys::WIND_DOWN_DAY, "?");
+    if (isDay(day))
+        return day;
+    platform::logLine(platform::LogLevel::warning, "preferences",
+                      "The stored wind-down day is not a date; it is removed");
+    store().deleteKey(Keys::WIND_DOWN_DAY);
+    return {};
 }
 void LocalStorageManager::setWindDownDay(const std::string& day) {
     store().setString(Keys::WIND_DOWN_DAY, day);
@@ -97,6 +141,18 @@ bool LocalStorageManager::introSeen() {
 }
 void LocalStorageManager::setIntroSeen(bool seen) {
     store().setInt(Keys::INTRO_SEEN, seen ? 1 : 0);
+}
+
+// "YYYY-MM-DD", as the wind-down timer writes it.
+bool LocalStorageManager::isDay(const std::string& text) {
+    if (text.size() != 10)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 4 || i == 7;
+        if (dash ? text[i] != '-' : !std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    return true;
 }
 
 void LocalStorageManager::writeDefaults() {

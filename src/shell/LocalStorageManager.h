@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 
 namespace pomtik {
@@ -8,7 +9,8 @@ namespace pomtik {
 // install writes its default.
 class LocalStorageManager {
   public:
-    // "pt", "es" or "en"; derived from the device language on first read.
+    // "pt", "es" or "en"; derived from the device language on first read,
+    // and again (and stored) when the stored value is none of the three.
     static std::string appLanguage();
     static void setAppLanguage(const std::string& value);
 
@@ -27,7 +29,10 @@ class LocalStorageManager {
         R"({"availableColections":[],"favoriteEpisodes":[]})";
 
     // The wind-down timer's state; absent keys read as off, nothing used and
-    // no day, and are not written by reading.
+    // no day, and are not written by reading. A stored value out of its range
+    // (minutes not one of WIND_DOWN_CHOICES, seconds outside a day, a day
+    // that is no "YYYY-MM-DD") reads the same and is corrected in the store.
+    static constexpr std::array<int, 4> WIND_DOWN_CHOICES{0, 15, 30, 60};
     static int windDownMinutes();
     static void setWindDownMinutes(int minutes);
     static int windDownUsedSeconds();
@@ -46,9 +51,12 @@ class LocalStorageManager {
 
     // The app code for a system language such as "pt_BR", "es" or "fr_FR".
     static std::string languageFromSystem(const std::string& systemLanguage);
+    static bool isKnownLanguage(const std::string& code);
 
   private:
     static bool readFlag(const char* key);
+    static int checkedInt(const char* key, bool (*valid)(int));
+    static bool isDay(const std::string& text);
 };
 
 }  // namespace pomtik

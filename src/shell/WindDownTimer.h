@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "shell/LocalStorageManager.h"
+
 namespace pomtik {
 
 // The wind-down timer a parent sets in the settings: so many minutes of use a
@@ -17,7 +19,7 @@ namespace pomtik {
 class WindDownTimer {
   public:
     // The choices a parent has, in minutes; 0 is off.
-    static constexpr std::array<int, 4> CHOICES{0, 15, 30, 60};
+    static constexpr std::array<int, 4> CHOICES = LocalStorageManager::WIND_DOWN_CHOICES;
     // Used seconds reach the preferences at least this often, so a killed
     // app loses no more of the count than this.
     static constexpr int SAVE_EVERY_SECONDS = 5;

@@ -1,5 +1,7 @@
 #include "videos/VideosSceneManager.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <numeric>
 
@@ -25,6 +27,7 @@ constexpr const char* kFixedShelf = "Shelf";
 
 std::string VideosSceneManager::currentGroup = "adventures";
 platform::Ref<VideosSceneManager> VideosSceneManager::instance;
+bool VideosSceneManager::serverErrorOnStart = false;
 
 IInAppsProvider& VideosSceneManager::catalog() const {
     return inAppsProvider ? *inAppsProvider : InAppsFactory::GetInappsProvider();
@@ -61,6 +64,8 @@ void VideosSceneManager::Start() {
         collectionsAdapter->init(count, this);
     LoadCollection(count, currentGroup);
     SoundManager::instance().PlayBackgroundMusic();
+    if (std::exchange(serverErrorOnStart, false))
+        DisplayServerError();
 }
 
 void VideosSceneManager::MarkFavorites(const CollectionList& collections,

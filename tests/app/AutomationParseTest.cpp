@@ -55,11 +55,47 @@ TEST(AutomationParse, RefusesMistakesNamingTheirLine) {
         "until-scene HomeScene nan",
         "drag 1 1 to 2 2 inf",
         "tap nan 3",
+        // Nor may a wait outlast a day.
+        "wait 1e300",
+        "wait 86400.5",
+        "frames 5184001",
+        "until-scene HomeScene 1e9",
+        "drag 1 1 to 2 2 86401",
     };
     for (const char* line : bad) {
         Automation a;
         EXPECT_FALSE(a.parse(std::string("frames 1\n") + line + "\n")) << line;
         EXPECT_NE(a.error().find("line 2"), std::string::npos) << line << ": " << a.error();
+    }
+}
+
+TEST(AutomationParse, ADayIsTheLongestWait) {
+    Automation a;
+    EXPECT_TRUE(
+        a.parse("wait 86400\nframes 5184000\nuntil-scene HomeScene 86400\n"
+                "drag 1 1 to 2 2 86400\n"))
+        << a.error();
+}
+
+// Whatever part of the line is wrong, the message quotes at most 200
+// characters of it.
+TEST(AutomationParse, EveryErrorQuotesAtMostTwoHundredCharactersOfItsLine) {
+    const std::string huge(10'000'000, 'w');
+    const std::string lines[] = {
+        huge,
+        "wait " + std::string(10'000'000, '1') + "x",
+        "tap " + huge + " " + huge + " " + huge,
+        "drag " + huge + " to " + huge,
+        "key " + huge,
+        "until-scene " + huge + " " + huge,
+        "screenshot " + huge + " two",
+        "quit " + huge,
+    };
+    for (const std::string& line : lines) {
+        Automation a;
+        EXPECT_FALSE(a.parse(line + "\n"));
+        EXPECT_NE(a.error().find("line 1"), std::string::npos) << a.error().substr(0, 300);
+        EXPECT_LT(a.error().size(), 300u) << a.error().substr(0, 300);
     }
 }
 

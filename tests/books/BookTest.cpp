@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "books/Book.h"
 #include "books/BookDownloader.h"
@@ -30,18 +32,54 @@ TEST(BookTest, TakesItsSubtitlesFromTheTableAndNeedsAnEntryThere) {
         EXPECT_THROW(Book(unknown, 15), std::out_of_range) << unknown;
 }
 
-TEST(BookTest, IsDownloadedWhenAFolderOfItsNameSitsInTheDataFolder) {
-    test::Harness harness;
-    Book book("os3porquinhospt", 17);
-    EXPECT_FALSE(book.isDownloaded());
-    // An archive or a file of that name is not a book.
-    ASSERT_TRUE(platform::writeFile(harness.dataDir().file("os3porquinhospt.zip"), "zip"));
-    ASSERT_TRUE(platform::writeFile(harness.dataDir().file("os3porquinhosen"), "file"));
-    EXPECT_FALSE(book.isDownloaded());
-    EXPECT_FALSE(Book("os3porquinhosen", 17).isDownloaded());
-    // Nothing inside is looked at: an empty folder counts.
-    ASSERT_TRUE(platform::createDirectory(harness.dataDir().file("os3porquinhospt")));
-    EXPECT_TRUE(book.isDownloaded());
+// What may stand under a book's name in the data folder, and whether it is
+// the book on the device. What is not is removed when the library asks, and
+// nothing beside it is touched.
+TEST(BookTest, OnTheDeviceOnlyAsAFolderHoldingItsFirstPage) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> files;  // below the bundle's name
+        bool folder;
+        bool downloaded;
+    };
+    const Case cases[] = {
+        {"nothing", {}, false, false},
+        {"a file in its place", {{"", "file"}}, false, false},
+        {"an empty folder", {}, true, false},
+        {"only the narration", {{"os3porquinhos_00.mp3", "mp3"}}, true, false},
+        {"an empty first page", {{"os3porquinhos_00.jpg", ""}}, true, false},
+        {"the first page as a folder", {{"os3porquinhos_00.jpg/x", "x"}}, true, false},
+        {"the first page", {{"os3porquinhos_00.jpg", "jpeg"}}, true, true},
+        {"every page",
+         {{"os3porquinhos_00.jpg", "jpeg"}, {"os3porquinhos_16.jpg", "jpeg"}},
+         true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Harness harness;
+        const std::string folder = harness.dataDir().file("os3porquinhospt");
+        const std::string beside = harness.dataDir().file("os3porquinhospt.zip");
+        ASSERT_TRUE(platform::writeFile(beside, "zip"));
+        ASSERT_TRUE(platform::writeFile(harness.dataDir().file("os3porquinhosen"), "file"));
+        if (c.folder) {
+            ASSERT_TRUE(platform::createDirectory(folder));
+        }
+        for (const auto& [name, bytes] : c.files) {
+            const std::string path = *name ? folder + "/" + name : folder;
+            ASSERT_TRUE(platform::createDirectory(std::filesystem::path(path).parent_path()));
+            ASSERT_TRUE(platform::writeFile(path, bytes));
+        }
+        Book book("os3porquinhospt", 17);
+        EXPECT_EQ(book.isDownloaded(), c.downloaded);
+        const bool somethingThere = c.folder || !c.files.empty();
+        EXPECT_EQ(Book::RemoveIfIncomplete(book.bundle), somethingThere && !c.downloaded);
+        EXPECT_EQ(std::filesystem::exists(folder), c.downloaded);
+        EXPECT_EQ(book.isDownloaded(), c.downloaded);
+        EXPECT_EQ(platform::readFile(beside), "zip");
+        EXPECT_EQ(platform::readFile(harness.dataDir().file("os3porquinhosen")), "file")
+            << "another bundle's name is its own business";
+    }
 }
 
 TEST(BookTest, ATileIndexAndTheLanguageNameTheBundleAndItsPages) {

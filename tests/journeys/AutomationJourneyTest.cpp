@@ -25,6 +25,7 @@ TEST(AutomationJourney, FailingScriptsExitNonZeroNamingTheLine) {
         {"frames 2\ntap NoSuchThing\n", "line 2"},  // nothing to tap
         {"until-scene PuzzleScene 1\n", "not reached in 1 s"},  // timeout
         {"wait soon\n", "line 1"},
+        {"wait 1e300\n", "longer than a day"},
     };
     for (const auto& c : cases) {
         TempDir data;
@@ -32,6 +33,12 @@ TEST(AutomationJourney, FailingScriptsExitNonZeroNamingTheLine) {
         EXPECT_EQ(run.status, 2) << c.script;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.script << run.output;
     }
+    // A name from the line that the run cannot find is quoted short too.
+    TempDir data;
+    AppRun run = runApp("frames 2\ntap " + std::string(100'000, 'n') + "\n", {}, data.str());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("no visible object named"), std::string::npos);
+    EXPECT_EQ(run.output.find(std::string(201, 'n')), std::string::npos) << run.output.size();
 }
 
 TEST(AutomationJourney, DumpDescribesTheSceneAndItsObjects) {

@@ -77,7 +77,7 @@ TEST(BadInputJourney, TerminateAndInterruptEndAHeadlessRunCleanly) {
             SCOPED_TRACE(std::to_string(signal) + (realClock ? " real clock" : ""));
             TempDir data;
             std::string script = data.file("long.txt");
-            std::ofstream(script) << "until-scene HomeScene 30\nwait 100000\n";
+            std::ofstream(script) << "until-scene HomeScene 30\nwait 86400\n";
             std::vector<std::string> args{kProgram,   "--headless", "--data-dir",
                                           data.str(), "--script",   script};
             if (realClock)

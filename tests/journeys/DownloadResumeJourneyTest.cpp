@@ -108,7 +108,7 @@ TEST(DownloadResumeJourney, ADownloadCutAndKilledContinuesFromWhereItStoppedAfte
     const std::string video = dir + kBundle + "_video.m4v";
     const int second = startApp(toVideos() + "dump " + dir + "before.json\ntap Episode_" + kBundle +
                                     "\nwait 0.45\ndump " + dir + "resumed.json\nscreenshot " +
-                                    artefactPath("download_resumed.png") + "\nwait 100000\n",
+                                    artefactPath("download_resumed.png") + "\nwait 86400\n",
                                 options(server), data.str());
     ASSERT_GT(second, 0);
     const bool seen = waitFor([&] { return fs::exists(dir + "resumed.json"); }, 60s);

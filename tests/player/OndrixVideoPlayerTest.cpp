@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <functional>
 
 #include <cmath>
@@ -549,40 +551,54 @@ INSTANTIATE_TEST_SUITE_P(
                "x" + std::to_string(info.param.screenHeight);
     });
 
-TEST_F(PlayerTest, AnEpisodeThatCannotBePlayedLeavesTheOverlayAndTheWayOutWorking) {
+// An episode counted as on the device whose file does not play is not on the
+// device: its file goes, the player goes back, and the videos scene shows its
+// server panel, so the next tap on the tile downloads it again.
+TEST_F(PlayerTest, AnEpisodeThatCannotBePlayedGoesBackToNotOnTheDeviceAndTellsTheVideosScene) {
     struct Case {
         const char* what;
-        std::string bytes;  // empty: no file at all
+        std::optional<std::string> bytes;  // none: no file at all
     };
     const std::string whole = platform::readFile(fixture("nine_point_nine.mp4")).value_or("");
     ASSERT_GT(whole.size(), 4096u);
-    for (const Case& c : {Case{"missing", ""}, Case{"not a video", "just some text\n"},
-                          Case{"cut short", whole.substr(0, 2048)}}) {
-        std::filesystem::remove(harness.dataDir().file("en_clap_along_video.m4v"));
-        if (!c.bytes.empty()) {
-            ASSERT_TRUE(
-                platform::writeFile(harness.dataDir().file("en_clap_along_video.m4v"), c.bytes));
+    const std::string file = harness.dataDir().file("en_clap_along_video.m4v");
+    const std::string other = harness.dataDir().file("en_sun_song_video.m4v");
+    download("en_sun_song", fixture("four_by_three.mp4"));
+    const std::string otherBytes = platform::readFile(other).value_or("");
+    const Case cases[] = {{"missing", std::nullopt},
+                          {"empty", std::string()},
+                          {"not a video", std::string("just some text\n")},
+                          {"cut short", whole.substr(0, 2048)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        if (c.bytes) {
+            ASSERT_TRUE(platform::writeFile(file, *c.bytes));
         }
         // Marked on the device by an earlier look, as after a file went away.
         catalogVideo("en_clap_along")->isDownloaded = true;
+        VideosSceneManager::serverErrorOnStart = false;
+        player->hasBack = false;
         choose("en_clap_along");
         player->SetVideoPlayer();
         harness.seconds(1);
-        EXPECT_FALSE(picture->enabled) << c.what;
-        EXPECT_EQ(title->text, catalogVideo("en_clap_along")->name);
-        // Not playing, so the overlay stays; a tap still hides and shows it.
-        EXPECT_TRUE(overlayBool()) << c.what;
-        player->OnInteraction();
-        EXPECT_FALSE(overlayBool());
-        player->OnInteraction();
-        EXPECT_TRUE(overlayBool());
-        player->OnNextPressed();
-        harness.frames(1);
-        EXPECT_NE(currentBundle(), "en_clap_along") << c.what;
-        EXPECT_TRUE(untilPictureShows()) << c.what;
+        EXPECT_FALSE(picture->enabled);
+        EXPECT_TRUE(player->hasBack) << "the player went back";
+        EXPECT_TRUE(VideosSceneManager::serverErrorOnStart);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_FALSE(catalogVideo("en_clap_along")->isDownloaded);
+        EXPECT_EQ(platform::readFile(other), otherBytes) << "another episode is left as it was";
     }
-    player->OnBackPressed();
-    EXPECT_TRUE(player->hasBack);
+    // A good file clears nothing and stays.
+    VideosSceneManager::serverErrorOnStart = false;
+    player->hasBack = false;
+    download("en_clap_along", fixture("nine_point_nine.mp4"));
+    choose("en_clap_along");
+    player->SetVideoPlayer();
+    EXPECT_TRUE(untilPictureShows());
+    EXPECT_FALSE(player->hasBack);
+    EXPECT_FALSE(VideosSceneManager::serverErrorOnStart);
+    EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "ReaderSceneTest.h"
@@ -14,6 +18,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/media/AudioSource.h"
 #include "platform/media/Picture.h"
 #include "platform/ui/Button.h"
@@ -177,6 +182,40 @@ TEST_F(BookReaderTest, SoundTogglesWorkWithNoNarrationAndMutingKeepsThePace) {
     run(kNarrationSeconds - 0.2);
     EXPECT_EQ(reader.currentPage, 1);
     EXPECT_TRUE(runUntil([&] { return reader.currentPage == 2; }, 1));
+}
+
+// Pages whose narration is missing stay for the time their text takes to
+// read, about 0.4 s a word, before autoplay turns them; the narrated pages
+// around them keep their own pace.
+TEST_F(BookReaderTest, AutoplayLeavesAPageWithoutNarrationForTheReadingTimeOfItsText) {
+    const std::set<int> silent = {1, 3};
+    putPages([&](int page, const std::string& path) {
+        if (!silent.contains(page))
+            tone(page, path);
+    });
+    BookSceneManager& reader = openAndWaitForTwoPages();
+    std::map<int, double> reached;  // simulated time each page became current
+    runUntil(
+        [&] {
+            reached.try_emplace(reader.currentPage, platform::Time::time());
+            return reader.currentPage == 5;
+        },
+        80);
+    ASSERT_EQ(reader.currentPage, 5);
+    for (int page : silent) {
+        SCOPED_TRACE(page);
+        std::istringstream text(subtitleOf(page));
+        const auto words = std::distance(std::istream_iterator<std::string>(text),
+                                         std::istream_iterator<std::string>());
+        ASSERT_GE(words, 3) << "a page with a text to read";
+        const double reading = 0.4 * static_cast<double>(words);
+        const double stayed = reached[page + 1] - reached[page];
+        EXPECT_GE(stayed, reading);
+        EXPECT_LT(stayed, reading + reader.flipSpeed + 0.3);
+    }
+    const double narrated = reached[3] - reached[2];
+    EXPECT_GE(narrated, kNarrationSeconds);
+    EXPECT_LT(narrated, kNarrationSeconds + reader.flipSpeed + 0.5);
 }
 
 TEST_F(BookReaderTest, PagesArrivingOutOfOrderTakeTheirPlaceInPageOrder) {

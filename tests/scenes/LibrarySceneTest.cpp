@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -155,11 +156,57 @@ TEST_F(LibrarySceneTest, ABookIsFetchedOnTheFirstTapAndOpenedOnTheNext) {
     EXPECT_EQ(server.hits(path("agalinharuivaes")), 1) << "a book on the device is not fetched";
 }
 
+// What an old unpacking or a hand left under a book's name: the library
+// clears it as it opens, the tile offers the download, and one tap brings the
+// whole book in its place.
+TEST_F(LibrarySceneTest, AnIncompleteBookIsClearedAsTheLibraryOpensAndComesAgainOnATap) {
+    struct Case {
+        const char* what;
+        int tile;
+        std::string bundle;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"a file in its place", 1, "os3porquinhoses",
+         [](const std::string& at) { ASSERT_TRUE(platform::writeFile(at, "not a book")); }},
+        {"an empty folder", 3, "agalinharuivaes",
+         [](const std::string& at) { ASSERT_TRUE(platform::createDirectory(at)); }},
+        {"a folder without its first page", 5, "opatinhofeioes",
+         [](const std::string& at) {
+             ASSERT_TRUE(platform::createDirectory(at));
+             ASSERT_TRUE(platform::writeFile(at + "/opatinhofeio_01.jpg", "jpeg"));
+         }},
+    };
+    ProjectManager::setCurrentLanguage("es");
+    for (const Case& c : cases) {
+        serveBook(c.bundle, 0ms);
+        c.make(harness.dataDir().file(c.bundle));
+    }
+    openLibrary();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(std::filesystem::exists(harness.dataDir().file(c.bundle)))
+            << "cleared as the library opened";
+        EXPECT_TRUE(iconShown(tile(c.tile)));
+        ASSERT_TRUE(harness.tap("Book" + std::to_string(c.tile)));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BookElement& shown = tile(c.tile);
+        ASSERT_TRUE(runUntil([&] { return shown.book->isDownloaded() && !barShown(shown); }));
+        EXPECT_FALSE(iconShown(shown));
+        EXPECT_EQ(server.hits(path(c.bundle)), 1);
+    }
+}
+
 TEST_F(LibrarySceneTest, ASecondBookTappedWhileTheLibraryClosesIsTheOneThatOpens) {
     ProjectManager::setCurrentLanguage("pt");
-    // Books on the device: their folders are there.
-    for (const char* bundle : {"os3porquinhospt", "opatinhofeiopt"})
-        ASSERT_TRUE(platform::createDirectory(harness.dataDir().file(bundle)));
+    // Books on the device: their folders with their first pages are there.
+    for (const char* bundle : {"os3porquinhos", "opatinhofeio"}) {
+        const std::string folder = harness.dataDir().file(std::string(bundle) + "pt");
+        ASSERT_TRUE(platform::createDirectory(folder));
+        ASSERT_TRUE(platform::writeFile(folder + "/" + bundle + "_00.jpg", "jpeg"));
+    }
     openLibrary();
     ASSERT_TRUE(harness.tap("Book1"));
     run(0.5);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,75 @@ TEST_F(PreferencesTest, AStoredLanguageWinsOverTheDevice) {
     ProjectManager::resetForTests();  // a restart
     EXPECT_EQ(ProjectManager::currentLanguage(), "es");
     EXPECT_EQ(LocalStorageManager::appLanguage(), "es");
+}
+
+// A stored value the app cannot use (another version's, a hand-edited store)
+// reads as a first start would give it, and the store is corrected; a value
+// in range is read as it stands and left alone.
+TEST_F(PreferencesTest, StoredValuesOutOfTheirRangeReadAsAFreshStartAndAreCorrected) {
+    using Store = platform::PreferenceStore;
+    struct Case {
+        const char* what;
+        std::function<void(Store&)> stored;
+        std::function<std::string()> read;
+        std::string reads;
+        // What the store holds afterwards, as the test reads it back.
+        std::function<std::string(Store&)> holds;
+        std::string held;
+    };
+    auto text = [](const char* key) {
+        return [key](Store& s) {
+            return s.hasKey(key) ? s.getString(key, "(not text)") : std::string("(absent)");
+        };
+    };
+    auto number = [](const char* key) {
+        return [key](Store& s) { return std::to_string(s.getInt(key, -999)); };
+    };
+    auto language = [] { return LocalStorageManager::appLanguage(); };
+    auto minutes = [] { return std::to_string(LocalStorageManager::windDownMinutes()); };
+    auto used = [] { return std::to_string(LocalStorageManager::windDownUsedSeconds()); };
+    auto day = [] { return LocalStorageManager::windDownDay(); };
+    const Case cases[] = {
+        {"language 7", [](Store& s) { s.setInt("language", 7); }, language, "es", text("language"),
+         "es"},
+        {"language xx", [](Store& s) { s.setString("language", "xx"); }, language, "es",
+         text("language"), "es"},
+        {"language fr", [](Store& s) { s.setString("language", "fr"); }, language, "es",
+         text("language"), "es"},
+        {"language empty", [](Store& s) { s.setString("language", ""); }, language, "es",
+         text("language"), "es"},
+        {"language PT", [](Store& s) { s.setString("language", "PT"); }, language, "es",
+         text("language"), "es"},
+        {"language pt", [](Store& s) { s.setString("language", "pt"); }, language, "pt",
+         text("language"), "pt"},
+        {"minutes 7", [](Store& s) { s.setInt("wind_down_minutes", 7); }, minutes, "0",
+         number("wind_down_minutes"), "0"},
+        {"minutes as text", [](Store& s) { s.setString("wind_down_minutes", "15"); }, minutes, "0",
+         number("wind_down_minutes"), "0"},
+        {"minutes 30", [](Store& s) { s.setInt("wind_down_minutes", 30); }, minutes, "30",
+         number("wind_down_minutes"), "30"},
+        {"minutes absent", [](Store&) {}, minutes, "0", text("wind_down_minutes"), "(absent)"},
+        {"seconds -5", [](Store& s) { s.setInt("wind_down_used_seconds", -5); }, used, "0",
+         number("wind_down_used_seconds"), "0"},
+        {"seconds past a day", [](Store& s) { s.setInt("wind_down_used_seconds", 86401); }, used,
+         "0", number("wind_down_used_seconds"), "0"},
+        {"seconds 900", [](Store& s) { s.setInt("wind_down_used_seconds", 900); }, used, "900",
+         number("wind_down_used_seconds"), "900"},
+        {"day as words", [](Store& s) { s.setString("wind_down_day", "yesterday"); }, day, "",
+         text("wind_down_day"), "(absent)"},
+        {"day as a number", [](Store& s) { s.setInt("wind_down_day", 20261230); }, day, "",
+         text("wind_down_day"), "(absent)"},
+        {"day 2026-12-30", [](Store& s) { s.setString("wind_down_day", "2026-12-30"); }, day,
+         "2026-12-30", text("wind_down_day"), "2026-12-30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot(deviceIn("es_ES"));
+        c.stored(store());
+        EXPECT_EQ(c.read(), c.reads);
+        EXPECT_EQ(c.holds(store()), c.held);
+        EXPECT_EQ(c.read(), c.reads) << "a second read agrees";
+    }
 }
 
 TEST_F(PreferencesTest, AFlagIsOnOnlyWhenItsStoredIntIsOne) {

@@ -18,10 +18,15 @@ namespace platform {
 // All calls are meant for the main thread.
 class PreferenceStore {
   public:
-    // Opens (creating if needed) the store at `path`; a store that could not
-    // be opened reads every key as absent and fails every write. A file that
-    // is not a database, or whose body is damaged, is renamed to
-    // `path`.damaged-N (the first N free) and a fresh store takes its place.
+    // Opens (creating if needed) the store at `path`. Whatever is found
+    // there, the store is usable afterwards:
+    // - a file that is not a database, whose body is damaged, whose table
+    //   has another shape or is a view, or a folder in its place, is renamed
+    //   to `path`.damaged-N (the first N free) and a fresh store starts;
+    // - when nothing can be written there (a read-only folder, a full disk),
+    //   the values are kept in memory, seeded with what the file still gives
+    //   to read, with one warning in the log; every later write tries the
+    //   file again and, once it takes writes, everything held moves there.
     explicit PreferenceStore(const std::string& path);
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
@@ -30,11 +35,14 @@ class PreferenceStore {
     // The store the app uses: the one given to open() (the --prefs option),
     // else "preferences.sqlite" in the data folder, opened on first use.
     // open() replaces the store, so it belongs to start-up (and test set-up),
-    // before anything keeps the reference instance() returns.
+    // before anything keeps the reference instance() returns. It gives
+    // whether the values are kept in the file (see persistent()).
     static PreferenceStore& instance();
     static bool open(const std::string& path);
 
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return c_.db != nullptr; }
+    // Whether the values are in the file at path(), not only in memory.
+    bool persistent() const { return c_.db != nullptr && !inMemory_; }
     const std::string& path() const { return path_; }
 
     bool hasKey(const std::string& key);
@@ -52,25 +60,47 @@ class PreferenceStore {
     bool deleteAll();
 
   private:
-    enum class Opened { Ready, Failed, Damaged };
-    Opened openAt(const std::string& path);
-    bool intact();
+    enum class Opened { Ready, Unwritable, Damaged };
+    // One open database with the statements every call uses.
+    struct Connection {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* select = nullptr;
+        sqlite3_stmt* upsert = nullptr;
+        sqlite3_stmt* erase = nullptr;
+        sqlite3_stmt* eraseAll = nullptr;
+    };
+
+    Opened openFile();
+    // openFile(), with a damaged store set aside and a fresh one opened.
+    Opened openOrMend();
+    Opened failed(int code);
+    int intact();
+    int wellShaped(bool& hasTable);
+    int prepareAll();
     void close();
     std::string setAside(const std::string& path);
+    bool openInMemory();
+    bool seedFrom(const std::string& uri);
+    // While in memory, after each write: moves everything to the file once
+    // it takes writes.
+    void writeThrough();
+    bool copyInto(Connection& file);
     bool prepare(sqlite3_stmt*& statement, const char* sql);
     bool execute(sqlite3_stmt* statement, const char* what);
+    bool written(bool ok);
     // A statement used too rarely to keep prepared, with two keys bound.
     bool runOnce(const char* sql, const std::string& first, const std::string& second,
                  bool wantRow);
     void logError(const char* what);
 
     std::string path_;
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* select_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* delete_ = nullptr;
-    sqlite3_stmt* deleteAll_ = nullptr;
+    Connection c_;
     bool damaged_ = false;
+    bool inMemory_ = false;
+    // Whether the values in memory began as the file's own.
+    bool seeded_ = false;
+    // Why the file took no writes, for the one warning.
+    std::string problem_;
 };
 
 }  // namespace platform

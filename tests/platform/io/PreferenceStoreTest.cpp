@@ -1,16 +1,24 @@
 #include "platform/io/PreferenceStore.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <thread>
 
+#include "platform/io/Files.h"
+#include "support/DiskLimit.h"
 #include "support/LogLines.h"
 #include "support/TempDir.h"
 
@@ -95,13 +103,32 @@ TEST_F(PreferenceStoreTest, TheProcessWideStoreIsTheOneOpenedLast) {
     EXPECT_FALSE(PreferenceStore::instance().hasKey("language"));
 }
 
-TEST_F(PreferenceStoreTest, AStoreThatCannotOpenReadsAbsentAndRefusesWrites) {
-    PreferenceStore store(dir.file("missing/folder/preferences.sqlite"));
-    EXPECT_FALSE(store.isOpen());
-    EXPECT_FALSE(store.setInt("bg_music", 1));
+// Nothing can be written where the store should be (here: its folder does
+// not exist yet). The app runs on in memory, and the file gets every value as
+// soon as it can be written.
+TEST_F(PreferenceStoreTest, AStoreThatCannotBeWrittenKeepsValuesInMemoryUntilItCan) {
+    const std::string later = dir.file("later/preferences.sqlite");
+    pomtik::test::LogLines capture;
+    PreferenceStore store(later);
+    ASSERT_TRUE(store.isOpen());
+    EXPECT_FALSE(store.persistent());
+    EXPECT_EQ(capture.count("Warning: preferences cannot be written"), 1) << capture.text();
     EXPECT_FALSE(store.hasKey("bg_music"));
     EXPECT_EQ(store.getInt("bg_music", 3), 3);
-    EXPECT_EQ(store.getString("language", "en"), "en");
+    EXPECT_TRUE(store.setInt("bg_music", 0));
+    EXPECT_TRUE(store.setString("language", "es"));
+    EXPECT_EQ(store.getInt("bg_music", 3), 0);
+    EXPECT_EQ(store.getString("language"), "es");
+    EXPECT_EQ(capture.count("Warning"), 1) << "one warning, not one per write";
+
+    ASSERT_TRUE(createDirectory(dir.file("later")));
+    EXPECT_TRUE(store.setInt("sound_effects", 1));
+    EXPECT_TRUE(store.persistent());
+    PreferenceStore reopened(later);
+    ASSERT_TRUE(reopened.persistent());
+    EXPECT_EQ(reopened.getInt("bg_music", 3), 0);
+    EXPECT_EQ(reopened.getString("language"), "es");
+    EXPECT_EQ(reopened.getInt("sound_effects", 3), 1);
 }
 
 // A value of `size` bytes that says which write it came from and is easy to
@@ -212,6 +239,108 @@ TEST_F(PreferenceStoreTest, ADamagedFileIsKeptAsideAndAFreshStoreStarts) {
     }
     EXPECT_EQ(readAll(path + ".damaged-1"), std::string(4096, 'x')) << "never overwritten";
     EXPECT_EQ(readAll(path + ".damaged-2"), bytes);
+}
+
+void runSql(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// Things a device collects in place of the store: none can hold the values,
+// so each is kept aside as it is and a fresh store starts.
+TEST_F(PreferenceStoreTest, WhatStandsInTheStoresPlaceIsKeptAsideAndAFreshStoreStarts) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"a table of other columns",
+         [](const std::string& p) { runSql(p, "CREATE TABLE preferences(a, b, c)"); }},
+        {"a key that is no primary key",
+         [](const std::string& p) { runSql(p, "CREATE TABLE Preferences(key TEXT, value)"); }},
+        {"a view",
+         [](const std::string& p) {
+             runSql(p, "CREATE VIEW preferences AS SELECT 'language' AS key, 'pt' AS value");
+         }},
+        {"a folder", [](const std::string& p) { ASSERT_TRUE(createDirectory(p + "/inside")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir here;
+        const std::string store = here.file("preferences.sqlite");
+        c.make(store);
+        const bool folder = std::filesystem::is_directory(store);
+        const std::string before = folder ? "" : readAll(store);
+        {
+            pomtik::test::LogLines capture;
+            PreferenceStore opened(store);
+            ASSERT_TRUE(opened.persistent());
+            EXPECT_FALSE(opened.hasKey("language"));
+            EXPECT_TRUE(opened.setString("language", "pt"));
+            EXPECT_EQ(capture.count("kept aside as " + store + ".damaged-1"), 1) << capture.text();
+        }
+        EXPECT_EQ(PreferenceStore(store).getString("language"), "pt");
+        if (folder)
+            EXPECT_TRUE(std::filesystem::is_directory(store + ".damaged-1/inside"));
+        else
+            EXPECT_TRUE(readAll(store + ".damaged-1") == before) << "kept as it was";
+    }
+}
+
+// A full disk before there is any store, and a folder that only lets the
+// store be read (the way the app's folder looks to a user who may not write
+// it): the app runs on in memory, the readable values included.
+TEST_F(PreferenceStoreTest, AFullDiskStartsInMemoryWithTheDefaults) {
+    {
+        pomtik::test::DiskLimit full(0);
+        pomtik::test::LogLines capture;
+        PreferenceStore store(path);
+        EXPECT_FALSE(store.persistent());
+        EXPECT_TRUE(store.setString("language", "en"));
+        EXPECT_EQ(store.getString("language"), "en");
+        EXPECT_EQ(capture.count("Warning"), 1) << capture.text();
+    }
+    PreferenceStore store(path);
+    EXPECT_TRUE(store.persistent());
+}
+
+// Run in a child process without the right to write the folder: as root the
+// child drops to an unprivileged user, since root may write anywhere.
+TEST_F(PreferenceStoreTest, AReadOnlyFolderIsReadAndNeverWritten) {
+    {
+        PreferenceStore store(path);
+        store.setString("user_json", R"({"availableColections":[],"favoriteEpisodes":["f1"]})");
+        store.setInt("bg_music", 0);
+    }
+    const std::string before = readAll(path);
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(::chmod(dir.str().c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+             ::setresuid(65534, 65534, 65534) != 0))
+            ::_exit(10);
+        pomtik::test::LogLines capture;
+        PreferenceStore store(path);
+        int faults = 0;
+        faults |= store.persistent() ? 1 : 0;
+        faults |= store.getInt("bg_music", 1) != 0 ? 2 : 0;
+        faults |= store.getString("user_json").find("f1") == std::string::npos ? 4 : 0;
+        faults |= !store.setInt("bg_music", 1) || store.getInt("bg_music") != 1 ? 8 : 0;
+        faults |= capture.count("Warning") != 1 ? 16 : 0;
+        ::_exit(faults);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::chmod(dir.str().c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 written, 2/4 not read, 8 no memory write, 16 log";
+    EXPECT_EQ(readAll(path), before);
 }
 
 }  // namespace
