@@ -179,7 +179,7 @@ TEST_F(LibrarySceneTest, AnIncompleteBookIsClearedAsTheLibraryOpensAndComesAgain
     };
     ProjectManager::setCurrentLanguage("es");
     for (const Case& c : cases) {
-        serveBook(c.bundle, 0ms);
+        serveBook(c.bundle);
         c.make(harness.dataDir().file(c.bundle));
     }
     openLibrary();
