@@ -38,7 +38,9 @@ const char* CommandLine::usage() {
            "  --offline               pretend there is no network\n"
            "  --content-host URL      fetch episodes and books from URL instead of the build's "
            "server\n"
-           "  --log-sounds            write a line to the log for every sound played\n";
+           "  --log-sounds            write a line to the log for every sound played\n"
+           "  --mic-file FILE.wav     record from FILE.wav instead of the microphone, heard from "
+           "when recording starts; given again, each recording takes the next file\n";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
@@ -75,6 +77,10 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             if (!value(v))
                 return std::nullopt;
             cl.contentHost = v;
+        } else if (a == "--mic-file") {
+            if (!value(v))
+                return std::nullopt;
+            cl.micFiles.push_back(v);
         } else if (a == "--assets") {
             if (!value(cl.assetsDir))
                 return std::nullopt;

@@ -148,10 +148,11 @@ void BookSceneManager::LoadPage(int index) {
 }
 
 void BookSceneManager::Update() {
-    Navigator::HandleBack([this] {
-        isExiting = true;
-        OpenLibraryScene();
-    });
+    if (!recordingOpen_)
+        Navigator::HandleBack([this] {
+            isExiting = true;
+            OpenLibraryScene();
+        });
     // Before autoplay looks: the narration a spoken word interrupted takes
     // over again at once, so the page is not turned in between.
     if (speakingWord_ && audioSource &&
@@ -165,7 +166,7 @@ void BookSceneManager::Update() {
     if (narrationPlaying && !isExiting)
         WindDownTimer::instance().HoldGoodnight();
     if (isAutoPlayEnabled && currentBook && currentPage < currentBook->pageCount && !isFlipping &&
-        !narrationPlaying && !isExiting && !bedtime)
+        !narrationPlaying && !isExiting && !bedtime && !recordingOpen_)
         OnNext();
     if (readAlongText)
         readAlongText->highlightedWord = CurrentWord();
@@ -403,6 +404,19 @@ void BookSceneManager::EndSpokenWord(bool resume) {
 
 void BookSceneManager::OnMiddleClicked() {
     setIsControlsAvailable(!isControlsAvailable_);
+}
+
+void BookSceneManager::SetRecordingOpen(bool open) {
+    if (open == recordingOpen_)
+        return;
+    recordingOpen_ = open;
+    EndSpokenWord(false);
+    if (!audioSource)
+        return;
+    if (open)
+        audioSource->Pause();
+    else if (audioSource->isPaused())
+        audioSource->UnPause();
 }
 
 void BookSceneManager::NavigateLibrary() {

@@ -27,11 +27,11 @@ std::set<std::string>& chosen() {
     return bundles;
 }
 
-std::string pageName(const std::string& bundle, int page) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "_%02d", page);
-    const std::string prefix = bundle.size() >= 2 ? bundle.substr(0, bundle.size() - 2) : bundle;
-    return prefix + digits;
+// "page_03": the folder says whose book it is.
+std::string pageName(int page) {
+    char name[32];
+    std::snprintf(name, sizeof name, "page_%02d", page);
+    return name;
 }
 
 // The same letters as the reader's word split: Latin with its accents.
@@ -55,11 +55,11 @@ std::string FamilyRecording::Folder(const std::string& bundle) {
 }
 
 std::string FamilyRecording::RecordingPath(const std::string& bundle, int page) {
-    return platform::pathJoin(Folder(bundle), pageName(bundle, page) + ".ogg");
+    return platform::pathJoin(Folder(bundle), pageName(page) + ".ogg");
 }
 
 std::string FamilyRecording::TimingPath(const std::string& bundle, int page) {
-    return platform::pathJoin(Folder(bundle), pageName(bundle, page) + ".json");
+    return platform::pathJoin(Folder(bundle), pageName(page) + ".json");
 }
 
 bool FamilyRecording::HasRecording(const std::string& bundle, int page) {

@@ -147,9 +147,8 @@ TEST_F(FamilyStorageTest, ARecordedPageIsKeptBesideTheBookPlayableAndGoesWithThe
     EXPECT_FALSE(FamilyRecording::HasAny(bundle));
     ASSERT_TRUE(FamilyRecording::SaveRecording(bundle, 3, tone, platform::Microphone::kRate));
     ASSERT_TRUE(FamilyRecording::SaveTiming(bundle, 3, {{0.5, 0.75}, {1, 1.5}}));
-    EXPECT_EQ(
-        FamilyRecording::RecordingPath(bundle, 3),
-        platform::pathJoin(platform::dataFolder(), "agalinharuivapt.family/agalinharuiva_03.ogg"));
+    EXPECT_EQ(FamilyRecording::RecordingPath(bundle, 3),
+              platform::pathJoin(platform::dataFolder(), "agalinharuivapt.family/page_03.ogg"));
     EXPECT_TRUE(FamilyRecording::HasRecording(bundle, 3));
     EXPECT_FALSE(FamilyRecording::HasRecording(bundle, 4));
     EXPECT_EQ(FamilyRecording::WordTimes(bundle, 3),

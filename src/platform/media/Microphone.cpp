@@ -11,9 +11,14 @@
 namespace platform {
 namespace {
 
-std::string& inputFilePath() {
-    static std::string path;
-    return path;
+struct InputFiles {
+    std::vector<std::string> paths;
+    std::size_t next = 0;
+};
+
+InputFiles& inputFiles() {
+    static InputFiles files;
+    return files;
 }
 
 // A level meter's scale: -50 dB and below is empty, 0 dB full.
@@ -29,12 +34,12 @@ float meterLevel(const float* samples, std::size_t count) {
 
 }  // namespace
 
-void Microphone::setInputFile(const std::string& path) {
-    inputFilePath() = path;
+void Microphone::setInputFiles(std::vector<std::string> paths) {
+    inputFiles() = {std::move(paths), 0};
 }
 
-const std::string& Microphone::inputFile() {
-    return inputFilePath();
+bool Microphone::hasInputFiles() {
+    return !inputFiles().paths.empty();
 }
 
 Microphone::~Microphone() {
@@ -79,8 +84,11 @@ std::vector<float> Microphone::readFile(const std::string& path, std::string* er
 bool Microphone::start(std::string* error) {
     stop();
     level_ = 0;
-    if (!inputFile().empty()) {
-        file_ = readFile(inputFile(), error);
+    if (hasInputFiles()) {
+        InputFiles& files = inputFiles();
+        const std::string& path = files.paths[std::min(files.next, files.paths.size() - 1)];
+        ++files.next;
+        file_ = readFile(path, error);
         if (file_.empty())
             return false;
         fromFile_ = true;

@@ -11,7 +11,7 @@ namespace platform {
 // kRate. Capture runs on SDL's audio thread; poll() hands what arrived to the
 // main thread once a frame.
 //
-// A sound file can stand in for the device (setInputFile, the --mic-file
+// Sound files can stand in for the device (setInputFiles, the --mic-file
 // option): it is heard at the pace of the app's clock from the moment
 // capture starts, then silence, as a microphone in a quiet room would go on.
 // This is how a machine without a microphone, and the tests, record.
@@ -19,8 +19,10 @@ class Microphone {
   public:
     static constexpr int kRate = 22050;
 
-    static void setInputFile(const std::string& path);
-    static const std::string& inputFile();
+    // Each start takes the next file of the list, the last one again once
+    // all have been heard; an empty list means the device.
+    static void setInputFiles(std::vector<std::string> paths);
+    static bool hasInputFiles();
 
     Microphone() = default;
     ~Microphone();
