@@ -61,21 +61,21 @@ platform::Ref<Object> errorPanel(Object* canvas, const std::string& name, Key te
 
 // Over the cover's top: Pomtik's face and the family's, once the book is recorded.
 void voiceChoice(Object* tile, BookElement* element, int index) {
-    Object* holder =
-        prefabs::element(tile, "Book" + std::to_string(index + 1) + "Voice",
-                         {.anchor = prefabs::kTop, .offset = {0, -44}, .size = {168, 76}});
+    const std::string book = "Book" + std::to_string(index + 1);
+    Object* holder = prefabs::element(
+        tile, book + "Voice", {.anchor = prefabs::kTop, .offset = {0, -44}, .size = {168, 76}});
     auto* choice = holder->addComponent<VoiceChoice>();
     choice->tile = element;
     Object* choices = prefabs::element(holder, "Choices", {.size = {168, 76}});
     choice->choices = choices;
     prefabs::RoundButtonView pomtik = prefabs::roundButton(
-        choices, "PomtikVoiceButton",
+        choices, book + "PomtikVoice",
         {.art = "button_face",
          .icon = "pomtik_face",
          .place = {.offset = {-42, 0}, .size = {76, 76}},
          .onClick = platform::bindWeak(choice, &VoiceChoice::OnPomtikClicked)});
     prefabs::RoundButtonView family = prefabs::roundButton(
-        choices, "FamilyVoiceButton",
+        choices, book + "FamilyVoice",
         {.art = "button_face",
          .icon = "icon_family_voice",
          .place = {.offset = {42, 0}, .size = {76, 76}},
