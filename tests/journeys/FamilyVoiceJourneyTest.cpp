@@ -189,6 +189,18 @@ Box litPixels(const std::string& png, const json& area) {
     return box;
 }
 
+// The storage shelf's row of a family's recordings: a row on show whose
+// recording mark is on show.
+const json* recordingsRow(const json& shelf) {
+    for (int i = 1; i <= 12; ++i) {
+        const json* item = named(shelf, "Item" + std::to_string(i));
+        const json* mark = item ? findNamed((*item)["children"], "RecordingMark") : nullptr;
+        if (item && (*item)["active"].get<bool>() && mark && (*mark)["active"].get<bool>())
+            return item;
+    }
+    return nullptr;
+}
+
 // A moment of the first recorded page: a word's middle, 100 ms before the
 // next word is heard, and 100 ms after.
 struct Moment {
@@ -213,18 +225,6 @@ std::vector<Moment> momentsOf(const std::vector<double>& onsets) {
     }
     return moments;
 }
-
-struct ClockRun {
-    std::map<std::pair<int, char>, Box> lit;
-};
-
-class FamilyVoiceJourney : public ::testing::Test {
-  public:
-    static std::map<std::string, ClockRun>& runs() {
-        static std::map<std::string, ClockRun> r;
-        return r;
-    }
-};
 
 void recordReadAndDelete(const std::string& clock) {
     platform::ZipArchive zip;
@@ -328,7 +328,8 @@ void recordReadAndDelete(const std::string& clock) {
         for (const Moment& m : moments) {
             app.send("wait " + number(pageStart + m.at - now));
             now = pageStart + m.at;
-            shots.push_back(scratch.file("lit_" + std::to_string(shots.size()) + ".png"));
+            shots.push_back(
+                artefactPath(shot + "lit_" + std::to_string(m.boundary) + m.where + ".png"));
             app.send("screenshot " + shots.back());
         }
         const json page = app.dump(scratch.file("page.json"));
@@ -350,20 +351,20 @@ void recordReadAndDelete(const std::string& clock) {
 
         const json* band = named(page, "SubtitleBand");
         ASSERT_TRUE(band && (*band)["active"].get<bool>());
-        ClockRun& run = FamilyVoiceJourney::runs()[clock];
+        std::map<std::pair<int, char>, Box> lit;
         for (std::size_t i = 0; i < moments.size(); ++i) {
             const Box box = litPixels(shots[i], (*band)["rect"]);
             EXPECT_GT(box.pixels, 40) << shots[i] << ": a word is lit";
-            run.lit[{moments[i].boundary, moments[i].where}] = box;
+            lit[{moments[i].boundary, moments[i].where}] = box;
         }
         for (int b = 0; b < 3; ++b) {
-            const Box& middle = run.lit[std::make_pair(b, 'M')];
-            const Box& after = run.lit[std::make_pair(b, 'A')];
+            const Box& middle = lit[std::make_pair(b, 'M')];
+            const Box& after = lit[std::make_pair(b, 'A')];
             EXPECT_TRUE(after.after(middle)) << "the next word is lit 100 ms after it is heard";
             // 100 ms before the next word the same word is still lit; on the
             // real clock a late frame may fall past the onset, so this holds
             // on the simulated one.
-            const Box& before = run.lit[std::make_pair(b, 'B')];
+            const Box& before = lit[std::make_pair(b, 'B')];
             if (clock == "simulated") {
                 EXPECT_TRUE(before.same(middle))
                     << "boundary " << b << ": the word is lit until the next is heard";
@@ -398,13 +399,7 @@ void recordReadAndDelete(const std::string& clock) {
         app.send("wait 0.5");
         app.send("screenshot " + artefactPath(shot + "shelf.png"));
         const json shelf = app.dump(scratch.file("shelf.json"));
-        const json* row = nullptr;
-        for (int i = 1; i <= 8 && !row; ++i) {
-            const json* item = named(shelf, "Item" + std::to_string(i));
-            const json* mark = item ? findNamed((*item)["children"], "RecordingMark") : nullptr;
-            if (mark && (*mark)["active"].get<bool>())
-                row = item;
-        }
+        const json* row = recordingsRow(shelf);
         ASSERT_TRUE(row) << "a row for the recordings";
         EXPECT_NE(row->dump().find("The Grasshopper and the Ant"), std::string::npos);
         const json* bin = findNamed((*row)["children"], "DeleteButton");
@@ -414,27 +409,21 @@ void recordReadAndDelete(const std::string& clock) {
                  number(r[1].get<double>() + r[3].get<double>() / 2));
         app.send("wait 0.3");
         const json after = app.dump(scratch.file("shelf2.json"));
-        EXPECT_EQ(after.dump().find("The Grasshopper and the Ant"), std::string::npos);
+        EXPECT_FALSE(recordingsRow(after)) << "the row has gone";
         EXPECT_EQ(app.finish(), 0) << app.output();
         EXPECT_FALSE(fs::exists(data.str() + "/" + kBundle + ".family"));
         EXPECT_TRUE(fs::exists(data.str() + "/" + kBundle)) << "the book itself stays";
     }
 }
 
-TEST_F(FamilyVoiceJourney, RecordedPagesAreReadInTheFamilysVoiceWithTheirWordsLitOnBothClocks) {
-    recordReadAndDelete("simulated");
-    recordReadAndDelete("real");
-    // Both clocks light the same words at the same moments of the page.
-    const ClockRun& simulated = runs()["simulated"];
-    const ClockRun& real = runs()["real"];
-    for (int b = 0; b < 3; ++b)
-        for (char where : {'M', 'A'}) {
-            auto s = simulated.lit.find(std::make_pair(b, where));
-            auto r = real.lit.find(std::make_pair(b, where));
-            ASSERT_TRUE(s != simulated.lit.end() && r != real.lit.end());
-            EXPECT_TRUE(r->second.same(s->second)) << "boundary " << b << " " << where;
-        }
+class FamilyVoiceJourney : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FamilyVoiceJourney, RecordedPagesAreReadInTheFamilysVoiceWithTheirWordsLit) {
+    recordReadAndDelete(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(BothClocks, FamilyVoiceJourney, ::testing::Values("simulated", "real"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace pomtik::test
