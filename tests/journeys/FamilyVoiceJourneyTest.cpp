@@ -21,6 +21,7 @@
 
 #include "books/BookSubtitles.h"
 #include "journeys/AppRun.h"
+#include "platform/io/Files.h"
 #include "platform/io/ZipArchive.h"
 #include "support/FamilyReading.h"
 
@@ -32,8 +33,6 @@ using nlohmann::json;
 
 constexpr const char* kBundle = "acigarraeaformigaen";
 constexpr const char* kPrefix = "acigarraeaformiga";
-constexpr double kFlipSeconds = 0.4 + 2.0 / 60;
-constexpr double kOpening = 0.5;  // the first two pages loading
 constexpr int kRecordedPages[] = {1, 2, 3};
 
 std::string archivePath() {
@@ -232,11 +231,6 @@ void recordReadAndDelete(const std::string& clock) {
     TempDir data;
     ASSERT_TRUE(zip.extractAll(data.str()).ok) << "the book is on the device";
     TempDir scratch;
-    const std::string coverMp3 = scratch.file("cover.mp3");
-    ASSERT_TRUE(zip.extractEntry(std::string(kBundle) + "/" + kPrefix + "_00.mp3", coverMp3));
-    // 48 kbit/s mono, as the content tools make it
-    const double cover = static_cast<double>(fs::file_size(coverMp3)) * 8 / 48000.0;
-
     // The family's readings, one file a page, with their true word onsets.
     const auto& subtitles = *BookSubtitles::subtitles().at(kBundle);
     const FamilyStyle style{.variant = "grandma",
@@ -322,15 +316,40 @@ void recordReadAndDelete(const std::string& clock) {
         ASSERT_EQ(moments.size(), 9u) << "three word boundaries to look at";
         app.send("tap Book4");
         app.send("until-scene BookScene 5");
-        const double pageStart = kOpening + cover + kFlipSeconds;
-        double now = 0;
+        // The recorded page's sound starts in the frame its play is logged:
+        // frame by frame (a dump is one), until it has.
+        // (Listening back in the recording mode played it once already.)
+        const std::string sync = scratch.file("sync.json");
+        const std::string played = "sound played: page_01";
+        const auto plays = [&] {
+            const std::string log = app.output();
+            int n = 0;
+            for (auto at = log.find(played); at != std::string::npos; at = log.find(played, at + 1))
+                ++n;
+            return n;
+        };
+        const int listened = plays();
+        EXPECT_EQ(listened, 1);
+        double start = -1, now = 0;
+        for (int frame = 0; frame < 60 * 30 && start < 0; ++frame) {
+            const json d = app.dump(sync);
+            ASSERT_TRUE(d.is_object()) << app.output();
+            now = d["time"].get<double>();
+            if (plays() > listened)
+                start = now;
+        }
+        ASSERT_GE(start, 0) << "the first recorded page is read";
+        // Each shot's own time, from the dump of the frame after it.
         std::vector<std::string> shots;
+        std::vector<double> shotAt;
         for (const Moment& m : moments) {
-            app.send("wait " + number(pageStart + m.at - now));
-            now = pageStart + m.at;
+            app.send("wait " + number(std::max(0.0, start + m.at - now - 1.0 / 60)));
             shots.push_back(
                 artefactPath(shot + "lit_" + std::to_string(m.boundary) + m.where + ".png"));
             app.send("screenshot " + shots.back());
+            const json d = app.dump(sync);
+            now = d["time"].get<double>();
+            shotAt.push_back(now - 1.0 / 60 - start);
         }
         const json page = app.dump(scratch.file("page.json"));
         EXPECT_EQ(app.finish(), 0) << app.output();
@@ -351,25 +370,34 @@ void recordReadAndDelete(const std::string& clock) {
 
         const json* band = named(page, "SubtitleBand");
         ASSERT_TRUE(band && (*band)["active"].get<bool>());
-        std::map<std::pair<int, char>, Box> lit;
-        for (std::size_t i = 0; i < moments.size(); ++i) {
-            const Box box = litPixels(shots[i], (*band)["rect"]);
-            EXPECT_GT(box.pixels, 40) << shots[i] << ": a word is lit";
-            lit[{moments[i].boundary, moments[i].where}] = box;
+        // The word lit at each shot is the word heard then by the true
+        // timing: the same word for shots within one word's stretch, a later
+        // one for a shot after the next word began. Shots fall 100 ms before
+        // and after onsets, so a word lit 100 ms early or late shows.
+        std::vector<Box> lit;
+        std::vector<int> heard;
+        for (std::size_t i = 0; i < shots.size(); ++i) {
+            lit.push_back(litPixels(shots[i], (*band)["rect"]));
+            EXPECT_GT(lit.back().pixels, 40) << shots[i] << ": a word is lit";
+            int word = -1;
+            for (std::size_t k = 0; k < onsets.size() && onsets[k] <= shotAt[i]; ++k)
+                word = static_cast<int>(k);
+            heard.push_back(word);
         }
-        for (int b = 0; b < 3; ++b) {
-            const Box& middle = lit[std::make_pair(b, 'M')];
-            const Box& after = lit[std::make_pair(b, 'A')];
-            EXPECT_TRUE(after.after(middle)) << "the next word is lit 100 ms after it is heard";
-            // 100 ms before the next word the same word is still lit; on the
-            // real clock a late frame may fall past the onset, so this holds
-            // on the simulated one.
-            const Box& before = lit[std::make_pair(b, 'B')];
-            if (clock == "simulated") {
-                EXPECT_TRUE(before.same(middle))
-                    << "boundary " << b << ": the word is lit until the next is heard";
+        // On the real clock the start is known to a frame or two, so the
+        // shots 100 ms before an onset are looked at on the simulated one.
+        for (std::size_t i = 0; i < shots.size(); ++i)
+            for (std::size_t j = i + 1; j < shots.size(); ++j) {
+                if (clock != "simulated" && (moments[i].where == 'B' || moments[j].where == 'B'))
+                    continue;
+                if (heard[i] == heard[j]) {
+                    EXPECT_TRUE(lit[j].same(lit[i]))
+                        << shots[i] << " and " << shots[j] << " light word " << heard[i];
+                } else if (heard[j] > heard[i]) {
+                    EXPECT_TRUE(lit[j].after(lit[i]))
+                        << shots[j] << " lights word " << heard[j] << ", after " << heard[i];
+                }
             }
-        }
     }
 
     // After a restart: the recordings are still there, the tile still offers them.
