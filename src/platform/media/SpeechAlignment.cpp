@@ -21,9 +21,11 @@ constexpr double kQuietDb = 35;  // below the loudest: silence
 constexpr int kTrimMargin = 5;   // frames of silence kept at either edge
 constexpr double kLoudnessWeight = 1.5;
 // The band round the diagonal: a quarter of the longer reading either way,
-// never under two seconds.
+// never under two seconds nor over fifteen, which bounds the warp's memory
+// (a byte a cell) for the longest page to some 50 MB.
 constexpr double kBandShare = 0.25;
 constexpr int kLeastBand = 200;
+constexpr int kMostBand = 1500;
 
 using Frame = std::array<float, kFeatures>;
 
@@ -201,7 +203,8 @@ Warp warpPath(const std::vector<Frame>& x, const std::vector<Frame>& y, bool wit
     if (n < 2 || m < 2)
         return warp;
     // The band: for reference frame i, recording frames lo[i]..hi[i].
-    const int band = std::max(kLeastBand, static_cast<int>(kBandShare * std::max(n, m)));
+    const int band =
+        std::clamp(static_cast<int>(kBandShare * std::max(n, m)), kLeastBand, kMostBand);
     std::vector<int> lo(static_cast<std::size_t>(n)), hi(static_cast<std::size_t>(n));
     std::vector<std::size_t> base(static_cast<std::size_t>(n) + 1, 0);
     for (int i = 0; i < n; ++i) {

@@ -13,14 +13,16 @@ namespace platform {
 //
 // No speech model is involved, so nothing tells whether the two readings are
 // of the same text at all. The path's mean distance against the distance of
-// frames matched at random says how alike they are; past kMostLikeness the
-// alignment is taken for no alignment.
+// frames matched without regard to order says how alike they are; past
+// kMostLikeness the alignment is taken for no alignment. That tells a room
+// with nobody reading, or speech of another length and make, from a reading
+// of the text; another passage read in the same language and voice can come
+// as close as the text itself and is not told apart.
 class SpeechAlignment {
   public:
     static constexpr double kFrameSeconds = 0.01;
     // Path distance over the distance of unrelated frames: readings of the
-    // same text by different voices lie well below, a reading of another
-    // text near 1.
+    // same text by different voices lie below 0.6, a quiet room above 0.7.
     static constexpr double kMostLikeness = 0.65;
 
     // `reference` and `recording` are mono samples at their own rates.
