@@ -21,6 +21,7 @@
 #include "platform/io/ResumableDownload.h"
 #include "platform/media/Audio.h"
 #include "platform/media/LibraryLogs.h"
+#include "platform/media/Microphone.h"
 #include "platform/render/ArtCache.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
@@ -118,6 +119,7 @@ void App::configureDevice() {
     if (cl_.freeMb)
         device.freeMB = *cl_.freeMb;
     device.offline = cl_.offline;
+    platform::Microphone::setInputFiles(cl_.micFiles);
     if (cl_.contentHost)
         ContentHost::setAddress(*cl_.contentHost);
     platform::Audio::setLogPlays(cl_.logSounds);

@@ -40,7 +40,10 @@ const char* CommandLine::usage() {
            "server\n"
            "  --log-sounds            write a line to the log for every sound played\n"
            "  --heartbeat FILE        keep the number of frames run so far in FILE\n"
-           "  --verbose               write every line to the log, not only warnings and errors\n";
+           "  --verbose               write every line to the log, not only warnings and errors\n"
+
+           "  --mic-file FILE.wav     record from FILE.wav instead of the microphone, heard from "
+           "when recording starts; given again, each recording takes the next file\n";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
@@ -82,6 +85,10 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             if (!value(v))
                 return std::nullopt;
             cl.contentHost = v;
+        } else if (a == "--mic-file") {
+            if (!value(v))
+                return std::nullopt;
+            cl.micFiles.push_back(v);
         } else if (a == "--assets") {
             if (!value(cl.assetsDir))
                 return std::nullopt;

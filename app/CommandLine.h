@@ -20,6 +20,7 @@ struct CommandLine {
     std::optional<std::string> systemLanguage;
     std::optional<long> freeMb;
     bool offline = false;
+    std::vector<std::string> micFiles;  // sound files in the microphone's place
     std::optional<std::string> contentHost;
     bool logSounds = false;
     // Where the number of frames run so far is kept, for a tool that tells a

@@ -13,6 +13,9 @@ find_package(nlohmann_json REQUIRED CONFIG)
 find_package(box2d REQUIRED CONFIG)
 find_package(Threads REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+# A family's reading: spoken text with word times to align it against,
+# spectra for the alignment, and the recording kept as Ogg Vorbis.
+pkg_check_modules(SPEECH REQUIRED IMPORTED_TARGET espeak-ng fftw3f vorbisenc vorbis ogg)
 if(NOT DEFINED ENV{JAVA_HOME} AND EXISTS /usr/lib/jvm/java-17-openjdk-amd64)
   set(JAVA_HOME /usr/lib/jvm/java-17-openjdk-amd64)
 endif()

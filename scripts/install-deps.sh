@@ -13,6 +13,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libbox2d-dev libcurl4-openssl-dev libzip-dev libisal-dev nlohmann-json3-dev libsqlite3-dev
   libcpp-httplib-dev openjdk-17-jdk-headless libespeak-ng-dev
+  libfftw3-dev libvorbis-dev
   # packaged fonts
   fonts-sil-andika fonts-quicksand
   # content tools

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "books/FamilyRecording.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/io/Files.h"
@@ -60,8 +61,12 @@ std::string BookProvider::PagePath(const std::string& bundle, int index,
 void BookProvider::LoadPage(int index, PageCallback onFinish) {
     const std::string bundle = book ? book->bundle : std::string();
     platform::TexturePtr texture = bundle.empty() ? nullptr : GetPageImage(bundle, index);
-    std::vector<WordTime> times =
-        bundle.empty() ? std::vector<WordTime>{} : GetWordTimes(bundle, index);
+    // The family's voice where it read the page, Pomtik's narration elsewhere.
+    const bool family =
+        FamilyRecording::IsChosen(bundle) && FamilyRecording::HasRecording(bundle, index);
+    std::vector<WordTime> times = bundle.empty() ? std::vector<WordTime>{}
+                                  : family       ? FamilyRecording::WordTimes(bundle, index)
+                                                 : GetWordTimes(bundle, index);
     platform::startRoutine(object(),
                            LoadAudio(bundle, index,
                                      [texture, times = std::move(times),
@@ -99,7 +104,10 @@ std::vector<WordTime> BookProvider::GetWordTimes(const std::string& bundle, int 
 }
 
 platform::Routine BookProvider::LoadAudio(std::string bundle, int index, ClipCallback onFinish) {
-    const std::string path = PagePath(bundle, index, ".mp3");
+    const std::string path =
+        FamilyRecording::IsChosen(bundle) && FamilyRecording::HasRecording(bundle, index)
+            ? FamilyRecording::RecordingPath(bundle, index)
+            : PagePath(bundle, index, ".mp3");
     auto request = platform::AudioClipRequest::GetAudioClip("file://" + path);
     // Polled in a loop rather than through a waiting condition: GCC 12 frees
     // what a lambda in a co_await expression captured while still in use.

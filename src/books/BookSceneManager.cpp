@@ -151,13 +151,14 @@ void BookSceneManager::LoadPage(int index) {
 
 void BookSceneManager::Update() {
     // The way out is taken once: a second back or Home while the barrier
-    // closes changes nothing.
-    Navigator::HandleBack([this] {
-        if (isExiting)
-            return;
-        isExiting = true;
-        OpenLibraryScene();
-    });
+    // closes changes nothing. While recording, back belongs to the recorder.
+    if (!recordingOpen_)
+        Navigator::HandleBack([this] {
+            if (isExiting)
+                return;
+            isExiting = true;
+            OpenLibraryScene();
+        });
     // Before autoplay looks: the narration a spoken word interrupted takes
     // over again at once, so the page is not turned in between.
     if (speakingWord_ && audioSource &&
@@ -171,7 +172,7 @@ void BookSceneManager::Update() {
     if (narrationPlaying && !isExiting)
         WindDownTimer::instance().HoldGoodnight();
     if (isAutoPlayEnabled && currentBook && currentPage < currentBook->pageCount && !isFlipping &&
-        !narrationPlaying && !ReadingSilentPage() && !isExiting && !bedtime)
+        !narrationPlaying && !ReadingSilentPage() && !isExiting && !bedtime && !recordingOpen_)
         OnNext();
     if (readAlongText)
         readAlongText->highlightedWord = CurrentWord();
@@ -427,6 +428,19 @@ void BookSceneManager::EndSpokenWord(bool resume) {
 
 void BookSceneManager::OnMiddleClicked() {
     setIsControlsAvailable(!isControlsAvailable_);
+}
+
+void BookSceneManager::SetRecordingOpen(bool open) {
+    if (open == recordingOpen_)
+        return;
+    recordingOpen_ = open;
+    EndSpokenWord(false);
+    if (!audioSource)
+        return;
+    if (open)
+        audioSource->Pause();
+    else if (audioSource->isPaused())
+        audioSource->UnPause();
 }
 
 void BookSceneManager::NavigateLibrary() {

@@ -89,6 +89,10 @@ class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
     void ToggleAutoPlay();
     void ToggleSubtitles();
     void OnMiddleClicked();
+    // A parent's recording mode over the reader: while open, the narration
+    // rests, no page turns by itself and back is the mode's own.
+    void SetRecordingOpen(bool open);
+    bool isRecordingOpen() const { return recordingOpen_; }
     // The subtitle word the narration is speaking, -1 for none: none with
     // the sound or the subtitles off, on a page without timings or while
     // another page's narration is in the source.
@@ -133,6 +137,7 @@ class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
     bool ReadingSilentPage() const;
 
     bool isControlsAvailable_ = false;
+    bool recordingOpen_ = false;
     // The word spoken again: where its stretch ends and where the narration
     // was (-1 when it was not playing).
     bool speakingWord_ = false;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "books/BookDownloader.h"
+#include "books/FamilyRecording.h"
 #include "content/Collection.h"
 #include "content/InAppsFactory.h"
 #include "content/VideoDownloader.h"
@@ -99,6 +100,9 @@ bool inCatalog(const std::string& bundle) {
     return false;
 }
 
+// FamilyRecording's folders: the book's bundle and this.
+const std::string kRecordingsSuffix = ".family";
+
 bool isPlainName(const std::string& name) {
     return !name.empty() && !name.starts_with(".") &&
            name.find_first_of("/\\") == std::string::npos;
@@ -139,6 +143,13 @@ std::vector<LocalContent::Item> LocalContent::List() {
             item.title = titleOf(item.bundle);
             item.bytes = platform::fileSize(it->path().string()).value_or(0);
             items.push_back(std::move(item));
+        } else if (it->is_directory(typeError) && name.ends_with(kRecordingsSuffix)) {
+            const std::string bundle = name.substr(0, name.size() - kRecordingsSuffix.size());
+            if (FamilyRecording::HasAny(bundle))
+                items.push_back({.kind = Kind::Recording,
+                                 .bundle = bundle,
+                                 .title = bookTitleOf(bundle).value_or(bundle),
+                                 .bytes = folderBytes(it->path())});
         } else if (it->is_directory(typeError) && !name.starts_with(".") &&
                    !name.ends_with(".unpacking")) {  // a book still being unpacked
             items.push_back({.kind = Kind::Book,
@@ -149,7 +160,7 @@ std::vector<LocalContent::Item> LocalContent::List() {
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.kind != b.kind)
-            return a.kind == Kind::Episode;
+            return a.kind < b.kind;
         return a.bundle < b.bundle;
     });
     return items;
@@ -188,6 +199,10 @@ LocalContent::Removal LocalContent::Remove(const Item& item) {
         platform::ResumableDownload::discard(archive);
         return platform::fileExists(archive) ? Removal::Failed : Removal::Removed;
     }
+    if (item.kind == Kind::Recording)
+        return FamilyRecording::HasAny(item.bundle) && FamilyRecording::Delete(item.bundle)
+                   ? Removal::Removed
+                   : Removal::Failed;
     if (item.kind == Kind::Episode) {
         if (VideoDownloader::instance().IsInDownloadQueue(item.bundle))
             return Removal::Busy;

@@ -6,15 +6,17 @@
 namespace pomtik {
 
 // What the app has put in its data folder for the parent to see and free:
-// downloaded episodes (bundle + "_video.m4v") and books (a folder per
-// bundle). Packaged episodes live with the app's resources, out of reach.
+// downloaded episodes (bundle + "_video.m4v"), books (a folder per bundle)
+// and a family's recordings of a book (FamilyRecording's folder beside it).
+// Packaged episodes live with the app's resources, out of reach.
 class LocalContent {
   public:
-    enum class Kind { Episode, Book };
+    enum class Kind { Episode, Book, Recording };
     struct Item {
         Kind kind = Kind::Episode;
         std::string bundle{};
-        // The episode's name in the catalog, or the bundle when it has none.
+        // The episode's name in the catalog, or the bundle when it has none;
+        // a recording by its book's title.
         std::string title{};
         std::uintmax_t bytes = 0;
         // A download that stopped part-way (or is under way): its archive
@@ -25,7 +27,8 @@ class LocalContent {
     };
     enum class Removal { Removed, Busy, Failed };
 
-    // What is on the device: episodes first, then books, each by bundle.
+    // What is on the device: episodes first, then books, then recordings,
+    // each by bundle.
     static std::vector<Item> List();
     // The archives of downloads that have not finished, by bundle: an
     // episode the catalog names, a book by its story's title in the book's

@@ -27,6 +27,8 @@ bool LocalContentShelfManager::IsBusy(const LocalContent::Item& item) {
     if (item.unfinished)
         return VideoDownloader::instance().IsInDownloadQueue(item.bundle) ||
                BookDownloader::instance().IsInDownloadQueue(item.bundle);
+    if (item.kind == LocalContent::Kind::Recording)
+        return false;
     if (item.kind == LocalContent::Kind::Book)
         return BookDownloader::instance().IsInDownloadQueue(item.bundle);
     return VideoDownloader::instance().IsInDownloadQueue(item.bundle);
@@ -42,8 +44,10 @@ void LocalContentShelfManager::OnDeleteClicked(int index) {
 
 void LocalContentShelfManager::OnDeleteAllClicked() {
     SoundManager::instance().PlayClickSound();
+    // A family's recordings cannot be downloaded again: they go one by one.
     for (const LocalContent::Item& item : items)
-        LocalContent::Remove(item);
+        if (item.kind != LocalContent::Kind::Recording)
+            LocalContent::Remove(item);
     Refresh();
 }
 

@@ -10,7 +10,8 @@ namespace pomtik {
 
 // The shelf where a parent, past the gate, sees what the downloads take on
 // the device, finished or not, and deletes one or all of them. A download
-// that waits or runs stays, and says so.
+// that waits or runs stays, and says so. A family's recordings of a book are
+// listed too and go only one by one, never with all the downloads.
 class LocalContentShelfManager : public platform::ComponentOf<LocalContentShelfManager> {
   public:
     // The shelf's panel; its being active means the shelf is open.

@@ -19,6 +19,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "scenes/BookSceneRecording.h"
 #include "scenes/SceneBuilders.h"
 #include "scenes/prefabs/Controls.h"
 #include "scenes/prefabs/Curtain.h"
@@ -196,6 +197,7 @@ void buildBookScene(platform::Scene&) {
          .place = {.anchor = prefabs::kTopLeft, .offset = {86, -86}},
          .onClick = platform::bindWeak(manager, &BookSceneManager::NavigateLibrary)});
     manager->controlsAnimator = settingsBar(root, manager);
+    buildFamilyRecording(root, manager);
     manager->barrierAnimator = prefabs::curtain(root, "Curtain").animator;
 }
 

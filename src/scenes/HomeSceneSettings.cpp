@@ -150,6 +150,7 @@ struct ShelfRow {
     platform::Ref<platform::Text> size;
     platform::Ref<Object> bin;
     platform::Ref<Object> busy;
+    platform::Ref<Object> recording;  // marks a family's recordings of a book
 };
 
 constexpr platform::Vec2 kShelfRow{888, 96};
@@ -196,6 +197,13 @@ ShelfRow shelfRow(Object* list, int index, LocalContentShelfManager* shelf) {
             shelf->OnDeleteClicked(index);
     });
     row.bin = bin.root;
+    row.recording =
+        &prefabs::image(
+             o, "RecordingMark",
+             {.art = "icon_family_voice",
+              .place = {.anchor = prefabs::kRight, .offset = {-400, 0}, .size = {72, 72}},
+              .catchesPointer = false})
+             ->object();
     row.busy =
         &prefabs::image(o, "Downloading",
                         {.art = "icon_download_cloud",
@@ -217,6 +225,7 @@ void showItem(ShelfRow& row, const LocalContent::Item& item) {
     row.size->text = LocalContent::FormatSize(item.bytes);
     row.bin->setActive(!busy);
     row.busy->setActive(busy);
+    row.recording->setActive(item.kind == LocalContent::Kind::Recording);
 }
 
 // The shelf of what the downloads take on the device: a row per item, in a

@@ -2,6 +2,7 @@
 
 #include "books/BookElement.h"
 #include "books/LibrarySceneManager.h"
+#include "books/VoiceChoice.h"
 #include "localisation/Strings.h"
 #include "localisation/TranslatableText.h"
 #include "platform/core/Bind.h"
@@ -60,6 +61,31 @@ platform::Ref<Object> errorPanel(Object* canvas, const std::string& name, Key te
     return root;
 }
 
+// Over the cover's top: Pomtik's face and the family's, once the book is recorded.
+void voiceChoice(Object* tile, BookElement* element, int index) {
+    const std::string book = "Book" + std::to_string(index + 1);
+    Object* holder = prefabs::element(
+        tile, book + "Voice", {.anchor = prefabs::kTop, .offset = {0, -44}, .size = {168, 76}});
+    auto* choice = holder->addComponent<VoiceChoice>();
+    choice->tile = element;
+    Object* choices = prefabs::element(holder, "Choices", {.size = {168, 76}});
+    choice->choices = choices;
+    prefabs::RoundButtonView pomtik = prefabs::roundButton(
+        choices, book + "PomtikVoice",
+        {.art = "button_face",
+         .icon = "pomtik_face",
+         .place = {.offset = {-42, 0}, .size = {76, 76}},
+         .onClick = platform::bindWeak(choice, &VoiceChoice::OnPomtikClicked)});
+    prefabs::RoundButtonView family = prefabs::roundButton(
+        choices, book + "FamilyVoice",
+        {.art = "button_face",
+         .icon = "icon_family_voice",
+         .place = {.offset = {42, 0}, .size = {76, 76}},
+         .onClick = platform::bindWeak(choice, &VoiceChoice::OnFamilyClicked)});
+    choice->pomtikFace = pomtik.face;
+    choice->familyFace = family.face;
+}
+
 void bookTile(Object* row, int index) {
     prefabs::TileView view = prefabs::tile(row, "Book" + std::to_string(index + 1),
                                            {.size = {228, 344},
@@ -74,6 +100,7 @@ void bookTile(Object* row, int index) {
     element->download = &view.downloadIcon->object();
     element->downloadProgress = view.progress.slider;
     view.button->onClick.add(platform::bindWeak(element, &BookElement::OnBookClicked));
+    voiceChoice(view.root.get(), element, index);
 }
 
 }  // namespace

@@ -236,3 +236,54 @@ TEST_F(LocalContentTest, ABookThatWaitsOrDownloadsIsRefusedAndGoesWithItsArchive
 
 }  // namespace
 }  // namespace pomtik::test
+
+namespace pomtik::test {
+namespace {
+
+// A family's recordings are listed by their book's title after the books, go
+// one by one, and never with all the downloads: they cannot be fetched again.
+TEST_F(LocalContentTest, AFamilysRecordingsAreListedByBookAndGoOnlyOneByOne) {
+    write("agalinharuivaen.family/page_01.ogg", 800);
+    write("agalinharuivaen.family/page_01.json", 200);
+    write("os3porquinhoses.family/page_02.ogg", 400);
+    write("opatinhofeiopt.family/notes.txt", 10);  // no recording in it: nothing to list
+
+    Object* host = Object::create("Shelf");
+    auto* shelf = host->addComponent<LocalContentShelfManager>();
+    shelf->shelf = host;
+    shelf->Open();
+    std::vector<std::pair<Kind, std::string>> listed;
+    for (const auto& item : shelf->items)
+        if (item.kind != Kind::Episode)
+            listed.push_back({item.kind, item.title});
+    const std::vector<std::pair<Kind, std::string>> expected = {
+        {Kind::Book, "historia_1"},
+        {Kind::Recording, "The Ginger Hen"},
+        {Kind::Recording, "Los 3 Cerditos"},
+    };
+    EXPECT_EQ(listed, expected) << "the recordings' folders are no books";
+    auto ginger = std::find_if(shelf->items.begin(), shelf->items.end(),
+                               [](const auto& item) { return item.bundle == "agalinharuivaen"; });
+    ASSERT_NE(ginger, shelf->items.end());
+    EXPECT_EQ(ginger->bytes, 1000u);
+    EXPECT_FALSE(LocalContentShelfManager::IsBusy(*ginger));
+
+    shelf->OnDeleteAllClicked();
+    EXPECT_TRUE(exists("agalinharuivaen.family/page_01.ogg"));
+    EXPECT_TRUE(exists("os3porquinhoses.family/page_02.ogg"));
+    EXPECT_FALSE(exists("historia_1"));
+
+    const auto at = std::find_if(shelf->items.begin(), shelf->items.end(),
+                                 [](const auto& item) { return item.bundle == "os3porquinhoses"; });
+    ASSERT_NE(at, shelf->items.end());
+    shelf->OnDeleteClicked(static_cast<int>(at - shelf->items.begin()));
+    EXPECT_FALSE(exists("os3porquinhoses.family"));
+    EXPECT_TRUE(exists("agalinharuivaen.family/page_01.ogg")) << "another book's stay";
+    for (const char* name : {"", "..", "../x", "a/b"})
+        EXPECT_EQ(LocalContent::Remove({Kind::Recording, name, "", 0}),
+                  LocalContent::Removal::Failed)
+            << name;
+}
+
+}  // namespace
+}  // namespace pomtik::test

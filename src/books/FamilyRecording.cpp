@@ -1,0 +1,255 @@
+#include "books/FamilyRecording.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "platform/io/Files.h"
+#include "platform/media/SpeechAlignment.h"
+#include "platform/media/SpeechSynthesis.h"
+#include "platform/media/VorbisFile.h"
+#include "platform/ui/Utf8.h"
+
+namespace pomtik {
+namespace {
+
+constexpr const char* kFolderSuffix = ".family";
+// The packaged narration's pace, so the spoken reference sounds like the
+// reading a parent would give.
+constexpr int kReferenceSpeed = 140;
+
+std::set<std::string>& chosen() {
+    static std::set<std::string> bundles;
+    return bundles;
+}
+
+// "page_03": the folder says whose book it is.
+std::string pageName(int page) {
+    char name[32];
+    std::snprintf(name, sizeof name, "page_%02d", page);
+    return name;
+}
+
+// The same letters as the reader's word split: Latin with its accents.
+bool isWordLetter(char32_t c) {
+    if (c < 0x80)
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7;
+}
+
+// A bundle name as the downloaders make folders of: letters and digits only.
+bool isBundleName(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+}  // namespace
+
+std::string FamilyRecording::Folder(const std::string& bundle) {
+    return platform::pathJoin(platform::dataFolder(), bundle + kFolderSuffix);
+}
+
+std::string FamilyRecording::RecordingPath(const std::string& bundle, int page) {
+    return platform::pathJoin(Folder(bundle), pageName(page) + ".ogg");
+}
+
+std::string FamilyRecording::TimingPath(const std::string& bundle, int page) {
+    return platform::pathJoin(Folder(bundle), pageName(page) + ".json");
+}
+
+bool FamilyRecording::HasRecording(const std::string& bundle, int page) {
+    return isBundleName(bundle) && platform::fileExists(RecordingPath(bundle, page));
+}
+
+bool FamilyRecording::HasAny(const std::string& bundle) {
+    if (!isBundleName(bundle))
+        return false;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(Folder(bundle), ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->path().extension() == ".ogg")
+            return true;
+    return false;
+}
+
+std::vector<std::string> FamilyRecording::RecordedBooks() {
+    std::vector<std::string> bundles;
+    const std::string suffix = kFolderSuffix;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(platform::dataFolder(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (!it->is_directory(typeError) || it->is_symlink(typeError) ||
+            name.size() <= suffix.size() || !name.ends_with(suffix))
+            continue;
+        const std::string bundle = name.substr(0, name.size() - suffix.size());
+        if (HasAny(bundle))
+            bundles.push_back(bundle);
+    }
+    std::sort(bundles.begin(), bundles.end());
+    return bundles;
+}
+
+bool FamilyRecording::Delete(const std::string& bundle) {
+    if (!isBundleName(bundle))
+        return false;
+    chosen().erase(bundle);
+    return platform::deleteDirectory(Folder(bundle));
+}
+
+bool FamilyRecording::IsChosen(const std::string& bundle) {
+    return chosen().count(bundle) > 0 && HasAny(bundle);
+}
+
+void FamilyRecording::Choose(const std::string& bundle, bool family) {
+    if (family)
+        chosen().insert(bundle);
+    else
+        chosen().erase(bundle);
+}
+
+std::vector<WordTime> FamilyRecording::WordTimes(const std::string& bundle, int page) {
+    if (!isBundleName(bundle))
+        return {};
+    const std::optional<std::string> json = platform::readFile(TimingPath(bundle, page));
+    if (!json)
+        return {};
+    return ParseWordTimes(*json).value_or(std::vector<WordTime>{});
+}
+
+std::string FamilyRecording::VoiceOf(const std::string& language) {
+    if (language == "pt")
+        return "pt-br";
+    if (language == "es")
+        return "es-419";
+    return "en-us";
+}
+
+std::string FamilyRecording::LanguageOf(const std::string& bundle) {
+    return bundle.size() >= 2 ? bundle.substr(bundle.size() - 2) : std::string();
+}
+
+std::vector<WordTime> SubtitleWordSpans(const std::string& subtitle,
+                                        const std::vector<ReportedWord>& reported) {
+    // Each word as code points: where it begins, ends and has its first letter.
+    struct Word {
+        int begin = 0, end = 0, letter = 0;
+    };
+    std::vector<Word> words;
+    for (const SubtitleWord& w : SplitWords(subtitle)) {
+        Word word;
+        std::size_t i = 0;
+        int at = 0;
+        word.letter = -1;
+        while (i < w.end) {
+            if (i == w.begin)
+                word.begin = at;
+            const std::size_t here = i;
+            const char32_t c = platform::nextCodePoint(subtitle, i);
+            if (here >= w.begin && word.letter < 0 && isWordLetter(c))
+                word.letter = at;
+            ++at;
+        }
+        word.end = at;
+        if (word.letter < 0)
+            word.letter = word.begin;
+        words.push_back(word);
+    }
+    std::vector<std::optional<WordTime>> spans(words.size());
+    for (const ReportedWord& r : reported) {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const Word& w = words[i];
+            if (w.begin <= r.character && r.character < w.end &&
+                (r.length > 0 || r.character <= w.letter)) {
+                if (spans[i])
+                    spans[i] = WordTime{std::min(spans[i]->start, r.start),
+                                        std::max(spans[i]->end, r.end)};
+                else
+                    spans[i] = WordTime{r.start, r.end};
+                break;
+            }
+        }
+    }
+    std::vector<WordTime> out(words.size());
+    std::size_t i = 0;
+    while (i < words.size()) {
+        const WordTime first = spans[i].value_or(WordTime{0, 0});
+        std::size_t j = i + 1;
+        while (j < words.size() && !spans[j])
+            ++j;
+        double total = 0;
+        for (std::size_t k = i; k < j; ++k)
+            total += words[k].end - words[k].begin + 1;
+        double at = first.start;
+        for (std::size_t k = i; k < j; ++k) {
+            const double share =
+                (first.end - first.start) * (words[k].end - words[k].begin + 1) / total;
+            out[k] = {at, at + share};
+            at += share;
+        }
+        i = j;
+    }
+    return out;
+}
+
+std::vector<WordTime> FamilyRecording::TimeWords(const std::string& subtitle,
+                                                 const std::string& language,
+                                                 const std::vector<float>& samples, int rate) {
+    if (SplitWords(subtitle).empty() || samples.empty())
+        return {};
+    std::string spoken = subtitle;
+    std::replace(spoken.begin(), spoken.end(), '\n', ' ');
+    const std::optional<platform::Speech> reference =
+        platform::Speak(spoken, {.name = VoiceOf(language), .speed = kReferenceSpeed});
+    if (!reference)
+        return {};
+    std::vector<ReportedWord> reported;
+    for (const platform::SpokenWord& w : reference->words)
+        reported.push_back({w.character, w.length, w.start, w.end});
+    const std::vector<WordTime> spans = SubtitleWordSpans(subtitle, reported);
+    const platform::SpeechAlignment alignment =
+        platform::SpeechAlignment::Align(reference->samples, reference->rate, samples, rate);
+    if (!alignment.plausible())
+        return {};
+    std::vector<WordTime> times;
+    const double length = static_cast<double>(samples.size()) / rate;
+    double previous = 0;
+    for (const WordTime& span : spans) {
+        const double start = std::max(previous, alignment.RecordingTimeOf(span.start));
+        const double end = std::max(start, alignment.RecordingTimeOf(span.end, true));
+        times.push_back({std::min(start, length), std::min(end, length)});
+        previous = start;
+    }
+    return times;
+}
+
+bool FamilyRecording::SaveRecording(const std::string& bundle, int page,
+                                    const std::vector<float>& samples, int rate) {
+    if (!isBundleName(bundle) || !platform::createDirectory(Folder(bundle)))
+        return false;
+    // A page recorded again loses the old timing until the new one is ready.
+    platform::deleteFile(TimingPath(bundle, page));
+    return platform::WriteOggVorbis(RecordingPath(bundle, page), samples, rate);
+}
+
+bool FamilyRecording::SaveTiming(const std::string& bundle, int page,
+                                 const std::vector<WordTime>& times) {
+    std::ostringstream json;
+    json << "[";
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        char pair[64];
+        std::snprintf(pair, sizeof pair, "%s[%.3f,%.3f]", i ? "," : "", times[i].start,
+                      times[i].end);
+        json << pair;
+    }
+    json << "]\n";
+    return isBundleName(bundle) && platform::writeFile(TimingPath(bundle, page), json.str());
+}
+
+}  // namespace pomtik

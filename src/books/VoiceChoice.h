@@ -1,0 +1,34 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+namespace platform {
+class Image;
+class Object;
+}  // namespace platform
+
+namespace pomtik {
+
+class BookElement;
+
+// The voice a book's tile reads in: Pomtik's narration or, once a family has
+// recorded the book, the family's voice. Shown only when there is a choice;
+// the chosen voice's face is lit.
+class VoiceChoice : public platform::ComponentOf<VoiceChoice> {
+  public:
+    platform::Ref<BookElement> tile;
+    platform::Ref<platform::Object> choices;  // shown when the book is recorded
+    platform::Ref<platform::Image> pomtikFace;
+    platform::Ref<platform::Image> familyFace;
+
+    void Start() override;
+    void Update() override;
+    void OnPomtikClicked();
+    void OnFamilyClicked();
+
+  private:
+    void Refresh();
+    std::string shownFor_;  // the bundle last looked at
+};
+
+}  // namespace pomtik

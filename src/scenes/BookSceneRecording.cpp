@@ -1,0 +1,137 @@
+#include "scenes/BookSceneRecording.h"
+
+#include "books/BookSceneManager.h"
+#include "books/FamilyRecorder.h"
+#include "home/ParentalControlManager.h"
+#include "platform/core/Bind.h"
+#include "platform/core/Object.h"
+#include "platform/media/AudioSource.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "scenes/ParentalGate.h"
+#include "scenes/prefabs/Controls.h"
+#include "scenes/prefabs/Elements.h"
+#include "scenes/prefabs/Panel.h"
+#include "shell/SoundManager.h"
+
+namespace pomtik::scenes {
+
+using platform::Object;
+
+namespace {
+
+constexpr platform::Vec2 kPanelSize{1200, 740};
+
+// One of the mode's round controls along the bottom, `x` from the middle.
+Object* control(Object* row, const std::string& name, const std::string& art,
+                const std::string& icon, float x, std::function<void()> onClick) {
+    return prefabs::roundButton(row, name,
+                                {.art = art,
+                                 .icon = icon,
+                                 .place = {.offset = {x, 0}, .size = {124, 124}},
+                                 .onClick = std::move(onClick)})
+        .root.get();
+}
+
+}  // namespace
+
+void buildFamilyRecording(Object* canvas, BookSceneManager* reader) {
+    Object* host = Object::create("FamilyRecorder");
+    auto* recorder = host->addComponent<FamilyRecorder>();
+    recorder->listenSource = host->addComponent<platform::AudioSource>();
+    recorder->onOpenChanged = platform::bindWeak(
+        reader, [](BookSceneManager& r, bool open) { r.SetRecordingOpen(open); });
+
+    // The parent's way in, beside the home button; only past the gate.
+    prefabs::roundButton(
+        canvas, "FamilyRecordButton",
+        {.art = "button_face",
+         .icon = "icon_microphone",
+         .place = {.anchor = prefabs::kTopLeft, .offset = {210, -86}, .size = {100, 100}},
+         .onClick = [canvas = platform::Ref<Object>(canvas), recorder = platform::Ref(recorder),
+                     reader = platform::Ref(reader)] {
+             SoundManager::instance().PlayClickSound();
+             if (!canvas || !recorder || !reader || recorder->isOpen())
+                 return;
+             // The reader rests while the gate asks, so the page the parent
+             // asked on is the page the mode opens on.
+             reader->SetRecordingOpen(true);
+             ParentalControlManager* gate = makeParentalGate(canvas.get());
+             gate->onSuccess = [recorder, reader] {
+                 if (recorder && reader)
+                     recorder->Open(BookSceneManager::currentBook, reader->currentPage);
+             };
+             gate->onError = [reader] {
+                 if (reader)
+                     reader->SetRecordingOpen(false);
+             };
+         }});
+
+    prefabs::PanelView panel =
+        prefabs::panel(canvas, "RecordingMode", {.size = kPanelSize, .titleSize = 38});
+    panel.close.root->name = "RecorderCloseButton";
+    panel.close.button->onClick.add([recorder = platform::Ref(recorder)] {
+        SoundManager::instance().PlayClickSound();
+        if (recorder)
+            recorder->Close();
+    });
+    recorder->panel = panel.root;
+    Object* card = panel.card.get();
+
+    recorder->pageNumber = prefabs::label(
+        card, "PageNumber",
+        {.place = {.anchor = prefabs::kTopLeft, .offset = {160, -64}, .size = {180, 60}},
+         .fontSize = 36});
+    recorder->recordedMark =
+        &prefabs::image(
+             card, "RecordedMark",
+             {.art = "icon_check",
+              .place = {.anchor = prefabs::kTopLeft, .offset = {290, -64}, .size = {56, 56}},
+              .catchesPointer = false})
+             ->object();
+    prefabs::image(card, "MicrophoneIcon",
+                   {.art = "icon_microphone",
+                    .place = {.anchor = prefabs::kTop, .offset = {-250, -64}, .size = {64, 64}},
+                    .catchesPointer = false});
+    prefabs::ProgressBarView meter = prefabs::progressBar(
+        card, "LevelMeter",
+        {.place = {.anchor = prefabs::kTop, .offset = {110, -64}, .size = {620, 40}},
+         .track = "progress_bar_track",
+         .fill = "progress_bar_fill"});
+    recorder->meter = meter.slider;
+
+    Object* picture = prefabs::element(
+        card, "PagePicture", {.anchor = prefabs::kLeft, .offset = {310, 30}, .size = {500, 375}});
+    auto* raw = picture->addComponent<platform::RawImage>();
+    raw->raycastTarget = false;
+    recorder->pagePicture = raw;
+    platform::Text* text = prefabs::label(
+        card, "PageText",
+        {.place = {.anchor = prefabs::kRight, .offset = {-310, 30}, .size = {540, 440}},
+         .fontSize = 28,
+         .font = platform::Fonts::kReading,
+         .align = platform::TextAlign::Left,
+         .minSize = 20});
+    recorder->pageText = text;
+
+    // Record, record again and stop share the first place: one shows at a time.
+    Object* r = prefabs::element(
+        card, "Controls", {.anchor = prefabs::kBottom, .offset = {0, 100}, .size = {560, 130}});
+    recorder->recordButton =
+        control(r, "RecordButton", "button_face", "icon_microphone", -200,
+                platform::bindWeak(recorder, &FamilyRecorder::OnRecordClicked));
+    recorder->againButton = control(r, "AgainButton", "button_restart", "", -200,
+                                    platform::bindWeak(recorder, &FamilyRecorder::OnRecordClicked));
+    recorder->stopButton = control(r, "StopButton", "button_face", "icon_stop", -200,
+                                   platform::bindWeak(recorder, &FamilyRecorder::OnStopClicked));
+    recorder->listenButton =
+        control(r, "ListenButton", "button_play", "", 0,
+                platform::bindWeak(recorder, &FamilyRecorder::OnListenClicked));
+    control(r, "NextPageButton", "button_next", "", 200,
+            platform::bindWeak(recorder, &FamilyRecorder::OnNextPageClicked));
+}
+
+}  // namespace pomtik::scenes

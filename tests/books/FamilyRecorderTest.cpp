@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "books/Book.h"
+#include "books/FamilyRecorder.h"
+#include "books/FamilyRecording.h"
+#include "platform/core/Object.h"
+#include "platform/io/Files.h"
+#include "platform/media/AudioClip.h"
+#include "platform/media/Microphone.h"
+#include "platform/ui/Slider.h"
+#include "support/Harness.h"
+
+namespace pomtik {
+namespace {
+
+// Two seconds of a loud tone at 44.1 kHz stereo, so the file is converted
+// to the microphone's own format on the way in.
+std::string writeTone(const std::string& path) {
+    const int rate = 44100;
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < rate * 2; ++i) {
+        const auto s = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * 330 * i / rate));
+        samples.push_back(s);
+        samples.push_back(s);
+    }
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(rate);
+    u32(rate * 4);
+    u16(4);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+    return path;
+}
+
+class FamilyRecorderTest : public ::testing::Test {
+  public:
+    FamilyRecorderTest() {
+        platform::Microphone::setInputFiles({writeTone(harness.dataDir().file("tone.wav"))});
+        platform::Object* host = platform::Object::create("Recorder");
+        recorder = host->addComponent<FamilyRecorder>();
+        platform::Object* meterHost = platform::Object::create("Meter");
+        meter = meterHost->addComponent<platform::Slider>();
+        recorder->meter = meter;
+        recorder->onOpenChanged = [this](bool open) { opened.push_back(open); };
+        book = std::make_shared<Book>(kBundle, 15);
+    }
+    ~FamilyRecorderTest() override { platform::Microphone::setInputFiles({}); }
+
+    static constexpr const char* kBundle = "opatinhofeioen";
+    test::Harness harness;
+    FamilyRecorder* recorder = nullptr;
+    platform::Slider* meter = nullptr;
+    std::shared_ptr<Book> book;
+    std::vector<bool> opened;
+};
+
+// The meter moves with what the microphone hears, a page stops recording by
+// itself at three minutes, and closing waits for the page's timing.
+TEST_F(FamilyRecorderTest, APageStopsItselfAtThreeMinutesAndClosingLeavesItTimed) {
+    recorder->Open(book, 4);
+    EXPECT_EQ(opened, std::vector<bool>{true});
+    recorder->OnRecordClicked();
+    ASSERT_TRUE(recorder->isRecording());
+    harness.seconds(1);
+    EXPECT_GT(meter->value(), 0.5f) << "the tone is heard";
+    harness.seconds(2);
+    EXPECT_LT(meter->value(), 0.1f) << "then the quiet after it";
+    harness.seconds(FamilyRecording::kLongestPageSeconds - 3 - 0.1);
+    EXPECT_TRUE(recorder->isRecording());
+    harness.seconds(0.2);
+    EXPECT_FALSE(recorder->isRecording()) << "three minutes is the most a page takes";
+    ASSERT_TRUE(FamilyRecording::HasRecording(kBundle, 4));
+    platform::AudioClipPtr clip =
+        platform::AudioClip::loadFile(FamilyRecording::RecordingPath(kBundle, 4));
+    ASSERT_TRUE(clip);
+    EXPECT_NEAR(clip->length(), FamilyRecording::kLongestPageSeconds, 0.05);
+
+    recorder->Close();
+    EXPECT_EQ(opened, (std::vector<bool>{true, false}));
+    // A tone is no reading of the page: its timing is there, and empty.
+    EXPECT_TRUE(platform::fileExists(FamilyRecording::TimingPath(kBundle, 4)));
+    EXPECT_TRUE(FamilyRecording::WordTimes(kBundle, 4).empty());
+    EXPECT_FALSE(FamilyRecording::HasRecording(kBundle, 5));
+}
+
+}  // namespace
+}  // namespace pomtik
