@@ -259,7 +259,7 @@ TEST_F(LocalContentTest, AFamilysRecordingsAreListedByBookAndGoOnlyOneByOne) {
     const std::vector<std::pair<Kind, std::string>> expected = {
         {Kind::Book, "historia_1"},
         {Kind::Recording, "The Ginger Hen"},
-        {Kind::Recording, "Los 3 Cerditos"},
+        {Kind::Recording, "The 3 Little Pigs"},  // by title in the current language
     };
     EXPECT_EQ(listed, expected) << "the recordings' folders are no books";
     auto ginger = std::find_if(shelf->items.begin(), shelf->items.end(),

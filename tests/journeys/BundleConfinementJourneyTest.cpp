@@ -87,7 +87,7 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
 // cleanly; false when it never came.
 bool runUntil(const std::string& script, const std::vector<std::string>& args,
               const std::string& dir, const std::function<bool()>& done) {
-    const int pid = startApp(script + "wait 100000\n", args, dir);
+    const int pid = startApp(script + "wait 86400\n", args, dir);
     EXPECT_GT(pid, 0);
     const bool seen = waitFor(done);
     kill(pid, SIGTERM);
@@ -249,7 +249,7 @@ TEST(BundleConfinementJourney, KilledAfterTheLastByteTheNextStartUnpacksWithoutA
         int landed = 0;
         for (int attempt = 0; attempt < 12 && landed < 3; ++attempt) {
             fs::remove_all(bundle.target);
-            const int pid = startApp(bundle.script + "wait 100000\n", options(server), data.str());
+            const int pid = startApp(bundle.script + "wait 86400\n", options(server), data.str());
             ASSERT_GT(pid, 0);
             const bool whole = waitFor([&] { return recordedWhole(archive); });
             kill(pid, SIGKILL);
