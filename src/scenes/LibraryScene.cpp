@@ -86,6 +86,9 @@ void buildLibraryScene(platform::Scene&) {
     prefabs::ShelfView shelf =
         prefabs::shelf(canvas, "Shelf", {.size = {1260, 410}, .spacing = 20});
     shelf.root->localPosition = {0, -78};
+    // On a 4:3 tablet the five books are wider than the screen: the shelf
+    // shrinks to stay whole on the bookcase.
+    platform::RectTransform::of(*shelf.root)->fitMargin = 8;
     for (int i = 0; i < kStories; ++i)
         bookTile(shelf.row->objectPtr(), i);
 

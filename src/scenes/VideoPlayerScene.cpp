@@ -131,12 +131,14 @@ void buildMiddleRow(Player* player, Object* controls) {
 
 void buildProgress(Player* player, Object* controls) {
     Object* bottom = band(controls, "BottomBar", false);
+    // The one control a child drags: as tall as the smallest button.
+    constexpr float kSliderHeight = 72;
     prefabs::SliderView progress = prefabs::slider(
-        bottom, "ProgressSlider", {.place = {.size = {1000, 56}}, .handleSize = 88});
+        bottom, "ProgressSlider", {.place = {.size = {1000, kSliderHeight}}, .handleSize = 88});
     auto* rect = platform::RectTransform::of(*progress.root);
     rect->anchorMin = {0, 0.5f};
     rect->anchorMax = {1, 0.5f};
-    rect->sizeDelta = {-2 * 80, 56};
+    rect->sizeDelta = {-2 * 80, kSliderHeight};
     platform::Slider* slider = progress.slider.get();
     player->progressSlider = slider;
     slider->onPointerDown.add([p = platform::Ref(player)] {
