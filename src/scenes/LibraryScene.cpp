@@ -64,7 +64,7 @@ void bookTile(Object* row, int index) {
                                             .picture = "book_cover_" + std::to_string(index + 1),
                                             .heart = false,
                                             .titleSize = 24,
-                                            .pictureShare = 0.64f});
+                                            .pictureShare = 0.62f});
     view.title->text = Strings::GetTranslation(kTitles[index]);
     view.title->object().addComponent<TranslatableText>()->translatableText = kTitles[index];
     auto* element = view.root->addComponent<BookElement>();
