@@ -42,7 +42,7 @@ class TitleAfterCard : public platform::ComponentOf<TitleAfterCard> {
     platform::Ref<platform::VideoSurface> video;
 
     void LateUpdate() override {
-        const bool cardShows = video && video->frame() >= 0 && video->time() < kCardSeconds;
+        const bool cardShows = video && video->shownFrames() > 0 && video->time() < kCardSeconds;
         object().alpha = cardShows ? 0.0f : 1.0f;
     }
 };
