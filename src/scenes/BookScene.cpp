@@ -230,6 +230,16 @@ void buildBookScene(platform::Scene&) {
                                             .preserveAspect = false,
                                             .catchesPointer = false});
     manager->subtitleBand = &band->object();
+    if (layout.sideBySide) {
+        // Beside the page the band is off the pager: it takes the taps on
+        // its words itself.
+        band->raycastTarget = true;
+        band->object().addComponent<platform::EventTrigger>()->onPointerClick.add(
+            platform::bindWeak(manager,
+                               [](BookSceneManager& m, const platform::PointerEventData& tap) {
+                                   m.OnPageClicked(tap.position);
+                               }));
+    }
     // Room for the longest page (six dialogue lines at the smallest size); the
     // lines sit at the bottom and the band grows behind them.
     Object* subtitleHolder = prefabs::element(root, "Subtitle",
