@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "books/BookPage.h"
 #include "books/BookSceneManager.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
@@ -107,6 +110,39 @@ platform::Animator* settingsBar(Object* canvas, BookSceneManager* manager) {
     return animator;
 }
 
+// Where the page and its text go. A book's pages are 4:3. On a tablet the
+// page fills the screen and the band sits over its foot; on a phone, wider
+// than 16:10 by far, the page would be cut to a strip, so it is shown whole
+// on the left, framed like a book, with the text beside it on the right.
+struct ReaderLayout {
+    bool sideBySide = false;
+    platform::Vec2 page;     // the page's size
+    float pageLeft = 0;      // its left edge, from the canvas's left
+    float bandWidth = 1240;  // the text band's width
+    float bandCentre = 0;    // the band's centre, from the canvas's centre
+    float bandTop = 0;       // room above the band: the settings chips
+};
+
+ReaderLayout readerLayout(platform::Vec2 screen) {
+    constexpr float kPageRatio = 4.0f / 3.0f;
+    constexpr float kGap = 24;
+    ReaderLayout l;
+    l.page = screen;
+    if (screen.y <= 0 || screen.x / screen.y < 1.7f)
+        return l;
+    l.sideBySide = true;
+    l.bandWidth = std::clamp(screen.x * 0.36f, 520.0f, 640.0f);
+    float pageWidth = screen.x - l.bandWidth - 3 * kGap;
+    float pageHeight = std::min(screen.y - 2 * kGap, pageWidth / kPageRatio);
+    l.page = {pageHeight * kPageRatio, pageHeight};
+    l.pageLeft = kGap;
+    const float bandLeft = l.pageLeft + l.page.x + kGap;
+    l.bandWidth = screen.x - bandLeft - kGap;
+    l.bandCentre = bandLeft + l.bandWidth / 2 - screen.x / 2;
+    l.bandTop = 150;
+    return l;
+}
+
 }  // namespace
 
 void buildBookScene(platform::Scene&) {
@@ -119,12 +155,39 @@ void buildBookScene(platform::Scene&) {
     platform::Canvas* canvas = prefabs::canvas("Canvas");
     Object* root = &canvas->object();
     manager->canvasObject = root;
-    const platform::Vec2 screen = canvas->size();
+    const ReaderLayout layout = readerLayout(canvas->size());
+    const platform::Vec2 screen = layout.page;
+
+    // The pages live in their own box: the whole screen on a tablet, the
+    // framed page on a phone, which hides the pages beside the one shown.
+    Object* book = root;
+    if (layout.sideBySide) {
+        // The book lies open before the library's bookcase.
+        prefabs::background("bookshelf_background");
+        // The page's edge: a white margin with the kit's dark outline round it.
+        const platform::Vec2 at{layout.pageLeft + layout.page.x / 2, 0};
+        for (const auto& [name, rim, colour] :
+             {std::tuple{"PageOutline", 22.0f, platform::Color::hex(0x2B2D42)},
+              std::tuple{"PageEdge", 14.0f, platform::Color::hex(0xFFFFFF)}})
+            prefabs::image(root, name,
+                           {.art = "blank",
+                            .place = {.anchor = prefabs::kLeft,
+                                      .offset = at,
+                                      .size = layout.page + platform::Vec2{rim, rim}},
+                            .preserveAspect = false,
+                            .catchesPointer = false,
+                            .color = colour});
+        book = prefabs::element(root, "Book",
+                                {.anchor = prefabs::kLeft,
+                                 .offset = {layout.pageLeft + layout.page.x / 2, 0},
+                                 .size = layout.page});
+        book->addComponent<platform::RectMask2D>();
+    }
 
     // The page at rest, under the strip: a flip slides the next page over it.
-    manager->currentPageImage = rawImage(root, "CurrentPage", false);
+    manager->currentPageImage = rawImage(book, "CurrentPage", false);
 
-    Object* pager = &rawImage(root, "Pager", true)->object();
+    Object* pager = &rawImage(book, "Pager", true)->object();
     auto* scroll = pager->addComponent<platform::ScrollRect>();
     scroll->vertical = false;
     scroll->inertia = false;
@@ -146,26 +209,45 @@ void buildBookScene(platform::Scene&) {
             m.OnPageClicked(tap.position);
         }));
 
-    Object* page = prefabs::element(root, "PageTemplate", {.size = screen});
+    Object* page = prefabs::element(book, "PageTemplate", {.size = screen});
     page->addComponent<BookPage>()->pageImage = rawImage(page, "Picture", false);
     page->setActive(false);
     manager->pageTemplate = page;
-    manager->middlePosition = prefabs::element(root, "MiddlePosition", {.size = {2, 2}});
+    manager->middlePosition = prefabs::element(book, "MiddlePosition", {.size = {2, 2}});
 
+    // Beside the page the band has the height below the chips for its lines.
+    // It grows with them to (lines + 36) / 0.9 (SubtitleBandFit); its art's
+    // cream ends 8 % above its foot, so a tall band lifts the lines more.
+    const float bandBottom = layout.sideBySide ? 24 : 8;
+    const float textHeight =
+        layout.sideBySide ? (canvas->size().y - layout.bandTop - bandBottom) * 0.9f - 36 : 280;
+    const float textLift = layout.sideBySide ? 0.08f * (textHeight + 36) / 0.9f + 20 : 36;
     platform::Image* band = prefabs::image(root, "SubtitleBand",
                                            {.art = "subtitle_band",
                                             .place = {.anchor = prefabs::kBottom,
-                                                      .offset = {0, 8},
-                                                      .size = {1240, 200},
+                                                      .offset = {layout.bandCentre, bandBottom},
+                                                      .size = {layout.bandWidth, 200},
                                                       .pivot = {0.5f, 0}},
                                             .preserveAspect = false,
                                             .catchesPointer = false});
     manager->subtitleBand = &band->object();
+    if (layout.sideBySide) {
+        // Beside the page the band is off the pager: it takes the taps on
+        // its words itself.
+        band->raycastTarget = true;
+        band->object().addComponent<platform::EventTrigger>()->onPointerClick.add(
+            platform::bindWeak(manager,
+                               [](BookSceneManager& m, const platform::PointerEventData& tap) {
+                                   m.OnPageClicked(tap.position);
+                               }));
+    }
     // Room for the longest page (six dialogue lines at the smallest size); the
     // lines sit at the bottom and the band grows behind them.
-    Object* subtitleHolder = prefabs::element(
-        root, "Subtitle",
-        {.anchor = prefabs::kBottom, .offset = {0, 44}, .size = {1160, 280}, .pivot = {0.5f, 0}});
+    Object* subtitleHolder = prefabs::element(root, "Subtitle",
+                                              {.anchor = prefabs::kBottom,
+                                               .offset = {layout.bandCentre, bandBottom + textLift},
+                                               .size = {layout.bandWidth - 80, textHeight},
+                                               .pivot = {0.5f, 0}});
     auto* subtitle = subtitleHolder->addComponent<ReadAlongText>();
     subtitle->font = platform::Fonts::kReading;
     subtitle->largestSize = 34;
@@ -188,7 +270,10 @@ void buildBookScene(platform::Scene&) {
         prefabs::roundButton(
             root, "NextButton",
             {.art = "button_next",
-             .place = {.anchor = prefabs::kRight, .offset = {-90, 60}, .size = {128, 128}},
+             .place = {.anchor = layout.sideBySide ? prefabs::kLeft : prefabs::kRight,
+                       .offset = {layout.sideBySide ? layout.pageLeft + layout.page.x - 70 : -90,
+                                  60},
+                       .size = {128, 128}},
              .onClick = platform::bindWeak(manager, &BookSceneManager::OnNext)})
             .button;
     prefabs::roundButton(

@@ -205,8 +205,8 @@ void buildHomeScene(platform::Scene& scene) {
     auto* manager = Object::create("HomeSceneManager")->addComponent<HomeSceneManager>();
     Object* cameraObject = makeCamera(manager);
 
-    prefabs::sprite(nullptr, "Landscape",
-                    {.art = "home_landscape", .size = {36, 11.25f}, .order = -100});
+    prefabs::scenery(nullptr, "Landscape",
+                     {.art = "home_landscape", .size = {36, 11.25f}, .order = -100});
     home::makeClouds();
     home::makeFlowers();
     for (const Place& place : kPlaces)

@@ -39,6 +39,9 @@ using Axis = platform::LayoutGroup::Axis;
 namespace {
 
 constexpr float kPop = 0.2f;
+// The dialogs shrink to fit a phone's low screen by up to a seventh or so;
+// their texts step down no further than this, to stay readable there.
+constexpr float kMinText = 24;
 
 void popIn(AnimationClip& clip, const std::string& path) {
     clip.active(path, {{0, true}})
@@ -112,12 +115,14 @@ prefabs::RoundButtonView wideButton(Object* parent, const std::string& name, pla
                                   .size = {iconSize, iconSize}},
                         .catchesPointer = false});
     float textWidth = size.x - 40 - (icon.empty() ? 0 : iconSize + size.y * 0.2f);
+    // Room for two lines: a long name wraps before it shrinks.
     prefabs::label(button.root.get(), "Label",
                    {.key = key,
                     .text = text,
                     .place = {.offset = {(size.x - 40 - textWidth) / 2 + (icon.empty() ? 0 : 6), 3},
-                              .size = {textWidth, size.y * 0.6f}},
-                    .fontSize = 28});
+                              .size = {textWidth, size.y * 0.72f}},
+                    .fontSize = 28,
+                    .minSize = kMinText});
     return button;
 }
 
@@ -125,11 +130,12 @@ prefabs::RoundButtonView wideButton(Object* parent, const std::string& name, pla
 prefabs::RoundButtonView pageButton(Object* row, const std::string& name, const std::string& art,
                                     const std::string& icon, std::optional<Key> key) {
     platform::LayoutGroup* cell = prefabs::line(
-        row, name + "Cell", {.place = {.size = {180, 150}}, .axis = Axis::Vertical, .spacing = 6});
+        row, name + "Cell", {.place = {.size = {192, 150}}, .axis = Axis::Vertical, .spacing = 2});
     prefabs::RoundButtonView button = prefabs::roundButton(
-        &cell->object(), name, {.art = art, .icon = icon, .place = {.size = {100, 100}}});
+        &cell->object(), name, {.art = art, .icon = icon, .place = {.size = {82, 82}}});
+    // Two lines under the button, so "Help and Support" wraps instead of shrinking.
     prefabs::label(&cell->object(), "Label",
-                   {.key = key, .place = {.size = {180, 40}}, .fontSize = 24});
+                   {.key = key, .place = {.size = {192, 66}}, .fontSize = 26, .minSize = kMinText});
     return button;
 }
 
@@ -175,9 +181,11 @@ ShelfRow shelfRow(Object* list, int index, LocalContentShelfManager* shelf) {
          .spacing = 4,
          .align = platform::LayoutGroup::Align::Start,
          .fitContent = true});
-    row.title = prefabs::label(
-        &words->object(), "Title",
-        {.place = {.size = {560, 60}}, .fontSize = 30, .align = platform::TextAlign::Left});
+    row.title = prefabs::label(&words->object(), "Title",
+                               {.place = {.size = {560, 60}},
+                                .fontSize = 30,
+                                .align = platform::TextAlign::Left,
+                                .minSize = kMinText});
     prefabs::ProgressBarView kept =
         prefabs::progressBar(&words->object(), "Kept", {.place = {.size = {400, 20}}});
     row.kept = kept.root;
@@ -186,7 +194,8 @@ ShelfRow shelfRow(Object* list, int index, LocalContentShelfManager* shelf) {
         o, "Size",
         {.place = {.anchor = prefabs::kRight, .offset = {-120 - 80, 0}, .size = {160, 80}},
          .fontSize = 28,
-         .align = platform::TextAlign::Right});
+         .align = platform::TextAlign::Right,
+         .minSize = kMinText});
     prefabs::RoundButtonView bin = prefabs::roundButton(
         o, "DeleteButton",
         {.art = "button_face",
@@ -233,18 +242,19 @@ void showItem(ShelfRow& row, const LocalContent::Item& item) {
 // everything at the bottom.
 LocalContentShelfManager* makeShelf(Object* host) {
     prefabs::PanelView panel = prefabs::panel(
-        host, "LocalContentShelf", {.title = Key::delete_local_content, .size = {1000, 700}});
+        host, "LocalContentShelf", {.title = Key::delete_local_content, .size = {1000, 660}});
     closeNamed(panel, "ShelfCloseButton");
     auto* shelf = panel.root->addComponent<LocalContentShelfManager>();
     shelf->shelf = panel.root;
     platform::LayoutGroup* column =
         prefabs::line(panel.body.get(), "Column",
-                      {.place = {.size = {888, 560}}, .axis = Axis::Vertical, .spacing = 16});
+                      {.place = {.size = {888, 488}}, .axis = Axis::Vertical, .spacing = 16});
     constexpr float kRowSpacing = 12;
+    // Three rows and a half, so the cut row shows there are more to scroll to.
     platform::Image* window =
         prefabs::image(&column->object(), "ItemsView",
                        {.art = "blank",
-                        .place = {.size = {kShelfRow.x, 4 * kShelfRow.y + 3 * kRowSpacing}},
+                        .place = {.size = {kShelfRow.x, 3.5f * kShelfRow.y + 3 * kRowSpacing}},
                         .preserveAspect = false,
                         .color = platform::Color::hex(0xFFFFFF, 0)});
     window->object().addComponent<platform::RectMask2D>();
@@ -376,7 +386,7 @@ SettingsDialogManager* makeSettingsDialog(HomeSceneManager* manager, Object* can
     dialog->sceneManager = manager;
 
     prefabs::PanelView panel =
-        prefabs::panel(host, "Dialog", {.title = Key::options, .size = {1120, 740}});
+        prefabs::panel(host, "Dialog", {.title = Key::options, .size = {1120, 660}});
     closeNamed(panel, "SettingsCloseButton");
     panel.close.button->onClick.add(
         platform::bindWeak(dialog, &SettingsDialogManager::OnExitClicked));
@@ -384,22 +394,22 @@ SettingsDialogManager* makeSettingsDialog(HomeSceneManager* manager, Object* can
 
     platform::LayoutGroup* column =
         prefabs::line(panel.body.get(), "Column",
-                      {.place = {.size = {1008, 580}}, .axis = Axis::Vertical, .spacing = 22});
+                      {.place = {.size = {1008, 488}}, .axis = Axis::Vertical, .spacing = 18});
     // The language, as its own name says it.
     platform::LayoutGroup* languageRow = prefabs::line(
-        &column->object(), "LanguageRow", {.place = {.size = {1008, 100}}, .spacing = 24});
+        &column->object(), "LanguageRow", {.place = {.size = {1008, 96}}, .spacing = 24});
     prefabs::label(&languageRow->object(), "LanguageTitle",
                    {.key = Key::language,
                     .place = {.size = {300, 80}},
                     .fontSize = 36,
                     .align = platform::TextAlign::Right});
     prefabs::RoundButtonView language =
-        wideButton(&languageRow->object(), "LanguageButton", {420, 100}, Key::current_language);
+        wideButton(&languageRow->object(), "LanguageButton", {420, 96}, Key::current_language);
     language.button->onClick.add(
         platform::bindWeak(dialog, &SettingsDialogManager::OnLanguageClicked));
     // The wind-down timer in force, changed only past the gate.
     prefabs::RoundButtonView windDown = wideButton(
-        &languageRow->object(), "WindDownButton", {240, 100}, std::nullopt,
+        &languageRow->object(), "WindDownButton", {240, 96}, std::nullopt,
         SettingsDialogManager::WindDownText(WindDownTimer::instance().limitMinutes()), "icon_moon");
     windDown.button->onClick.add(
         platform::bindWeak(dialog, &SettingsDialogManager::OnWindDownClicked));
@@ -410,8 +420,8 @@ SettingsDialogManager* makeSettingsDialog(HomeSceneManager* manager, Object* can
             dialog->windDownLabel->fontSize = 40;
     }
 
-    platform::LayoutGroup* switches = prefabs::line(
-        &column->object(), "Switches", {.place = {.size = {1008, 100}}, .spacing = 40});
+    platform::LayoutGroup* switches = prefabs::line(&column->object(), "Switches",
+                                                    {.place = {.size = {1008, 96}}, .spacing = 40});
     prefabs::ToggleRowView music = prefabs::toggleRow(&switches->object(), "MusicSwitch",
                                                       {.key = Key::background_music,
                                                        .place = {.size = {480, 96}},
@@ -430,7 +440,7 @@ SettingsDialogManager* makeSettingsDialog(HomeSceneManager* manager, Object* can
 
     using D = SettingsDialogManager;
     platform::LayoutGroup* pages =
-        prefabs::line(&column->object(), "Pages", {.place = {.size = {1008, 150}}, .spacing = 16});
+        prefabs::line(&column->object(), "Pages", {.place = {.size = {1008, 150}}, .spacing = 12});
     struct Page {
         const char* name;
         const char* art;
@@ -450,7 +460,7 @@ SettingsDialogManager* makeSettingsDialog(HomeSceneManager* manager, Object* can
             .button->onClick.add(platform::bindWeak(dialog, page.handler));
 
     platform::LayoutGroup* bottom =
-        prefabs::line(&column->object(), "Links", {.place = {.size = {1008, 96}}, .spacing = 20});
+        prefabs::line(&column->object(), "Links", {.place = {.size = {1008, 92}}, .spacing = 20});
     wideButton(&bottom->object(), "TermsButton", {296, 92}, Key::terms_of_use_title)
         .button->onClick.add(platform::bindWeak(dialog, &D::OnTOUClicked));
     wideButton(&bottom->object(), "PrivacyButton", {296, 92}, Key::privacy_policy)

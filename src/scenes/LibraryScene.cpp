@@ -92,7 +92,7 @@ void bookTile(Object* row, int index) {
                                             .picture = "book_cover_" + std::to_string(index + 1),
                                             .heart = false,
                                             .titleSize = 24,
-                                            .pictureShare = 0.64f});
+                                            .pictureShare = 0.62f});
     view.title->text = Strings::GetTranslation(kTitles[index]);
     view.title->object().addComponent<TranslatableText>()->translatableText = kTitles[index];
     auto* element = view.root->addComponent<BookElement>();
@@ -115,6 +115,9 @@ void buildLibraryScene(platform::Scene&) {
     prefabs::ShelfView shelf =
         prefabs::shelf(canvas, "Shelf", {.size = {1260, 410}, .spacing = 20});
     shelf.root->localPosition = {0, -78};
+    // On a 4:3 tablet the five books are wider than the screen: the shelf
+    // shrinks to stay whole on the bookcase.
+    platform::RectTransform::of(*shelf.root)->fitMargin = 8;
     for (int i = 0; i < kStories; ++i)
         bookTile(shelf.row->objectPtr(), i);
 

@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scenes/SceneBuilders.h"
 #include "scenes/prefabs/Controls.h"
@@ -32,6 +33,8 @@ void buildPuzzleSelectorScene(platform::Scene&) {
         {.place = {.offset = {0, -8}, .size = {3 * card + 2 * gap, 3 * card + 2 * gap}},
          .axis = platform::LayoutGroup::Axis::Vertical,
          .spacing = gap});
+    // Three rows of cards are taller than a phone's screen: the grid shrinks to it.
+    platform::RectTransform::of(grid->object())->fitMargin = 16;
     for (int row = 0; row < 3; ++row) {
         platform::LayoutGroup* cards =
             prefabs::line(&grid->object(), "Row" + std::to_string(row + 1),

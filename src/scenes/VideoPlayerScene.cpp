@@ -33,6 +33,20 @@ constexpr float kPlayButton = 176;
 constexpr float kLockIcon = 176;
 const platform::Color kShade = platform::Color::hex(0x2B2D42, 0.45f);
 
+// Every episode opens on its own title card, over the top of its picture, for
+// its first seconds. The player's title waits until the card has gone, so
+// the two never sit on top of each other.
+class TitleAfterCard : public platform::ComponentOf<TitleAfterCard> {
+  public:
+    static constexpr double kCardSeconds = 3.6;
+    platform::Ref<platform::VideoSurface> video;
+
+    void LateUpdate() override {
+        const bool cardShows = video && video->shownFrames() > 0 && video->time() < kCardSeconds;
+        object().alpha = cardShows ? 0.0f : 1.0f;
+    }
+};
+
 // A strip across the whole width of its parent, on its top or bottom edge.
 Object* band(Object* parent, const std::string& name, bool top) {
     Object* strip = prefabs::fill(parent, name);
@@ -131,12 +145,14 @@ void buildMiddleRow(Player* player, Object* controls) {
 
 void buildProgress(Player* player, Object* controls) {
     Object* bottom = band(controls, "BottomBar", false);
+    // The one control a child drags: as tall as the smallest button.
+    constexpr float kSliderHeight = 72;
     prefabs::SliderView progress = prefabs::slider(
-        bottom, "ProgressSlider", {.place = {.size = {1000, 56}}, .handleSize = 88});
+        bottom, "ProgressSlider", {.place = {.size = {1000, kSliderHeight}}, .handleSize = 88});
     auto* rect = platform::RectTransform::of(*progress.root);
     rect->anchorMin = {0, 0.5f};
     rect->anchorMax = {1, 0.5f};
-    rect->sizeDelta = {-2 * 80, 56};
+    rect->sizeDelta = {-2 * 80, kSliderHeight};
     platform::Slider* slider = progress.slider.get();
     player->progressSlider = slider;
     slider->onPointerDown.add([p = platform::Ref(player)] {
@@ -277,6 +293,7 @@ void buildVideoPlayerScene(platform::Scene&) {
 
     Object* controls = prefabs::fill(holder, "Controls");
     buildTopBar(player, controls);
+    player->episodeText->object().addComponent<TitleAfterCard>()->video = surface;
     buildMiddleRow(player, controls);
     buildProgress(player, controls);
     buildLock(player, holder);

@@ -26,7 +26,7 @@ ListVideoView* episodeTile(Object* holder, Vec2 size) {
     prefabs::TileView view = prefabs::tile(holder, "EpisodeTile",
                                            {.size = size,
                                             .titleSize = size.x > 300 ? 28.0f : 24.0f,
-                                            .pictureShare = 0.6f,
+                                            .pictureShare = 0.57f,
                                             .thumbnail = true});
     auto* tile = view.root->addComponent<ListVideoView>();
     tile->text = view.title;

@@ -105,4 +105,24 @@ TEST_F(VideoPlayerSceneTest, TheOverlayAndThePadlockFollowTheLock) {
     EXPECT_TRUE(shows("Controls"));
 }
 
+// An episode opens on its own title card; the player's title stays out of
+// its way until the card has gone, then shows over the picture.
+TEST_F(VideoPlayerSceneTest, TheTitleWaitsForTheEpisodesOwnCardToGo) {
+    const Object& title = player->episodeText->object();
+    // A clip of seven seconds stands in for the episode.
+    player->videoPlayer->setUrl(std::string(POMTIK_MEDIA_FIXTURES) + "/variable_rate.mp4");
+    player->videoPlayer->Play();
+    struct Moment {
+        double at;  // seconds into the episode
+        float alpha;
+    };
+    for (const Moment m : {Moment{1.0, 0.0f}, Moment{3.0, 0.0f}, Moment{4.5, 1.0f}}) {
+        SCOPED_TRACE(m.at);
+        while (player->videoPlayer->time() < m.at && player->videoPlayer->isPlaying())
+            harness.frames(1);
+        ASSERT_GT(player->videoPlayer->shownFrames(), 0) << "the episode shows no picture";
+        EXPECT_EQ(title.alpha, m.alpha);
+    }
+}
+
 }  // namespace

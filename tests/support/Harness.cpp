@@ -42,6 +42,7 @@ Harness::Harness(Options o) {
     platform::ArtCache::setArtFolder(buildAssetsFolder() + "/art");
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     platform::Renderer::instance().openHeadless(o.width, o.height);
+    platform::Screen::setSafeInsets(o.safeInsets);
     platform::Audio::open(true);
     platform::FrameLoop::addFrameHook([] { platform::HttpClient::instance().poll(); });
 }
@@ -50,6 +51,7 @@ Harness::~Harness() {
     platform::FrameLoop::reset();
     platform::Audio::close();
     platform::Renderer::instance().close();
+    platform::Screen::setSafeInsets({});
 }
 
 std::set<std::string> Harness::dataFolderNames() const {

@@ -2,6 +2,7 @@
 #include <set>
 #include <string>
 
+#include "platform/core/Screen.h"
 #include "support/TempDir.h"
 
 namespace pomtik::test {
@@ -18,6 +19,8 @@ class Harness {
         std::string systemLanguage = "en_US";
         long freeMb = 10000;
         bool offline = false;
+        // What a phone's rounded corners and notch take, in pixels.
+        platform::Screen::Insets safeInsets{};
     };
     Harness();
     explicit Harness(Options options);

@@ -11,6 +11,7 @@ import math
 import shutil
 
 import common
+import keys
 import music
 import scenes
 
@@ -164,6 +165,15 @@ def add_friends(graph, layout, work, friends, duration, seed):
                           f"{HEIGHT * (0.28 + 0.06 * (i % 2)):.0f}+18*sin(3.2*t+{phase:.2f})")
 
 
+def key_picture(work, asset, height):
+    """The episode's key picture (keys.py) as a PNG of the given height."""
+    svg = work / "key.svg"
+    svg.write_text(keys.key_svg(asset))
+    png = work / f"key_{height}.png"
+    common.run(["rsvg-convert", "-h", str(height), "-o", png, svg])
+    return png
+
+
 def pose(layout, name):
     return common.render_art(layout, name, height=POMTIK_HEIGHT)
 
@@ -217,13 +227,14 @@ def add_pomtik(graph, layout, work, group, duration, ground, panning, beat):
     graph.overlay(wave, f"{x_end:.0f}", f"{base_y}-10*abs(sin(PI*(t-{end:.3f})*1.5))", f"gt(t,{end:.3f})")
 
 
-def add_title(graph, layout, work, title, font, duration):
+def add_title(graph, layout, work, title, font, duration, asset):
     card_x = (WIDTH - CARD_WIDTH) // 2
     svg = work / "card.svg"
     svg.write_text(card_svg(CARD_WIDTH, CARD_HEIGHT))
     card = work / "card_plain.png"
     common.run(["rsvg-convert", "-o", card, svg])
-    face = common.render_art(layout, "pomtik_face", height=CARD_HEIGHT - 34)
+    # the card shows what the episode is about beside its name
+    face = key_picture(work, asset, CARD_HEIGHT - 34)
     card_full = work / "card.png"
     common.ffmpeg("-i", card, "-i", face, "-filter_complex", "[0][1]overlay=x=22:y=13,format=rgba",
                   "-frames:v", "1", card_full)
@@ -278,7 +289,7 @@ def build(layout, job):
         music.render_loop(tune, job["asset"], job["group"], common.ffmpeg)
 
         graph = compose(layout, work, job, duration)
-        add_title(graph, layout, work, job["title"], common.title_font(), duration)
+        add_title(graph, layout, work, job["title"], common.title_font(), duration, job["asset"])
         graph.chain(graph.last, f"fade=t=in:st=0:d=0.4,fade=t=out:st={duration - 0.6:.3f}:d=0.6,"
                     "format=yuv420p")
         video_out = graph.last
@@ -308,12 +319,16 @@ THUMB_WIDTH, THUMB_HEIGHT = 512, 288
 
 
 def thumbnail(layout, job, out_path):
-    """A still of the episode's scene with Pomtik in mid-move, no title."""
+    """A still of the episode's scene with Pomtik in mid-move and the
+    episode's key picture big in the foreground, no title."""
     work = common.work_dir(layout, f"thumb-{job['asset']}")
     try:
         at = CARD_GONE + 3.3
         # the moves are laid out over the whole episode, so the still uses its length
         graph = compose(layout, work, dict(job, duration=job["duration"]), job["duration"])
+        height = int(HEIGHT * 0.66)
+        key = graph.add_input(*still(key_picture(work, job["asset"], height), job["duration"]))
+        graph.overlay(key, f"{WIDTH - 40}-overlay_w", f"{HEIGHT - 24}-overlay_h")
         graph.chain(graph.last, f"trim=start={at:.3f},scale={THUMB_WIDTH}:{THUMB_HEIGHT}:flags=lanczos,format=rgb24")
         script = work / "graph.txt"
         script.write_text(";\n".join(graph.filters))

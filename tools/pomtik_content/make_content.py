@@ -93,7 +93,7 @@ def font_print():
 
 
 def episode_jobs(layout, episodes):
-    tools = common.tools_fingerprint("episode.py", "music.py", "scenes.py")
+    tools = common.tools_fingerprint("episode.py", "music.py", "scenes.py", "keys.py")
     font = font_print()
     jobs = []
     for ep in episodes:
@@ -112,7 +112,7 @@ def episode_jobs(layout, episodes):
 
 
 def thumbnail_jobs(layout, episodes):
-    tools = common.tools_fingerprint("episode.py", "music.py", "scenes.py")
+    tools = common.tools_fingerprint("episode.py", "music.py", "scenes.py", "keys.py")
     firsts = {}
     for ep in episodes:
         firsts.setdefault(ep["asset"], ep)

@@ -4,6 +4,7 @@ namespace platform {
 namespace {
 int gWidth = 1280;
 int gHeight = 800;
+Screen::Insets gSafeInsets{};
 }  // namespace
 
 int Screen::width() {
@@ -15,5 +16,11 @@ int Screen::height() {
 void Screen::setSize(int w, int h) {
     gWidth = w;
     gHeight = h;
+}
+Screen::Insets Screen::safeInsets() {
+    return gSafeInsets;
+}
+void Screen::setSafeInsets(Insets insets) {
+    gSafeInsets = insets;
 }
 }  // namespace platform

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/ui/UiTraits.h"
@@ -22,6 +24,11 @@ class Canvas;
 // used by interface elements). screenRect() is in screen pixels with the
 // origin at the top left and y down, like everything else on screen.
 //
+// The screen's safe area (Screen::safeInsets) is where a canvas places its
+// parts: an element pinned to a point of the canvas, or of an element that
+// covers the whole canvas as it does, anchors to the safe rectangle, while
+// an element stretched over both axes (a backdrop, a dim) runs to the edges.
+//
 // An object inside a canvas without a RectTransform fills its parent's rect.
 class RectTransform final : public ComponentOf<RectTransform> {
   public:
@@ -33,6 +40,11 @@ class RectTransform final : public ComponentOf<RectTransform> {
     Vec2 sizeDelta{100, 100};
     // Extra scale around the pivot on top of localScale, for press feedback.
     float feedbackScale = 1;
+    // Set: the element shrinks (it never grows) to fit, with this margin on
+    // every side, inside the rectangle it anchors to (the safe one where
+    // there is one), round its anchor point. A dialog authored for a tablet
+    // keeps its look on a low phone screen this way.
+    std::optional<float> fitMargin{};
 
     Vec2 anchoredPosition() const;
     void setAnchoredPosition(Vec2 p);
@@ -79,6 +91,9 @@ struct RectPlacement {
     // Whether pressed controls shrink. Hit tests place them at full size, so
     // a press near a button's edge still ends on the button once it shrinks.
     bool pressFeedback = true;
+    // The safe rectangle in this object's local coordinates, when the object
+    // covers the whole canvas (the canvas root and full fills of it).
+    std::optional<Rect> safe{};
 
     static RectPlacement root(const Canvas* canvas);
     RectPlacement child(const Object& o) const;

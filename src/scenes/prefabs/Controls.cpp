@@ -1,4 +1,5 @@
 #include "scenes/prefabs/Controls.h"
+#include <algorithm>
 
 #include "platform/core/Bind.h"
 #include "platform/core/Object.h"
@@ -134,7 +135,8 @@ ToggleRowView toggleRow(Object* parent, const std::string& name, const ToggleRow
                                       .offset = {labelWidth / 2, 0},
                                       .size = {labelWidth, style.place.size.y}},
                             .fontSize = style.fontSize,
-                            .align = platform::TextAlign::Left});
+                            .align = platform::TextAlign::Left,
+                            .minSize = std::min(style.fontSize, 24.0f)});
     }
     std::vector<ViewPart> parts{part("toggle", view.toggle)};
     if (!style.flipsOnClick)

@@ -102,9 +102,24 @@ platform::SpriteRenderer* sprite(Object* parent, const std::string& name,
     return renderer;
 }
 
+platform::SpriteRenderer* scenery(Object* parent, const std::string& name,
+                                  const SpriteStyle& style) {
+    platform::SpriteRenderer* picture = sprite(parent, name, style);
+    Object* o = &picture->object();
+    for (float side : {-1.0f, 1.0f}) {
+        platform::SpriteRenderer* edge = sprite(o, side < 0 ? "EdgeLeft" : "EdgeRight",
+                                                {.art = style.art,
+                                                 .size = style.size,
+                                                 .position = {side * style.size.x, 0},
+                                                 .order = style.order});
+        edge->flipX = true;
+    }
+    return picture;
+}
+
 platform::SpriteRenderer* background(const std::string& art) {
     // The art is 16:10; 18 x 11.25 units covers a 16:9 view of height 10 too.
-    return sprite(nullptr, "Background", {.art = art, .size = {18, 11.25f}, .order = -100});
+    return scenery(nullptr, "Background", {.art = art, .size = {18, 11.25f}, .order = -100});
 }
 
 platform::Canvas* canvas(const std::string& name, const CanvasStyle& style) {

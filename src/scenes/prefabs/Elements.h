@@ -111,7 +111,14 @@ struct SpriteStyle {
 };
 platform::SpriteRenderer* sprite(platform::Object* parent, const std::string& name,
                                  const SpriteStyle& style);
-// A full-screen background that covers 16:10 and 16:9 screens alike.
+// A picture of a place that goes on past its own edges: its mirror image
+// joins it on the left and on the right, so the view of a wide screen (or a
+// camera near one end) sees more of the same place, never a bare strip.
+platform::SpriteRenderer* scenery(platform::Object* parent, const std::string& name,
+                                  const SpriteStyle& style);
+// A full-screen background that covers every screen from 4:3 to 21:9: the
+// art's 16:10 fills the height of a 16:9 view, and scenery carries it on
+// sideways.
 platform::SpriteRenderer* background(const std::string& art);
 
 struct CanvasStyle {

@@ -3,12 +3,18 @@
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scenes/prefabs/ViewLedger.h"
 
 namespace pomtik::prefabs {
 
 using platform::Object;
+
+namespace {
+// A card may shrink by a fifth on a low phone screen; its texts stay readable.
+constexpr float kPanelMinText = 25;
+}  // namespace
 
 PanelView panel(Object* canvas, const std::string& name, const PanelStyle& style) {
     PanelView view;
@@ -23,6 +29,9 @@ PanelView panel(Object* canvas, const std::string& name, const PanelStyle& style
                                    .preserveAspect = false});
     Object* c = &card->object();
     view.card = c;
+    // On a low phone screen the card shrinks to stay whole, with the close
+    // control that stands out over its corner.
+    platform::RectTransform::of(*c)->fitMargin = style.closeButton ? 40 : 12;
     const float margin = 56;
     float top = margin;
     if (style.title) {
@@ -31,7 +40,8 @@ PanelView panel(Object* canvas, const std::string& name, const PanelStyle& style
                             .place = {.anchor = kTop,
                                       .offset = {0, -top - 36},
                                       .size = {style.size.x - 2 * margin - 80, 72}},
-                            .fontSize = style.titleSize});
+                            .fontSize = style.titleSize,
+                            .minSize = kPanelMinText});
         top += 72 + 12;
     }
     float textHeight = 0;
@@ -42,7 +52,8 @@ PanelView panel(Object* canvas, const std::string& name, const PanelStyle& style
                            .place = {.anchor = kTop,
                                      .offset = {0, -top - textHeight / 2},
                                      .size = {style.size.x - 2 * margin, textHeight}},
-                           .fontSize = style.textSize});
+                           .fontSize = style.textSize,
+                           .minSize = kPanelMinText});
         top += textHeight + 12;
     }
     view.body =

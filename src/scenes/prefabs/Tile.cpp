@@ -40,12 +40,17 @@ TileView tile(Object* parent, const std::string& name, const TileStyle& style) {
         view.picture = image(
             c, "Picture", {.art = style.picture, .place = picturePlace, .catchesPointer = false});
     }
-    const float titleTop = margin + pictureHeight + margin / 2;
-    const float titleHeight = s.y - titleTop - margin;
+    // The title keeps to the cream band the card's art draws for it (from
+    // 186 to 254 of its 280, 18 in from the sides of its 320, stretched with
+    // the card), two lines high: a long title wraps and steps down inside the
+    // band instead of running over the card's edge.
+    const float titleTop = s.y * 186 / 280;
+    const float titleHeight = s.y * 68 / 280;
+    const float titleWidth = s.x * (276 - 12) / 320;
     view.title = label(c, "Title",
                        {.place = {.anchor = kTop,
-                                  .offset = {0, -titleTop - titleHeight / 2},
-                                  .size = {s.x - 2 * margin, titleHeight}},
+                                  .offset = {-s.x * 4 / 320, -titleTop - titleHeight / 2},
+                                  .size = {titleWidth, titleHeight}},
                         .fontSize = style.titleSize});
 
     const float icon = std::max(64.0f, s.x * 0.28f);

@@ -23,7 +23,7 @@ struct TileStyle {
     bool heart = true;
     float titleSize = 26;
     // Share of the card the picture takes: episode thumbnails are wide,
-    // book covers tall.
+    // book covers tall. The title's band starts at two thirds of the card.
     float pictureShare = 0.64f;
     // The picture is made at run time (an episode's thumbnail): it becomes a
     // raw image with rounded corners, and `picture` stays empty.

@@ -1,3 +1,6 @@
+#include <optional>
+#include <string>
+
 #include "UiTest.h"
 #include "platform/core/Screen.h"
 
@@ -85,6 +88,72 @@ TEST_F(UiTest, SetSizeAccountsForStretchingAnchors) {
     rt->setSize({1000, 60});
     EXPECT_EQ(rt->sizeDelta, (Vec2{-280, 60}));
     EXPECT_EQ(rt->size(), (Vec2{1000, 60}));
+}
+
+// The screen's safe area: what is pinned to a point of the canvas (or of a
+// full fill of it) keeps inside it, what stretches over both axes runs to the
+// screen's edges, and an element told to fit shrinks (never grows) to stay
+// whole inside it.
+struct SafeCase {
+    const char* what;
+    Vec2 anchor;
+    Vec2 offset;
+    Vec2 size;
+    std::optional<float> fitMargin;
+    bool insideFill;  // placed in a full fill of the canvas, as a dialog is
+    Rect expected;    // on screen, with insets of 40 left, 20 top, 60 right, 30 bottom
+};
+
+class SafeArea : public UiTest, public ::testing::WithParamInterface<SafeCase> {};
+
+TEST_P(SafeArea, PinnedPartsKeepInsideAndFittedOnesShrink) {
+    const SafeCase c = GetParam();
+    Screen::setSafeInsets({.left = 40, .top = 20, .right = 60, .bottom = 30});
+    Object* parent = canvasObject;
+    if (c.insideFill) {
+        parent = Object::create("host", canvasObject);
+        parent->addComponent<RectTransform>()->stretchToParent();
+    }
+    auto* rt = Object::create("part", parent)->addComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = c.anchor;
+    rt->sizeDelta = c.size;
+    rt->setAnchoredPosition(c.offset);
+    rt->fitMargin = c.fitMargin;
+    expectRect(rt->screenRect(), c.expected);
+    Screen::setSafeInsets({});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, SafeArea,
+    ::testing::Values(
+        SafeCase{"top left corner", {0, 1}, {50, -50}, {100, 100}, {}, false, {40, 20, 100, 100}},
+        SafeCase{
+            "bottom right corner", {1, 0}, {-50, 50}, {100, 100}, {}, false, {1120, 670, 100, 100}},
+        SafeCase{"in a full fill", {0, 1}, {50, -50}, {100, 100}, {}, true, {40, 20, 100, 100}},
+        // The safe area is 1180 x 750, centred on (630, 395).
+        SafeCase{"a dialog that fits as it is",
+                 {0.5f, 0.5f},
+                 {},
+                 {600, 400},
+                 10.0f,
+                 true,
+                 {330, 195, 600, 400}},
+        SafeCase{
+            "a dialog too tall", {0.5f, 0.5f}, {}, {1000, 1460}, 10.0f, true, {380, 30, 500, 730}},
+        SafeCase{
+            "a dialog too wide", {0.5f, 0.5f}, {}, {2360, 400}, 0.0f, false, {40, 295, 1180, 200}}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST_F(UiTest, AStretchedBackdropRunsUnderTheSafeArea) {
+    Screen::setSafeInsets({.left = 40, .top = 20, .right = 60, .bottom = 30});
+    auto* rt = Object::create("dim", canvasObject)->addComponent<RectTransform>();
+    rt->stretchToParent();
+    expectRect(rt->screenRect(), {0, 0, 1280, 800});
+    Screen::setSafeInsets({});
 }
 
 TEST_F(UiTest, AnObjectWithoutRectFillsItsParent) {
