@@ -80,7 +80,7 @@ platform::Routine BundleQueue::DownloadFile(Download download) {
     co_await TransferBundle(download.url, archivePath, report, unpack, outcome);
 
     RemoveHead();
-    DownloadCallback chosen = EndsInFinish(*outcome) ? currentFinish : currentError;
+    DownloadCallback chosen = outcome->succeeded() ? currentFinish : currentError;
     lastFailure = outcome->failure;
     isDownloading = false;
     if (chosen)
