@@ -101,8 +101,6 @@ std::vector<WordTime> BookProvider::GetWordTimes(const std::string& bundle, int 
 platform::Routine BookProvider::LoadAudio(std::string bundle, int index, ClipCallback onFinish) {
     const std::string path = PagePath(bundle, index, ".mp3");
     auto request = platform::AudioClipRequest::GetAudioClip("file://" + path);
-    // Polled in a loop rather than through a waiting condition: GCC 12 frees
-    // what a lambda in a co_await expression captured while still in use.
     while (!request->isDone())
         co_await platform::NextFrame();
     if (request->isNetworkError()) {

@@ -70,7 +70,7 @@ void BundleQueue::RemoveHead() {
 platform::Routine BundleQueue::DownloadFile(Download download) {
     isDownloading = true;
     auto outcome = std::make_shared<BundleOutcome>();
-    // Named, not temporaries of the co_await: GCC 12 destroys those twice.
+    // Named before the co_await (see the rules in Routine.h).
     std::function<void(float)> report = [this](float progress) {
         if (currentProgress)
             currentProgress(progress);
