@@ -243,6 +243,14 @@ int fitAll(JNIEnv* e, Checked& calls, const Reflection& r, jobjectArray paramete
     return total;
 }
 
+// The reflection calls, or null with the problem.
+const Reflection* reflectionOr(JNIEnv* e, std::string& problem) {
+    const Reflection* r = reflection(e);
+    if (r == nullptr)
+        problem = "Java reflection is unavailable";
+    return r;
+}
+
 // The member of `members` whose parameters (read with `parametersOf`) the
 // arguments fit best, among those `eligible` keeps; of equal fits the first
 // wins. Null when a call threw (the problem says what) or when nothing fits
@@ -332,11 +340,9 @@ std::string describeCall(std::string_view name, std::span<const JavaArgument> ar
 
 jmethodID findMethod(JNIEnv* e, jclass cls, std::string_view name, bool isStatic,
                      JavaReturn returns, std::span<const JavaArgument> args, std::string& problem) {
-    const Reflection* r = reflection(e);
-    if (r == nullptr) {
-        problem = "Java reflection is unavailable";
+    const Reflection* r = reflectionOr(e, problem);
+    if (r == nullptr)
         return nullptr;
-    }
     Checked calls(e);
     auto methods = calls.object<jobjectArray>(cls, r->getMethods);
     auto named = [&](jobject method) {
@@ -358,11 +364,9 @@ jmethodID findMethod(JNIEnv* e, jclass cls, std::string_view name, bool isStatic
 
 jmethodID findConstructor(JNIEnv* e, jclass cls, std::span<const JavaArgument> args,
                           std::string& problem) {
-    const Reflection* r = reflection(e);
-    if (r == nullptr) {
-        problem = "Java reflection is unavailable";
+    const Reflection* r = reflectionOr(e, problem);
+    if (r == nullptr)
         return nullptr;
-    }
     Checked calls(e);
     auto constructors = calls.object<jobjectArray>(cls, r->getConstructors);
     auto any = [](jobject) { return true; };
@@ -373,11 +377,9 @@ jmethodID findConstructor(JNIEnv* e, jclass cls, std::span<const JavaArgument> a
 
 jfieldID findStaticField(JNIEnv* e, jclass cls, std::string_view name, JavaReturn type,
                          std::string& problem) {
-    const Reflection* r = reflection(e);
-    if (r == nullptr) {
-        problem = "Java reflection is unavailable";
+    const Reflection* r = reflectionOr(e, problem);
+    if (r == nullptr)
         return nullptr;
-    }
     Checked calls(e);
     auto fieldName = newString(e, name);
     auto field = calls.object(cls, r->getField, fieldName.get());
