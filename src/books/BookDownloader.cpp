@@ -5,9 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -129,59 +127,12 @@ std::uint64_t bytesBelow(const std::string& folder) {
 
 }  // namespace
 
-platform::Ref<BookDownloader> BookDownloader::_instance;
-
 std::string BookDownloader::BASE_URL() {
     return ContentHost::rebase(POMTIK_BOOKS_BASE_URL);
 }
 
-BookDownloader& BookDownloader::instance() {
-    static std::mutex padlock;
-    std::lock_guard lock(padlock);
-    if (!_instance) {
-        platform::Object* host = platform::Object::create("BookDownloader");
-        platform::Object::DontDestroyOnLoad(host);
-        _instance = host->addComponent<BookDownloader>();
-    }
-    return *_instance;
-}
-
-void BookDownloader::OnDestroy() {
-    if (_instance.get() == this)
-        _instance.reset();
-}
-
-void BookDownloader::StartDownload(const std::string& url, const std::string& bundle,
-                                   ProgressCallback onProgress, DownloadCallback onFinish,
-                                   DownloadCallback onError, DownloadCallback onCancel) {
-    Enqueue(Download{url, bundle, std::move(onProgress), std::move(onFinish), std::move(onError),
-                     std::move(onCancel)});
-}
-
-void BookDownloader::CancelDownload(const std::string&) {
-    throw NotImplementedError("BookDownloader::CancelDownload is not implemented");
-}
-
-void BookDownloader::CancelAllDownloads() {
-    throw NotImplementedError("BookDownloader::CancelAllDownloads is not implemented");
-}
-
-bool BookDownloader::RemoveDownload(const std::string& bundle) {
-    if (!MayRemove(bundle))
-        return false;
-    const std::string archive = ResolveBookPath(bundle);
-    const bool book = platform::deleteDirectory(platform::pathJoin(platform::dataFolder(), bundle));
-    const bool partial = platform::deleteFile(archive);
-    const bool record = platform::deleteFile(platform::ResumableDownload::sidecarPath(archive));
-    return book && partial && record;
-}
-
-void BookDownloader::RebindView(const std::string&, const std::string& bundle,
-                                ProgressCallback onProgress, DownloadCallback onFinish,
-                                DownloadCallback onError, DownloadCallback onCancel) {
-    if (!Rebind(bundle, std::move(onProgress), std::move(onFinish), std::move(onError),
-                std::move(onCancel)))
-        throw std::logic_error("BookDownloader::RebindView: \"" + bundle + "\" is not queued");
+bool BookDownloader::RemoveUnpacked(const std::string& bundle) const {
+    return platform::deleteDirectory(platform::pathJoin(platform::dataFolder(), bundle));
 }
 
 std::string BookDownloader::ResolveZipPath(const std::string& bundle) {
@@ -251,10 +202,6 @@ platform::DownloadFailure BookDownloader::UnpackBook(const std::string& FileZipP
     return diskFull ? platform::DownloadFailure::Storage : platform::DownloadFailure::BadBundle;
 }
 
-void BookDownloader::FixedUpdate() {
-    StartNext(object());
-}
-
 std::string BookDownloader::ArchivePathFor(const std::string& bundle) const {
     return ResolveBookPath(bundle);
 }
@@ -264,12 +211,6 @@ UnpackBundle BookDownloader::UnpackerFor(const std::string& bundle) const {
             pageCount = pagesOf(bundle)](const std::string& archive) {
         return UnpackBook(archive, folder, bundle, pageCount);
     };
-}
-
-// A bundle that arrived but is no book is a failed download, so the tile
-// says so instead of waiting for a book that is not there.
-bool BookDownloader::EndsInFinish(const BundleOutcome& outcome) const {
-    return outcome.succeeded();
 }
 
 }  // namespace pomtik

@@ -2,9 +2,7 @@
 #include <string>
 
 #include "books/IBookDownloader.h"
-#include "content/BundleQueue.h"
-#include "platform/core/Component.h"
-#include "platform/core/Ref.h"
+#include "content/BundleDownloader.h"
 #include "platform/io/ResumableDownload.h"
 
 namespace pomtik {
@@ -25,36 +23,17 @@ namespace pomtik {
 // incomplete or refused leaves no book at all and ends in the error callback
 // (lastFailure BadBundle, where the tile shows the server's panel), like a
 // failed transfer or a full disk (Storage). The queue and its one-at-a-time
-// order are BundleQueue's.
-class BookDownloader : public platform::ComponentOf<BookDownloader>,
-                       public IBookDownloader,
-                       public BundleQueue {
+// order are BundleQueue's; instance(), the requests, RebindView, removal
+// and the rule for misuse are BundleDownloader's.
+class BookDownloader : public BundleDownloader<BookDownloader> {
   public:
     using Download = pomtik::Download;
 
+    // Its host object's name.
+    static constexpr const char* kName = "BookDownloader";
     static constexpr const char* BOOK_SUFIX = ".zip";
     // Where bundles come from, ending in "/"; moves with the run's content host.
     static std::string BASE_URL();
-
-    static BookDownloader& instance();
-
-    // Appends even when the bundle is queued already: it is fetched again.
-    void StartDownload(const std::string& url, const std::string& bundle,
-                       ProgressCallback onProgress, DownloadCallback onFinish,
-                       DownloadCallback onError, DownloadCallback onCancel) override;
-    void CancelDownload(const std::string& url) override;
-    void CancelAllDownloads() override;
-
-    // Deletes the bundle's book folder (and an archive a stopped run left
-    // behind, with its resume record) from the data folder. Refused, changing
-    // nothing, while the bundle waits or downloads, and for a name that is
-    // not a plain folder name; false as well when something could not go.
-    bool RemoveDownload(const std::string& bundle);
-    // Hands a queued request's callbacks to a new receiver; for the running
-    // request, progress reports go to it from the next poll on. The bundle
-    // must be queued (std::logic_error otherwise).
-    void RebindView(const std::string& url, const std::string& bundle, ProgressCallback onProgress,
-                    DownloadCallback onFinish, DownloadCallback onError, DownloadCallback onCancel);
 
     static std::string ResolveZipPath(const std::string& bundle);
     static std::string ResolveBookPath(const std::string& bundle);
@@ -75,15 +54,11 @@ class BookDownloader : public platform::ComponentOf<BookDownloader>,
     static bool ExtractZipContent(const std::string& FileZipPath, const std::string& OutputFolder,
                                   const std::string& bundle);
 
-    void FixedUpdate() override;
-    void OnDestroy() override;
-
   private:
     std::string ArchivePathFor(const std::string& bundle) const override;
     UnpackBundle UnpackerFor(const std::string& bundle) const override;
-    bool EndsInFinish(const BundleOutcome& outcome) const override;
-
-    static platform::Ref<BookDownloader> _instance;
+    // The book's folder.
+    bool RemoveUnpacked(const std::string& bundle) const override;
 };
 
 }  // namespace pomtik

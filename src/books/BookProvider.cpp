@@ -109,8 +109,6 @@ platform::Routine BookProvider::LoadAudio(std::string bundle, int index, ClipCal
             ? FamilyRecording::RecordingPath(bundle, index)
             : PagePath(bundle, index, ".mp3");
     auto request = platform::AudioClipRequest::GetAudioClip("file://" + path);
-    // Polled in a loop rather than through a waiting condition: GCC 12 frees
-    // what a lambda in a co_await expression captured while still in use.
     while (!request->isDone())
         co_await platform::NextFrame();
     if (request->isNetworkError()) {

@@ -70,7 +70,7 @@ void BundleQueue::RemoveHead() {
 platform::Routine BundleQueue::DownloadFile(Download download) {
     isDownloading = true;
     auto outcome = std::make_shared<BundleOutcome>();
-    // Named, not temporaries of the co_await: GCC 12 destroys those twice.
+    // Named before the co_await (see the rules in Routine.h).
     std::function<void(float)> report = [this](float progress) {
         if (currentProgress)
             currentProgress(progress);
@@ -80,7 +80,7 @@ platform::Routine BundleQueue::DownloadFile(Download download) {
     co_await TransferBundle(download.url, archivePath, report, unpack, outcome);
 
     RemoveHead();
-    DownloadCallback chosen = EndsInFinish(*outcome) ? currentFinish : currentError;
+    DownloadCallback chosen = outcome->succeeded() ? currentFinish : currentError;
     lastFailure = outcome->failure;
     isDownloading = false;
     if (chosen)

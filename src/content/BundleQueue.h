@@ -18,8 +18,11 @@ namespace pomtik {
 // The request queue both downloaders keep: requests keyed by bundle, fetched
 // one at a time in request order through TransferBundle, the next one started
 // at the first fixed step after the previous one's callback has run. A
-// downloader derives from it and says where its archive goes, how it is
-// unpacked and which outcomes its receivers hear of as finished.
+// request ends in its finish callback only when its bundle arrived and
+// unpacked whole: a bundle that is no valid archive, or lacks what it must
+// hold, is a failed download, so no receiver marks as there what is not.
+// A downloader derives from it (through BundleDownloader) and says where its
+// archive goes and how it is unpacked.
 class BundleQueue {
   public:
     // Absent until the first request; its head is the request being fetched.
@@ -57,15 +60,13 @@ class BundleQueue {
     void StartNext(platform::Object& host);
     void RemoveHead();
 
-  private:
     // Where the bundle's archive is written while it downloads.
     virtual std::string ArchivePathFor(const std::string& bundle) const = 0;
+
+  private:
     // The unpack step for the bundle, made on the main thread and run on the
     // file worker.
     virtual UnpackBundle UnpackerFor(const std::string& bundle) const = 0;
-    // Whether a request that ended this way ends in its finish callback
-    // rather than its error callback.
-    virtual bool EndsInFinish(const BundleOutcome& outcome) const = 0;
 
     platform::Routine DownloadFile(Download download);
 };

@@ -35,8 +35,7 @@ platform::RetryPolicy BundleRetryPolicy() {
 platform::Routine TransferBundle(std::string url, std::string archivePath,
                                  std::function<void(float)> report, UnpackBundle unpack,
                                  std::shared_ptr<BundleOutcome> outcome) {
-    // The locals stay at the routine's top level: GCC 12 loses locals of a
-    // nested block across a suspension.
+    // Every local at the top level (see the rules in Routine.h).
     auto fetch =
         std::make_shared<platform::ResumableDownload>(url, archivePath, BundleRetryPolicy());
     while (!fetch->isDone()) {

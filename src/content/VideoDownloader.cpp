@@ -20,53 +20,8 @@ constexpr const char* kCheckingSuffix = ".checking";
 
 }  // namespace
 
-platform::Ref<VideoDownloader> VideoDownloader::_instance;
-
-VideoDownloader& VideoDownloader::instance() {
-    if (!_instance) {
-        platform::Object* host = platform::Object::create("VideoDownloader");
-        platform::Object::DontDestroyOnLoad(host);
-        _instance = host->addComponent<VideoDownloader>();
-    }
-    return *_instance;
-}
-
-void VideoDownloader::OnDestroy() {
-    if (_instance.get() == this)
-        _instance.reset();
-}
-
-void VideoDownloader::StartDownload(const std::string& url, const std::string& bundle,
-                                    ProgressCallback onProgress, DownloadCallback onFinish,
-                                    DownloadCallback onError, DownloadCallback onCancel) {
-    Enqueue(Download{url, bundle, std::move(onProgress), std::move(onFinish), std::move(onError),
-                     std::move(onCancel)});
-}
-
-void VideoDownloader::CancelDownload(const std::string&) {
-    throw NotImplementedError("VideoDownloader::CancelDownload is not implemented");
-}
-
-void VideoDownloader::CancelAllDownloads() {
-    throw NotImplementedError("VideoDownloader::CancelAllDownloads is not implemented");
-}
-
-bool VideoDownloader::RemoveDownload(const std::string& bundle) {
-    if (!MayRemove(bundle))
-        return false;
-    const std::string folder = platform::dataFolder();
-    bool video = platform::deleteFile(ResolveVideoPath(bundle));
-    const std::string archivePath = platform::pathJoin(folder, bundle + ".zip");
-    bool archive = platform::deleteFile(archivePath);
-    bool record = platform::deleteFile(platform::ResumableDownload::sidecarPath(archivePath));
-    return video && archive && record;
-}
-
-void VideoDownloader::RebindView(const std::string&, const std::string& bundle,
-                                 ProgressCallback onProgress, DownloadCallback onFinish,
-                                 DownloadCallback onError, DownloadCallback onCancel) {
-    Rebind(bundle, std::move(onProgress), std::move(onFinish), std::move(onError),
-           std::move(onCancel));
+bool VideoDownloader::RemoveUnpacked(const std::string& bundle) const {
+    return platform::deleteFile(ResolveVideoPath(bundle));
 }
 
 std::string VideoDownloader::ResolveZipPath(const std::string& bundle, const std::string& prefix) {
@@ -129,10 +84,6 @@ platform::DownloadFailure VideoDownloader::UnpackVideo(const std::string& FileZi
     return diskFull ? platform::DownloadFailure::Storage : platform::DownloadFailure::BadBundle;
 }
 
-void VideoDownloader::FixedUpdate() {
-    StartNext(object());
-}
-
 std::string VideoDownloader::ArchivePathFor(const std::string& bundle) const {
     return platform::pathJoin(platform::dataFolder(), bundle + ".zip");
 }
@@ -141,12 +92,6 @@ UnpackBundle VideoDownloader::UnpackerFor(const std::string& bundle) const {
     return [folder = platform::dataFolder(), bundle](const std::string& archive) {
         return UnpackVideo(archive, folder, bundle);
     };
-}
-
-// A bundle that is not a valid archive or lacks a playable video is a failed
-// download, so the receiver never marks an episode that is not there.
-bool VideoDownloader::EndsInFinish(const BundleOutcome& outcome) const {
-    return outcome.succeeded();
 }
 
 }  // namespace pomtik

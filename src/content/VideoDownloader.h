@@ -1,10 +1,8 @@
 #pragma once
 #include <string>
 
-#include "content/BundleQueue.h"
+#include "content/BundleDownloader.h"
 #include "content/IVideoDownloader.h"
-#include "platform/core/Component.h"
-#include "platform/core/Ref.h"
 #include "platform/io/ResumableDownload.h"
 
 namespace pomtik {
@@ -24,31 +22,15 @@ namespace pomtik {
 // skipped, and an archive with an entry that could land anywhere else, or
 // that claims far more bytes than it holds, is refused whole. The next
 // request starts only after the callback has run (see BundleQueue); a bundle
-// without a playable video ends in the error callback.
-class VideoDownloader : public platform::ComponentOf<VideoDownloader>,
-                        public IVideoDownloader,
-                        public BundleQueue {
+// without a playable video ends in the error callback. instance(), the
+// requests, RebindView, removal and the rule for misuse are
+// BundleDownloader's.
+class VideoDownloader : public BundleDownloader<VideoDownloader> {
   public:
+    // Its host object's name.
+    static constexpr const char* kName = "VideoDownloader";
     static constexpr const char* VIDEO_SUFIX = "_video.m4v";
     static constexpr const char* VIDEO_SAVED_SUFIX = "_video.m4v";
-
-    static VideoDownloader& instance();
-
-    // Appends even when the bundle is queued already: it is fetched again.
-    void StartDownload(const std::string& url, const std::string& bundle,
-                       ProgressCallback onProgress, DownloadCallback onFinish,
-                       DownloadCallback onError, DownloadCallback onCancel) override;
-    void CancelDownload(const std::string& url) override;
-    void CancelAllDownloads() override;
-
-    // Deletes the bundle's downloaded video (and an archive a stopped run left
-    // behind) from the data folder. Refused, changing nothing, while the
-    // bundle waits or downloads; false as well when a file could not go.
-    bool RemoveDownload(const std::string& bundle);
-    // Hands a queued request's callbacks to a new receiver; for the running
-    // request, progress reports go to it from the next poll on.
-    void RebindView(const std::string& url, const std::string& bundle, ProgressCallback onProgress,
-                    DownloadCallback onFinish, DownloadCallback onError, DownloadCallback onCancel);
 
     static std::string ResolveZipPath(const std::string& bundle, const std::string& prefix);
     static std::string ResolveVideoPath(const std::string& bundle);
@@ -67,15 +49,11 @@ class VideoDownloader : public platform::ComponentOf<VideoDownloader>,
                                                  const std::string& OutputFolder,
                                                  const std::string& fileName);
 
-    void FixedUpdate() override;
-    void OnDestroy() override;
-
   private:
     std::string ArchivePathFor(const std::string& bundle) const override;
     UnpackBundle UnpackerFor(const std::string& bundle) const override;
-    bool EndsInFinish(const BundleOutcome& outcome) const override;
-
-    static platform::Ref<VideoDownloader> _instance;
+    // The episode's video.
+    bool RemoveUnpacked(const std::string& bundle) const override;
 };
 
 }  // namespace pomtik

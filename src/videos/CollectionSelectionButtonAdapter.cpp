@@ -2,7 +2,6 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "shell/SoundManager.h"
 #include "videos/VideosSceneManager.h"
@@ -22,32 +21,16 @@ void CollectionSelectionButtonAdapter::init(int collectionIndex, bool active,
     onClickAction = std::move(onClick);
 }
 
-void CollectionSelectionButtonAdapter::Start() {
-    buttonImage = object().getComponent<platform::Image>();
-    if (!buttonImage)
-        return;
-    unselectedSprite = buttonImage->art();
-    if (startAsActive)
-        buttonImage->setArt(activeSprite);
-}
-
 void CollectionSelectionButtonAdapter::SwithCollection() {
     platform::logNotice("Collection index = " + std::to_string(index));
-    if (onClickAction)
-        onClickAction();
+    SelectionButtonAdapter::SwithCollection();
     // The manager is the scene's own controller, which outlives its buttons.
     if (manager)
         manager->LoadCollection(index, VideosSceneManager::currentGroup);
 }
 
-void CollectionSelectionButtonAdapter::Unselect() {
-    if (buttonImage)
-        buttonImage->setArt(unselectedSprite);
-}
-
 void CollectionSelectionButtonAdapter::Select() {
-    if (buttonImage)
-        buttonImage->setArt(activeSprite);
+    SelectionButtonAdapter::Select();
     SoundManager::instance().PlayClickSound();
 }
 

@@ -16,6 +16,7 @@
 #include "content/ContentTestSupport.h"
 #include "platform/io/Files.h"
 #include "shell/ContentHost.h"
+#include "support/BundleDownloaderSuite.h"
 #include "support/DownloadReceiver.h"
 #include "support/Harness.h"
 #include "support/HttpTestServer.h"
@@ -41,58 +42,71 @@ const std::string& narration() {
     return bytes;
 }
 
-class BookDownloaderTest : public ::testing::Test {
-  public:
-    BookDownloaderTest() { ContentHost::setAddress(server.url("")); }
-    ~BookDownloaderTest() override { ContentHost::setAddress(ContentHost::buildAddress()); }
+std::string remotePath(const std::string& bundle) {
+    return "/pomtik/v4/historias/" + bundle + "/" + bundle + ".zip";
+}
 
+// Every page of the book, with a picture and a narration.
+Entries pagesOf(const std::string& bundle) {
+    const std::string prefix = bundle.substr(0, bundle.size() - 2);
+    Entries entries = {{bundle + "/", ""}};
+    const auto pages = BookSubtitles::subtitles().at(bundle)->size();
+    for (std::size_t page = 0; page < pages; ++page) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%02zu", page);
+        entries.emplace_back(bundle + "/" + prefix + "_" + number + ".jpg", picture());
+        entries.emplace_back(bundle + "/" + prefix + "_" + number + ".mp3", narration());
+    }
+    return entries;
+}
+
+// Book bundles, on a content host the test's server stands in for.
+struct BookBundles {
+    using Downloader = BookDownloader;
+    static constexpr const char* kHead = "os3porquinhosen";
+    static constexpr const char* kBack = "opatinhofeioen";
+
+    static void begin(const test::HttpTestServer& server) {
+        ContentHost::setAddress(server.url(""));
+    }
+    static void end() { ContentHost::setAddress(ContentHost::buildAddress()); }
+    static std::string address(const test::HttpTestServer&, const std::string& bundle) {
+        return BookDownloader::ResolveZipPath(bundle);
+    }
+    static std::string remotePath(const std::string& bundle) { return pomtik::remotePath(bundle); }
     // A book bundle as the server lays it out: its archive under its own folder.
-    std::string serveArchive(const std::string& bundle, const Entries& entries) {
-        const std::string zipPath = served.file(bundle + ".zip");
+    template <class Fixture>
+    static std::string serveArchive(Fixture& t, const std::string& bundle, const Entries& entries) {
+        const std::string zipPath = t.served.file(bundle + ".zip");
         test::makeZip(zipPath, entries);
-        return serveFile(bundle, zipPath);
+        t.server.serveFile(remotePath(bundle), zipPath);
+        return remotePath(bundle);
+    }
+    template <class Fixture>
+    static std::string serveWhole(Fixture& t, const std::string& bundle) {
+        return serveArchive(t, bundle, pagesOf(bundle));
+    }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Books, BundleDownloaderTest, BookBundles);
+
+class BookDownloaderTest : public test::DownloaderFixture<BookBundles> {
+  public:
+    std::string serveArchive(const std::string& bundle, const Entries& entries) {
+        return BookBundles::serveArchive(*this, bundle, entries);
     }
     std::string serveFile(const std::string& bundle, const std::string& file) {
         const std::string path = remotePath(bundle);
         server.serveFile(path, file);
         return path;
     }
-    static std::string remotePath(const std::string& bundle) {
-        return "/pomtik/v4/historias/" + bundle + "/" + bundle + ".zip";
-    }
+    static std::string remotePath(const std::string& bundle) { return pomtik::remotePath(bundle); }
     // The stored name of one of the book's page files.
     static std::string pageFile(const std::string& bundle, int page, const char* extension) {
         char number[24];
         std::snprintf(number, sizeof number, "%02d", page);
         return bundle + "/" + bundle.substr(0, bundle.size() - 2) + "_" + number + extension;
     }
-    // Every page of the book, with a picture and a narration.
-    static Entries pagesOf(const std::string& bundle) {
-        const std::string prefix = bundle.substr(0, bundle.size() - 2);
-        Entries entries = {{bundle + "/", ""}};
-        const auto pages = BookSubtitles::subtitles().at(bundle)->size();
-        for (std::size_t page = 0; page < pages; ++page) {
-            char number[24];
-            std::snprintf(number, sizeof number, "%02zu", page);
-            entries.emplace_back(bundle + "/" + prefix + "_" + number + ".jpg", picture());
-            entries.emplace_back(bundle + "/" + prefix + "_" + number + ".mp3", narration());
-        }
-        return entries;
-    }
-    void request(Receiver& receiver, const std::string& bundle) {
-        downloader().StartDownload(BookDownloader::ResolveZipPath(bundle), bundle,
-                                   receiver.onProgress(), receiver.onFinish(), receiver.onError(),
-                                   [] { FAIL() << "cancel is never called"; });
-    }
-    Receiver receiver(const std::string& name) { return Receiver{name, &events, {}}; }
-    std::string data(const std::string& name) const { return harness.dataDir().file(name); }
-    std::set<std::string> dataFolder() const { return harness.dataFolderNames(); }
-    static BookDownloader& downloader() { return BookDownloader::instance(); }
-
-    test::Harness harness;
-    test::HttpTestServer server;
-    test::TempDir served;
-    std::vector<std::string> events;
 };
 
 TEST_F(BookDownloaderTest, BundlesAreFetchedOneAfterAnotherEachReportingToItsOwnReceiver) {
@@ -269,53 +283,6 @@ TEST_F(BookDownloaderTest, ABookNeverReplacesWhatIsNotItsOwnFolder) {
                   1);
         std::filesystem::remove(data(bundle));
     }
-}
-
-TEST_F(BookDownloaderTest, ARebindAtTheHeadRedirectsTheRunningFetchFurtherBackOnlyItsCallbacks) {
-    // The first bundle stalls for a while, then the connection drops, and the
-    // retry finds it gone: an error.
-    server.inSequence([&] {
-        server.stall(remotePath("os3porquinhosen"), 100000, 1000, 1500ms);
-        server.answerStatus(remotePath("os3porquinhosen"), 404);
-    });
-    serveArchive("opatinhofeioen", pagesOf("opatinhofeioen"));
-    auto oldHead = receiver("old head");
-    auto newHead = receiver("new head");
-    auto oldBack = receiver("old back");
-    auto newBack = receiver("new back");
-    request(oldHead, "os3porquinhosen");
-    request(oldBack, "opatinhofeioen");
-    test::runUntil(harness, [&] { return !oldHead.progress.empty(); });
-    harness.frames(3);
-
-    downloader().RebindView(BookDownloader::ResolveZipPath("opatinhofeioen"), "opatinhofeioen",
-                            newBack.onProgress(), newBack.onFinish(), newBack.onError(), {});
-    harness.frames(3);
-    const std::size_t beforeHeadRebind = oldHead.progress.size();
-    EXPECT_GT(beforeHeadRebind, 1u) << "the running fetch still reports to its receiver";
-
-    downloader().RebindView(BookDownloader::ResolveZipPath("os3porquinhosen"), "os3porquinhosen",
-                            newHead.onProgress(), newHead.onFinish(), newHead.onError(), {});
-    harness.frames(3);
-    EXPECT_EQ(oldHead.progress.size(), beforeHeadRebind);
-    EXPECT_FALSE(newHead.progress.empty());
-
-    test::runUntil(harness, [&] { return newBack.callbacks() == 1; });
-    EXPECT_EQ(oldHead.callbacks(), 0);
-    EXPECT_EQ(newHead.errors, 1);
-    EXPECT_EQ(oldBack.callbacks() + static_cast<int>(oldBack.progress.size()), 0);
-    EXPECT_EQ(newBack.finished, 1);
-    EXPECT_THROW(downloader().RebindView("", "os3porquinhosen", {}, {}, {}, {}), std::logic_error)
-        << "only a queued bundle can be rebound";
-}
-
-TEST_F(BookDownloaderTest, CancellingIsNotImplementedAndChangesNothing) {
-    auto r = receiver("pigs");
-    request(r, "os3porquinhospt");
-    EXPECT_THROW(downloader().CancelDownload("http://x/os3porquinhospt.zip"), NotImplementedError);
-    EXPECT_THROW(downloader().CancelAllDownloads(), NotImplementedError);
-    EXPECT_TRUE(downloader().IsInDownloadQueue("os3porquinhospt"));
-    EXPECT_EQ(downloader().downloadQueue->size(), 1u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "ContentTestSupport.h"
 #include "content/VideoDownloader.h"
 #include "platform/io/Files.h"
+#include "support/BundleDownloaderSuite.h"
 #include "support/DownloadReceiver.h"
 #include "support/Harness.h"
 #include "support/HttpTestServer.h"
@@ -23,36 +24,56 @@ using test::makeZip;
 
 using Receiver = test::DownloadReceiver;
 
-class DownloaderTest : public ::testing::Test {
-  public:
-    // A bundle on the server as the content host lays it out.
-    std::string serveBundle(const std::string& bundle,
-                            const std::vector<std::pair<std::string, std::string>>& entries) {
-        const std::string zipPath = served.file(bundle + ".zip");
-        makeZip(zipPath, entries);
-        const std::string path = "/videos/android/" + bundle + "/" + bundle + ".zip";
-        server.serveFile(path, zipPath);
-        return path;
+// Episode bundles, as the content host lays them out under a collection's
+// prefix on the test's server.
+struct EpisodeBundles {
+    using Downloader = VideoDownloader;
+    static constexpr const char* kHead = "ep01";
+    static constexpr const char* kBack = "ep02";
+
+    static void begin(const test::HttpTestServer&) {}
+    static void end() {}
+    static std::string prefix(const test::HttpTestServer& server) { return server.url("/videos"); }
+    static std::string address(const test::HttpTestServer& server, const std::string& bundle) {
+        return VideoDownloader::ResolveZipPath(bundle, prefix(server));
     }
-    std::string serveVideo(const std::string& bundle, const std::string& content) {
-        return serveBundle(bundle,
+    static std::string remotePath(const std::string& bundle) {
+        return "/videos/android/" + bundle + "/" + bundle + ".zip";
+    }
+    // A bundle on the server as the content host lays it out.
+    template <class Fixture>
+    static std::string serveBundle(
+        Fixture& t, const std::string& bundle,
+        const std::vector<std::pair<std::string, std::string>>& entries) {
+        const std::string zipPath = t.served.file(bundle + ".zip");
+        makeZip(zipPath, entries);
+        t.server.serveFile(remotePath(bundle), zipPath);
+        return remotePath(bundle);
+    }
+    template <class Fixture>
+    static std::string serveVideo(Fixture& t, const std::string& bundle,
+                                  const std::string& content) {
+        return serveBundle(t, bundle,
                            {{bundle + "/", ""}, {bundle + "/" + bundle + "_video.m4v", content}});
     }
-    std::string prefix() const { return server.url("/videos"); }
-    void request(Receiver& receiver, const std::string& bundle) {
-        downloader().StartDownload(VideoDownloader::ResolveZipPath(bundle, prefix()), bundle,
-                                   receiver.onProgress(), receiver.onFinish(), receiver.onError(),
-                                   [] { FAIL() << "cancel is never called"; });
+    template <class Fixture>
+    static std::string serveWhole(Fixture& t, const std::string& bundle) {
+        return serveVideo(t, bundle, test::playableVideo());
     }
-    Receiver receiver(const std::string& name) { return Receiver{name, &events, {}}; }
-    std::string data(const std::string& name) const { return harness.dataDir().file(name); }
-    std::set<std::string> dataFolder() const { return harness.dataFolderNames(); }
-    static VideoDownloader& downloader() { return VideoDownloader::instance(); }
+};
 
-    test::Harness harness;
-    test::HttpTestServer server;
-    test::TempDir served;
-    std::vector<std::string> events;
+INSTANTIATE_TYPED_TEST_SUITE_P(Episodes, BundleDownloaderTest, EpisodeBundles);
+
+class DownloaderTest : public test::DownloaderFixture<EpisodeBundles> {
+  public:
+    std::string serveBundle(const std::string& bundle,
+                            const std::vector<std::pair<std::string, std::string>>& entries) {
+        return EpisodeBundles::serveBundle(*this, bundle, entries);
+    }
+    std::string serveVideo(const std::string& bundle, const std::string& content) {
+        return EpisodeBundles::serveVideo(*this, bundle, content);
+    }
+    std::string prefix() const { return EpisodeBundles::prefix(server); }
 };
 
 TEST_F(DownloaderTest, RequestsAreFetchedOneAfterAnotherInRequestOrder) {
@@ -217,44 +238,6 @@ TEST_F(DownloaderTest, OnlyTheVideoIsWrittenStraightIntoTheDataFolder) {
     EXPECT_EQ(platform::readFile(VideoDownloader::ResolveVideoPath("ep07")), test::playableVideo());
 }
 
-TEST_F(DownloaderTest, ARebindAtTheHeadRedirectsTheRunningFetchFurtherBackOnlyItsCallbacks) {
-    // ep01 stalls for a while, then the connection drops, and the retry
-    // finds it gone: an error.
-    server.inSequence([&] {
-        server.stall("/videos/android/ep01/ep01.zip", 100000, 1000, 1500ms);
-        server.answerStatus("/videos/android/ep01/ep01.zip", 404);
-    });
-    serveVideo("ep02", test::playableVideo());
-    auto oldHead = receiver("old ep01");
-    auto newHead = receiver("new ep01");
-    auto oldBack = receiver("old ep02");
-    auto newBack = receiver("new ep02");
-    request(oldHead, "ep01");
-    request(oldBack, "ep02");
-    test::runUntil(harness, [&] { return !oldHead.progress.empty(); });
-    harness.frames(3);
-
-    const auto url = VideoDownloader::ResolveZipPath("ep02", prefix());
-    downloader().RebindView(url, "ep02", newBack.onProgress(), newBack.onFinish(),
-                            newBack.onError(), {});
-    harness.frames(3);
-    const std::size_t beforeHeadRebind = oldHead.progress.size();
-    EXPECT_GT(beforeHeadRebind, 1u) << "the running fetch still reports to its receiver";
-
-    downloader().RebindView(VideoDownloader::ResolveZipPath("ep01", prefix()), "ep01",
-                            newHead.onProgress(), newHead.onFinish(), newHead.onError(), {});
-    harness.frames(3);
-    EXPECT_EQ(oldHead.progress.size(), beforeHeadRebind);
-    EXPECT_FALSE(newHead.progress.empty());
-
-    test::runUntil(harness, [&] { return newBack.callbacks() == 1; });
-    EXPECT_EQ(oldHead.callbacks(), 0);
-    EXPECT_EQ(newHead.errors, 1);
-    EXPECT_EQ(oldBack.callbacks() + static_cast<int>(oldBack.progress.size()), 0);
-    EXPECT_EQ(newBack.finished, 1);
-    EXPECT_FALSE(newBack.progress.empty());
-}
-
 TEST_F(DownloaderTest, UnpackingRunsBesideTheFramesAndShowsNoHalfWrittenVideo) {
     // Big enough that writing it out spans many frames; it is written under
     // a name of its own first.
@@ -298,15 +281,6 @@ TEST_F(DownloaderTest, AddressesFollowTheContentHostsLayout) {
               "http://cdn.example/videos/android/ep07/ep07.zip");
     EXPECT_EQ(VideoDownloader::ResolveVideoPath("ep07"),
               platform::pathJoin(harness.dataDir().str(), "ep07_video.m4v"));
-}
-
-TEST_F(DownloaderTest, CancellingIsNotImplementedAndChangesNothing) {
-    auto r = receiver("ep07");
-    request(r, "ep07");
-    EXPECT_THROW(downloader().CancelDownload("http://x/ep07.zip"), NotImplementedError);
-    EXPECT_THROW(downloader().CancelAllDownloads(), NotImplementedError);
-    EXPECT_TRUE(downloader().IsInDownloadQueue("ep07"));
-    EXPECT_EQ(downloader().downloadQueue->size(), 1u);
 }
 
 TEST_F(DownloaderTest, UnpackingAlwaysDeletesTheArchiveAndReportsWhatItWrote) {

@@ -80,6 +80,9 @@ void WaitUntil::park(RoutineTask* task) const noexcept {
 }
 
 void RoutineTask::release() {
+    // The condition it waits on holds copies of what its lambda captured:
+    // they are the routine's state as much as its locals, and go with them.
+    until = nullptr;
     if (root)
         root.destroy();
     root = {};

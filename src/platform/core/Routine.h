@@ -23,6 +23,26 @@ struct RoutineTask;
 //       co_await NextFrame();
 //       co_await otherRoutine();  // runs to its end first
 //   }
+//
+// Two rules keep a routine's state whole under GCC 12, whose coroutines
+// mishandle both forms they avoid:
+//
+// 1. What lives across a co_await is a local at the routine's top level, not
+//    in a nested block (GCC 12 can lose a nested block's locals across a
+//    suspension). A routine that must branch keeps its state above the
+//    branch.
+// 2. A lambda that a co_await expression takes, or that a routine awaited
+//    in it takes as an argument, is named in a local before the co_await,
+//    never written inside it: GCC 12 destroys the captures of a lambda made
+//    in a co_await expression twice (a double free when a capture owns
+//    memory). Other arguments there with a destructor (a std::function, a
+//    string) are named the same way, to stay clear of it.
+//
+//   Routine load(std::shared_ptr<Request> request, std::function<void()> done) {
+//       auto loaded = [request] { return request->isDone(); };  // rule 2
+//       co_await WaitUntil(loaded);
+//       done();
+//   }
 class Routine {
   public:
     struct promise_type {

@@ -243,6 +243,46 @@ int fitAll(JNIEnv* e, Checked& calls, const Reflection& r, jobjectArray paramete
     return total;
 }
 
+// The reflection calls, or null with the problem.
+const Reflection* reflectionOr(JNIEnv* e, std::string& problem) {
+    const Reflection* r = reflection(e);
+    if (r == nullptr)
+        problem = "Java reflection is unavailable";
+    return r;
+}
+
+// The member of `members` whose parameters (read with `parametersOf`) the
+// arguments fit best, among those `eligible` keeps; of equal fits the first
+// wins. Null when a call threw (the problem says what) or when nothing fits
+// (the problem is `none()`).
+template <class Eligible, class None>
+jmethodID bestFitOf(JNIEnv* e, Checked& calls, const Reflection& r, jobjectArray members,
+                    jmethodID parametersOf, std::span<const JavaArgument> args, Eligible eligible,
+                    None none, std::string& problem) {
+    LocalRef<jobject> best;
+    int bestFit = -1;
+    for (jsize i = 0, n = members ? e->GetArrayLength(members) : 0; i < n; ++i) {
+        auto member = calls.element(members, i);
+        if (!eligible(member.get()))
+            continue;
+        auto parameters = calls.object<jobjectArray>(member.get(), parametersOf);
+        int score = calls.failed() ? -1 : fitAll(e, calls, r, parameters.get(), args);
+        if (score > bestFit) {
+            bestFit = score;
+            best = std::move(member);
+        }
+    }
+    if (calls.failed()) {
+        problem = calls.problem();
+        return nullptr;
+    }
+    if (!best) {
+        problem = none();
+        return nullptr;
+    }
+    return e->FromReflectedMethod(best.get());
+}
+
 const char* returnName(JavaReturn returns) {
     switch (returns) {
         case JavaReturn::Void:
@@ -300,84 +340,46 @@ std::string describeCall(std::string_view name, std::span<const JavaArgument> ar
 
 jmethodID findMethod(JNIEnv* e, jclass cls, std::string_view name, bool isStatic,
                      JavaReturn returns, std::span<const JavaArgument> args, std::string& problem) {
-    const Reflection* r = reflection(e);
-    if (r == nullptr) {
-        problem = "Java reflection is unavailable";
+    const Reflection* r = reflectionOr(e, problem);
+    if (r == nullptr)
         return nullptr;
-    }
     Checked calls(e);
     auto methods = calls.object<jobjectArray>(cls, r->getMethods);
-    LocalRef<jobject> best;
-    int bestFit = -1;
-    for (jsize i = 0, n = methods ? e->GetArrayLength(methods.get()) : 0; i < n; ++i) {
-        auto method = calls.element(methods.get(), i);
-        auto methodName = calls.object<jstring>(method.get(), r->memberName);
+    auto named = [&](jobject method) {
+        auto methodName = calls.object<jstring>(method, r->memberName);
         if (calls.text(methodName.get()) != name)
-            continue;
-        bool methodIsStatic =
-            (calls.integer(method.get(), r->memberModifiers) & StaticModifier) != 0;
+            return false;
+        bool methodIsStatic = (calls.integer(method, r->memberModifiers) & StaticModifier) != 0;
         if (methodIsStatic != isStatic)
-            continue;
-        auto returnType = calls.object<jclass>(method.get(), r->methodReturn);
-        if (calls.failed() || !givesBack(e, calls, *r, returnType.get(), returns))
-            continue;
-        auto parameters = calls.object<jobjectArray>(method.get(), r->methodParameters);
-        int score = calls.failed() ? -1 : fitAll(e, calls, *r, parameters.get(), args);
-        if (score > bestFit) {
-            bestFit = score;
-            best = std::move(method);
-        }
-    }
-    if (calls.failed()) {
-        problem = calls.problem();
-        return nullptr;
-    }
-    if (!best) {
-        problem = std::string("no ") + (isStatic ? "static " : "") + "method " +
-                  describeCall(name, args) + " returning " + returnName(returns);
-        return nullptr;
-    }
-    return e->FromReflectedMethod(best.get());
+            return false;
+        auto returnType = calls.object<jclass>(method, r->methodReturn);
+        return !calls.failed() && givesBack(e, calls, *r, returnType.get(), returns);
+    };
+    auto none = [&] {
+        return std::string("no ") + (isStatic ? "static " : "") + "method " +
+               describeCall(name, args) + " returning " + returnName(returns);
+    };
+    return bestFitOf(e, calls, *r, methods.get(), r->methodParameters, args, named, none, problem);
 }
 
 jmethodID findConstructor(JNIEnv* e, jclass cls, std::span<const JavaArgument> args,
                           std::string& problem) {
-    const Reflection* r = reflection(e);
-    if (r == nullptr) {
-        problem = "Java reflection is unavailable";
+    const Reflection* r = reflectionOr(e, problem);
+    if (r == nullptr)
         return nullptr;
-    }
     Checked calls(e);
     auto constructors = calls.object<jobjectArray>(cls, r->getConstructors);
-    LocalRef<jobject> best;
-    int bestFit = -1;
-    for (jsize i = 0, n = constructors ? e->GetArrayLength(constructors.get()) : 0; i < n; ++i) {
-        auto constructor = calls.element(constructors.get(), i);
-        auto parameters = calls.object<jobjectArray>(constructor.get(), r->constructorParameters);
-        int score = calls.failed() ? -1 : fitAll(e, calls, *r, parameters.get(), args);
-        if (score > bestFit) {
-            bestFit = score;
-            best = std::move(constructor);
-        }
-    }
-    if (calls.failed()) {
-        problem = calls.problem();
-        return nullptr;
-    }
-    if (!best) {
-        problem = "no public constructor " + describeCall("", args);
-        return nullptr;
-    }
-    return e->FromReflectedMethod(best.get());
+    auto any = [](jobject) { return true; };
+    auto none = [&] { return "no public constructor " + describeCall("", args); };
+    return bestFitOf(e, calls, *r, constructors.get(), r->constructorParameters, args, any, none,
+                     problem);
 }
 
 jfieldID findStaticField(JNIEnv* e, jclass cls, std::string_view name, JavaReturn type,
                          std::string& problem) {
-    const Reflection* r = reflection(e);
-    if (r == nullptr) {
-        problem = "Java reflection is unavailable";
+    const Reflection* r = reflectionOr(e, problem);
+    if (r == nullptr)
         return nullptr;
-    }
     Checked calls(e);
     auto fieldName = newString(e, name);
     auto field = calls.object(cls, r->getField, fieldName.get());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/core/FrameLoop.h"
@@ -128,6 +131,109 @@ TEST_F(RoutineTest, WaitForAStartedRoutine) {
     EXPECT_FALSE(done);
     frames(3);
     EXPECT_TRUE(done);
+}
+
+// Knows each of its copies by address, so a copy destroyed twice, or one
+// never destroyed, shows once the routine holding it is gone.
+class Witness {
+  public:
+    explicit Witness(std::string word) : word_(std::move(word)) { copies().insert(this); }
+    Witness(const Witness& other) : word_(other.word_) { copies().insert(this); }
+    Witness& operator=(const Witness&) = delete;
+    ~Witness() {
+        if (copies().erase(this) == 0)
+            ++destroyedTwice();
+    }
+    const std::string& word() const { return word_; }
+
+    static std::set<const Witness*>& copies() {
+        static std::set<const Witness*> all;
+        return all;
+    }
+    static int& destroyedTwice() {
+        static int count = 0;
+        return count;
+    }
+
+  private:
+    std::string word_;
+};
+
+// What lives across a co_await sits at the routine's top level.
+Routine keepsItsStateAtItsTopLevel(std::vector<std::string>* heard, const bool* open) {
+    Witness state("kept");
+    co_await NextFrame();
+    heard->push_back(state.word());
+    co_await Wait(0.1);
+    heard->push_back(state.word());
+    while (!*open)
+        co_await NextFrame();
+    heard->push_back(state.word());
+}
+
+// A lambda a co_await takes is named before it.
+Routine waitsOnANamedLambda(std::vector<std::string>* heard, const bool* open) {
+    Witness captured("captured");
+    auto opened = [captured, open] { return *open; };
+    co_await WaitUntil(opened);
+    heard->push_back(captured.word());
+    co_await NextFrame();
+    heard->push_back(captured.word());
+}
+
+// How a routine that waits at a gate ends: it runs out, its object goes, or
+// its handle is stopped, each while the gate is still shut for the last two.
+struct Ending {
+    const char* name;
+    std::function<void(Object*, RoutineHandle&, bool& open)> end;
+    bool ranOut;
+};
+
+const Ending kEndings[] = {
+    {"runs to its end", [](Object*, RoutineHandle&, bool& open) { open = true; }, true},
+    {"its object is destroyed", [](Object* o, RoutineHandle&, bool&) { Object::Destroy(o); },
+     false},
+    {"its handle is stopped", [](Object*, RoutineHandle& h, bool&) { h.stop(); }, false},
+};
+
+using RoutineMaker = Routine (*)(std::vector<std::string>*, const bool*);
+
+// Runs the routine to the gate, ends it the case's way and gives what it
+// heard; every copy of its state must be gone exactly once by then.
+std::vector<std::string> heardBefore(const Ending& ending, RoutineMaker make) {
+    Object* o = Object::create("o");
+    std::vector<std::string> heard;
+    bool open = false;
+    RoutineHandle h = startRoutine(*o, make(&heard, &open));
+    for (int i = 0; i < 20; ++i)
+        FrameLoop::frame(1.0 / 60);
+    EXPECT_TRUE(h.running()) << "it waits at the gate";
+    ending.end(o, h, open);
+    for (int i = 0; i < 3; ++i)
+        FrameLoop::frame(1.0 / 60);
+    EXPECT_FALSE(h.running());
+    EXPECT_TRUE(Witness::copies().empty()) << "a copy of its state was never destroyed";
+    EXPECT_EQ(Witness::destroyedTwice(), 0);
+    return heard;
+}
+
+using Words = std::vector<std::string>;
+
+TEST_F(RoutineTest, StateAtARoutinesTopLevelLastsAcrossItsWaitsAndGoesOnce) {
+    for (const Ending& ending : kEndings) {
+        SCOPED_TRACE(ending.name);
+        const Words expected =
+            ending.ranOut ? Words{"kept", "kept", "kept"} : Words{"kept", "kept"};
+        EXPECT_EQ(heardBefore(ending, &keepsItsStateAtItsTopLevel), expected);
+    }
+}
+
+TEST_F(RoutineTest, ALambdaNamedBeforeItsAwaitKeepsItsCapturesAndFreesThemOnce) {
+    for (const Ending& ending : kEndings) {
+        SCOPED_TRACE(ending.name);
+        const Words expected = ending.ranOut ? Words{"captured", "captured"} : Words{};
+        EXPECT_EQ(heardBefore(ending, &waitsOnANamedLambda), expected);
+    }
 }
 
 }  // namespace
