@@ -38,7 +38,8 @@ const char* CommandLine::usage() {
            "  --offline               pretend there is no network\n"
            "  --content-host URL      fetch episodes and books from URL instead of the build's "
            "server\n"
-           "  --log-sounds            write a line to the log for every sound played\n";
+           "  --log-sounds            write a line to the log for every sound played\n"
+           "  --redraw-whole          draw and present every frame whole, changed or not\n";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
@@ -63,6 +64,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             cl.offline = true;
         } else if (a == "--log-sounds") {
             cl.logSounds = true;
+        } else if (a == "--redraw-whole") {
+            cl.redrawWhole = true;
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
         } else if (a == "--script") {

@@ -22,6 +22,7 @@ struct CommandLine {
     bool offline = false;
     std::optional<std::string> contentHost;
     bool logSounds = false;
+    bool redrawWhole = false;  // every frame drawn whole, to compare with
     bool help = false;
 
     // Parses argv; on a bad argument returns nothing and sets `error`.

@@ -121,21 +121,26 @@ void record() {
         c->drawCanvas();
 }
 
-// The offscreen screen as the last frame left it.
+// The screen as the last frame left it.
 struct Kept {
     DrawList last;
     bool valid = false;
     unsigned generation = 0;
-    // Changed areas are drawn here first, whole commands unclipped, and then
-    // copied: a picture scaled under a clip rectangle would not land on
-    // exactly the pixels it lands on unclipped.
+    // Changed areas that some command would not draw alike clipped are drawn
+    // here first, those commands unclipped, and then copied.
     SDL_Texture* scratch = nullptr;
     int scratchW = 0, scratchH = 0;
+    std::vector<SDL_Rect> areas;
     RenderPass::Redraw redraw;
+    bool everyFrameWhole = false;
     // The newest frame, recorded but not drawn.
     DrawList held;
     bool holding = false;
 };
+
+// Each changed area is a walk over the frame's commands and a rectangle for
+// the display; beyond a few, nearby areas are drawn as one.
+constexpr size_t kMostAreas = 8;
 
 Kept& kept() {
     static Kept k;
@@ -161,18 +166,29 @@ SDL_Texture* scratchFor(SDL_Renderer* r, int w, int h) {
     return k.scratch;
 }
 
-bool redrawArea(SDL_Renderer* r, const DrawList& list, const SDL_Rect& area, bool* asRecorded) {
+// Draws the list again inside `area` of the screen: straight onto it,
+// clipped to the area, when every command there lands alike clipped, and
+// otherwise by way of the scratch texture.
+bool redrawArea(const DrawList& list, const SDL_Rect& area, bool* asRecorded) {
+    auto& renderer = Renderer::instance();
+    SDL_Renderer* r = renderer.sdl();
+    const bool scissors = renderer.scissors();
+    if (list.landsAlikeClipped(area, scissors)) {
+        kept().redraw.drawn += list.replay(r, &area, asRecorded, true, scissors);
+        return true;
+    }
     SDL_Texture* scratch = scratchFor(r, list.width(), list.height());
     if (!scratch || SDL_SetRenderTarget(r, scratch) != 0)
         return false;
-    kept().redraw.drawn = list.replay(r, &area, asRecorded);
-    SDL_SetRenderTarget(r, nullptr);
+    kept().redraw.drawn += list.replay(r, &area, asRecorded, true, scissors);
+    SDL_SetRenderTarget(r, renderer.screenTarget());
     SDL_RenderSetClipRect(r, nullptr);
     SDL_RenderCopy(r, scratch, &area, &area);
     return true;
 }
 
-// Puts the recorded frame on screen, all of it or what changed.
+// Puts the recorded frame on screen: all of it, what changed, or nothing
+// when nothing did, and tells the renderer what to present.
 void show(DrawList& list) {
     auto& renderer = Renderer::instance();
     SDL_Renderer* r = renderer.sdl();
@@ -188,31 +204,42 @@ void show(DrawList& list) {
     const int w = list.width(), h = list.height();
     bool asRecorded = true;
     bool whole = true;
-    // Only an offscreen surface keeps its pixels; a window's back buffer
-    // does not.
-    if (renderer.headless() && k.valid && k.last.width() == w && k.last.height() == h &&
+    if (k.valid && !k.everyFrameWhole && k.last.width() == w && k.last.height() == h &&
         !list.commands().empty() && list.commands()[0].kind == DrawCommand::Kind::Clear) {
-        SDL_Rect area = list.changedSince(k.last);
-        const long areaPixels = static_cast<long>(area.w) * area.h;
-        if (area.w <= 0 || area.h <= 0) {
+        list.changedAreas(k.last, kMostAreas, k.areas);
+        long pixels = 0;
+        for (const SDL_Rect& a : k.areas)
+            pixels += static_cast<long>(a.w) * a.h;
+        if (k.areas.empty()) {
             whole = false;
-        } else if (areaPixels * 2 < static_cast<long>(w) * h &&
-                   redrawArea(r, list, area, &asRecorded)) {
+        } else if (renderer.keepsPixels() && pixels * 2 < static_cast<long>(w) * h) {
             whole = false;
-            redraw.x = area.x, redraw.y = area.y, redraw.w = area.w, redraw.h = area.h;
+            SDL_Rect bounds{};
+            for (const SDL_Rect& a : k.areas) {
+                if (!redrawArea(list, a, &asRecorded)) {
+                    whole = true;
+                    break;
+                }
+                SDL_UnionRect(&bounds, &a, &bounds);
+            }
+            redraw.areas = static_cast<int>(k.areas.size());
+            redraw.x = bounds.x, redraw.y = bounds.y, redraw.w = bounds.w, redraw.h = bounds.h;
+            if (!whole)
+                renderer.changed(k.areas);
         }
     }
     if (whole) {
+        redraw = {};
+        redraw.recorded = static_cast<int>(list.commands().size());
         redraw.drawn = list.replay(r, nullptr, &asRecorded);
         redraw.whole = true;
+        redraw.areas = 1;
         redraw.w = w, redraw.h = h;
+        renderer.changedWhole();
     }
     list.release();
-    k.valid = renderer.headless() && asRecorded;
-    // Only a kept screen is compared with the next frame; a window records
-    // every frame into the same storage, which stays in the cache.
-    if (renderer.headless())
-        std::swap(k.last, list);
+    k.valid = asRecorded;
+    std::swap(k.last, list);
 }
 
 bool showsPlanes(const DrawList& list) {
@@ -240,6 +267,10 @@ void RenderPass::dropHeldFrame() {
 
 void RenderPass::forgetScreen() {
     kept().valid = false;
+}
+
+void RenderPass::drawEveryFrameWhole(bool whole) {
+    kept().everyFrameWhole = whole;
 }
 
 const RenderPass::Redraw& RenderPass::lastRedraw() {
