@@ -139,6 +139,11 @@ bool DrawCommand::landsAlikeClipped(bool scissor) const {
 
 namespace {
 
+// How far ahead a command is looked for in the other list when the two
+// differ: further, and an added command is taken for a change of all those
+// after it.
+constexpr size_t kResync = 16;
+
 // Calls `changed` with the bounds of every command that may put down other
 // pixels in `now` than in `old`.
 template <typename F>
@@ -151,21 +156,40 @@ void visitChanged(const std::vector<DrawCommand>& now, const std::vector<DrawCom
     size_t tail = 0;
     while (tail < n - head && now[now.size() - 1 - tail].sameAs(old[old.size() - 1 - tail]))
         ++tail;
-    // Everything outside the changed stretch is drawn by the same commands in
-    // the same order, so only pixels under the stretch can differ. Lists of
-    // one length pair up command by command within it.
-    if (now.size() == old.size()) {
-        for (size_t i = head; i < now.size() - tail; ++i)
-            if (!now[i].sameAs(old[i])) {
-                changed(now[i].bounds);
-                changed(old[i].bounds);
-            }
-        return;
+    // Within the changed stretch the two lists are paired up in order, a
+    // command that appeared or went away (a sprite that came on screen, a
+    // sparkle that faded out) skipped on its side. Where no unpaired command
+    // draws, both lists put down the same commands in the same order, so
+    // only pixels under the unpaired ones can differ.
+    size_t i = head, j = head;
+    const size_t endNow = now.size() - tail, endOld = old.size() - tail;
+    while (i < endNow && j < endOld) {
+        if (now[i].sameAs(old[j])) {
+            ++i, ++j;
+            continue;
+        }
+        size_t added = 0, removed = 0;
+        for (size_t k = 1; k <= kResync && !added && !removed; ++k) {
+            if (i + k < endNow && now[i + k].sameAs(old[j]))
+                added = k;
+            else if (j + k < endOld && old[j + k].sameAs(now[i]))
+                removed = k;
+        }
+        if (added) {
+            for (; added > 0; --added)
+                changed(now[i++].bounds);
+        } else if (removed) {
+            for (; removed > 0; --removed)
+                changed(old[j++].bounds);
+        } else {
+            changed(now[i++].bounds);
+            changed(old[j++].bounds);
+        }
     }
-    for (size_t i = head; i < now.size() - tail; ++i)
+    for (; i < endNow; ++i)
         changed(now[i].bounds);
-    for (size_t i = head; i < old.size() - tail; ++i)
-        changed(old[i].bounds);
+    for (; j < endOld; ++j)
+        changed(old[j].bounds);
 }
 
 long pixelsOf(const SDL_Rect& r) {
@@ -221,19 +245,30 @@ void DrawList::changedAreas(const DrawList& before, size_t most, std::vector<SDL
                  [&out, most](const SDL_Rect& b) { addArea(out, b, std::max<size_t>(1, most)); });
 }
 
-bool DrawList::landsAlikeClipped(const SDL_Rect& area, bool scissor) const {
-    return std::all_of(commands_.begin(), commands_.end(), [&](const DrawCommand& c) {
-        return !SDL_HasIntersection(&c.bounds, &area) || c.landsAlikeClipped(scissor);
-    });
+bool DrawList::landsAlikeClipped(const SDL_Rect& area, bool scissor, size_t from) const {
+    for (size_t i = from; i < commands_.size(); ++i) {
+        const DrawCommand& c = commands_[i];
+        if (SDL_HasIntersection(&c.bounds, &area) && !c.landsAlikeClipped(scissor))
+            return false;
+    }
+    return true;
 }
 
-int DrawList::replay(SDL_Renderer* r, const SDL_Rect* area, bool* asRecorded, bool clipToArea,
-                     bool scissor) const {
+size_t DrawList::sameStart(const DrawList& before) const {
+    size_t n = std::min(commands_.size(), before.commands_.size()), i = 0;
+    while (i < n && commands_[i].sameAs(before.commands_[i]))
+        ++i;
+    return i;
+}
+
+int DrawList::replay(SDL_Renderer* r, const Replay& which, bool* asRecorded) const {
+    const SDL_Rect* area = which.area;
     int drawn = 0;
     bool clipping = false;
     SDL_Rect applied{};
     SDL_RenderSetClipRect(r, nullptr);
-    for (const DrawCommand& c : commands_) {
+    for (size_t i = which.from; i < std::min(which.to, commands_.size()); ++i) {
+        const DrawCommand& c = commands_[i];
         if (area && !SDL_HasIntersection(&c.bounds, area))
             continue;
         // A picture kept as planes is drawn from its own frame's planes.
@@ -241,8 +276,8 @@ int DrawList::replay(SDL_Renderer* r, const SDL_Rect* area, bool* asRecorded, bo
             *asRecorded = false;
         bool clip = c.clipped;
         SDL_Rect want = c.clip;
-        if (area && clipToArea && c.kind != DrawCommand::Kind::Clear &&
-            c.landsAlikeClipped(scissor)) {
+        if (area && which.clipToArea && c.kind != DrawCommand::Kind::Clear &&
+            c.landsAlikeClipped(which.scissor)) {
             want = clip ? intersection(c.clip, *area) : *area;
             clip = true;
         }

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -67,15 +68,26 @@ class DrawList {
     // everything between them.
     void changedAreas(const DrawList& before, size_t most, std::vector<SDL_Rect>& out) const;
 
-    // Draws every command, or (with `area`) only those that touch the area,
-    // and returns how many it drew. `asRecorded` turns false when a texture
-    // changed after its draw was recorded. With `clipToArea` every command
-    // that lands alike clipped is clipped to the area (the others are drawn
-    // whole, and only the area of what they draw is the frame's).
-    int replay(SDL_Renderer* r, const SDL_Rect* area, bool* asRecorded, bool clipToArea = false,
-               bool scissor = false) const;
-    // Whether every command touching `area` lands alike clipped to it.
-    bool landsAlikeClipped(const SDL_Rect& area, bool scissor) const;
+    // Which commands to draw again, and how.
+    struct Replay {
+        // Only those that touch the area (null: all).
+        const SDL_Rect* area = nullptr;
+        // Every command that lands alike clipped is clipped to the area; the
+        // others are drawn whole, and only the area of what they draw is the
+        // frame's.
+        bool clipToArea = false;
+        bool scissor = false;            // the renderer's clip rectangle is a scissor
+        size_t from = 0, to = SIZE_MAX;  // a stretch of the commands
+    };
+    // Draws the commands asked for and returns how many it drew.
+    // `asRecorded` turns false when a texture changed after its draw was
+    // recorded.
+    int replay(SDL_Renderer* r, const Replay& which, bool* asRecorded) const;
+    // Whether every command from `from` on that touches `area` lands alike
+    // clipped to it.
+    bool landsAlikeClipped(const SDL_Rect& area, bool scissor, size_t from = 0) const;
+    // How many commands at the start are the same as those `before` began with.
+    size_t sameStart(const DrawList& before) const;
     // Lets go of the textures once the frame is on screen.
     void release();
 

@@ -130,6 +130,17 @@ struct Kept {
     // here first, those commands unclipped, and then copied.
     SDL_Texture* scratch = nullptr;
     int scratchW = 0, scratchH = 0;
+    // What the first `underCount` commands of the last frames, the same in
+    // each, drew over the whole screen: a changed area starts from a copy of
+    // it instead of drawing them again. Mostly the background, which would
+    // otherwise be blended again under everything that moves over it.
+    SDL_Texture* under = nullptr;
+    int underW = 0, underH = 0;
+    size_t underCount = 0;
+    // While there is none: frames since, and the fewest commands at their
+    // start that stayed the same in any of them.
+    int framesWithoutUnder = 0;
+    size_t steadyStart = SIZE_MAX;
     std::vector<SDL_Rect> areas;
     RenderPass::Redraw redraw;
     bool everyFrameWhole = false;
@@ -141,6 +152,9 @@ struct Kept {
 // Each changed area is a walk over the frame's commands and a rectangle for
 // the display; beyond a few, nearby areas are drawn as one.
 constexpr size_t kMostAreas = 8;
+// Frames whose start stays the same before it is drawn once to start from:
+// a start that keeps changing would be drawn whole for nothing.
+constexpr int kFramesBeforeUnder = 3;
 
 Kept& kept() {
     static Kept k;
@@ -152,18 +166,49 @@ std::function<void(const DrawList&)>& frameObserver() {
     return observer;
 }
 
-SDL_Texture* scratchFor(SDL_Renderer* r, int w, int h) {
+SDL_Texture* targetFor(SDL_Renderer* r, SDL_Texture*& t, int& tw, int& th, int w, int h) {
+    if (t && tw == w && th == h)
+        return t;
+    if (t)
+        SDL_DestroyTexture(t);
+    t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    tw = w;
+    th = h;
+    if (t)
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    return t;
+}
+
+void dropUnder() {
     Kept& k = kept();
-    if (k.scratch && k.scratchW == w && k.scratchH == h)
-        return k.scratch;
-    if (k.scratch)
-        SDL_DestroyTexture(k.scratch);
-    k.scratch = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    k.scratchW = w;
-    k.scratchH = h;
-    if (k.scratch)
-        SDL_SetTextureBlendMode(k.scratch, SDL_BLENDMODE_NONE);
-    return k.scratch;
+    k.underCount = 0;
+    k.framesWithoutUnder = 0;
+    k.steadyStart = SIZE_MAX;
+}
+
+// Keeps what the frame's first commands draw, once they have stayed the same
+// for a few frames.
+void keepUnder(const DrawList& list, size_t sameStart) {
+    Kept& k = kept();
+    if (k.underCount > sameStart)
+        dropUnder();
+    if (k.underCount > 0)
+        return;
+    k.steadyStart = std::min(k.steadyStart, sameStart);
+    if (++k.framesWithoutUnder < kFramesBeforeUnder || k.steadyStart < 2)
+        return;
+    auto& renderer = Renderer::instance();
+    SDL_Renderer* r = renderer.sdl();
+    SDL_Texture* under = targetFor(r, k.under, k.underW, k.underH, list.width(), list.height());
+    if (!under || SDL_SetRenderTarget(r, under) != 0)
+        return;
+    bool asRecorded = true;
+    DrawList::Replay which;
+    which.to = k.steadyStart;
+    list.replay(r, which, &asRecorded);
+    SDL_SetRenderTarget(r, renderer.screenTarget());
+    if (asRecorded)
+        k.underCount = k.steadyStart;
 }
 
 // Draws the list again inside `area` of the screen: straight onto it,
@@ -172,18 +217,28 @@ SDL_Texture* scratchFor(SDL_Renderer* r, int w, int h) {
 bool redrawArea(const DrawList& list, const SDL_Rect& area, bool* asRecorded) {
     auto& renderer = Renderer::instance();
     SDL_Renderer* r = renderer.sdl();
-    const bool scissors = renderer.scissors();
-    if (list.landsAlikeClipped(area, scissors)) {
-        kept().redraw.drawn += list.replay(r, &area, asRecorded, true, scissors);
-        return true;
+    Kept& k = kept();
+    DrawList::Replay which;
+    which.area = &area;
+    which.clipToArea = true;
+    which.scissor = renderer.scissors();
+    which.from = k.underCount;
+    SDL_Texture* scratch = nullptr;
+    if (!list.landsAlikeClipped(area, which.scissor, which.from)) {
+        scratch = targetFor(r, k.scratch, k.scratchW, k.scratchH, list.width(), list.height());
+        if (!scratch || SDL_SetRenderTarget(r, scratch) != 0)
+            return false;
     }
-    SDL_Texture* scratch = scratchFor(r, list.width(), list.height());
-    if (!scratch || SDL_SetRenderTarget(r, scratch) != 0)
-        return false;
-    kept().redraw.drawn += list.replay(r, &area, asRecorded, true, scissors);
-    SDL_SetRenderTarget(r, renderer.screenTarget());
-    SDL_RenderSetClipRect(r, nullptr);
-    SDL_RenderCopy(r, scratch, &area, &area);
+    if (k.underCount > 0) {
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_RenderCopy(r, k.under, &area, &area);
+    }
+    k.redraw.drawn += list.replay(r, which, asRecorded);
+    if (scratch) {
+        SDL_SetRenderTarget(r, renderer.screenTarget());
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_RenderCopy(r, scratch, &area, &area);
+    }
     return true;
 }
 
@@ -195,7 +250,10 @@ void show(DrawList& list) {
     Kept& k = kept();
     if (k.generation != renderer.generation()) {
         k.valid = false;
-        k.scratch = nullptr;  // went with the renderer
+        // They went with the renderer.
+        k.scratch = nullptr;
+        k.under = nullptr;
+        dropUnder();
         k.generation = renderer.generation();
     }
     RenderPass::Redraw& redraw = k.redraw;
@@ -204,8 +262,12 @@ void show(DrawList& list) {
     const int w = list.width(), h = list.height();
     bool asRecorded = true;
     bool whole = true;
-    if (k.valid && !k.everyFrameWhole && k.last.width() == w && k.last.height() == h &&
-        !list.commands().empty() && list.commands()[0].kind == DrawCommand::Kind::Clear) {
+    const bool comparable = k.valid && k.last.width() == w && k.last.height() == h &&
+                            !list.commands().empty() &&
+                            list.commands()[0].kind == DrawCommand::Kind::Clear;
+    if (!comparable)
+        dropUnder();
+    if (comparable && !k.everyFrameWhole) {
         list.changedAreas(k.last, kMostAreas, k.areas);
         long pixels = 0;
         for (const SDL_Rect& a : k.areas)
@@ -213,6 +275,7 @@ void show(DrawList& list) {
         if (k.areas.empty()) {
             whole = false;
         } else if (renderer.keepsPixels() && pixels * 2 < static_cast<long>(w) * h) {
+            keepUnder(list, list.sameStart(k.last));
             whole = false;
             SDL_Rect bounds{};
             for (const SDL_Rect& a : k.areas) {
@@ -226,12 +289,14 @@ void show(DrawList& list) {
             redraw.x = bounds.x, redraw.y = bounds.y, redraw.w = bounds.w, redraw.h = bounds.h;
             if (!whole)
                 renderer.changed(k.areas);
+        } else if (k.underCount > list.sameStart(k.last)) {
+            dropUnder();
         }
     }
     if (whole) {
         redraw = {};
         redraw.recorded = static_cast<int>(list.commands().size());
-        redraw.drawn = list.replay(r, nullptr, &asRecorded);
+        redraw.drawn = list.replay(r, {}, &asRecorded);
         redraw.whole = true;
         redraw.areas = 1;
         redraw.w = w, redraw.h = h;

@@ -137,7 +137,9 @@ bool Renderer::openWindow(int width, int height, const std::string& title,
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     scissors_ = !(info.flags & SDL_RENDERER_SOFTWARE);
-    presentWaits_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // The window's surface is sent to the display without SDL_RenderPresent,
+    // so nothing waits there whatever the renderer says of vertical sync.
+    presentWaits_ = !software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     if (software)
         backing_ = Backing::WindowSurface;
     else
