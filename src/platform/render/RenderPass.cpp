@@ -211,35 +211,84 @@ void keepUnder(const DrawList& list, size_t sameStart) {
         k.underCount = k.steadyStart;
 }
 
-// Draws the list again inside `area` of the screen: straight onto it,
-// clipped to the area, when every command there lands alike clipped, and
-// otherwise by way of the scratch texture.
-bool redrawArea(const DrawList& list, const SDL_Rect& area, bool* asRecorded) {
+// Draws the list again inside `areas` of the screen: straight onto it,
+// each command clipped to each area it touches, when all of them land alike
+// clipped; otherwise by way of the scratch texture, where those that do not
+// are drawn whole, once, and the areas are then copied from it.
+bool redrawAreas(const DrawList& list, const std::vector<SDL_Rect>& areas, bool* asRecorded) {
     auto& renderer = Renderer::instance();
     SDL_Renderer* r = renderer.sdl();
     Kept& k = kept();
-    DrawList::Replay which;
-    which.area = &area;
-    which.clipToArea = true;
-    which.scissor = renderer.scissors();
-    which.from = k.underCount;
+    const bool scissors = renderer.scissors();
+    const size_t from = k.underCount;
+    const bool alike = std::all_of(areas.begin(), areas.end(), [&](const SDL_Rect& a) {
+        return list.landsAlikeClipped(a, scissors, from);
+    });
     SDL_Texture* scratch = nullptr;
-    if (!list.landsAlikeClipped(area, which.scissor, which.from)) {
+    if (!alike) {
         scratch = targetFor(r, k.scratch, k.scratchW, k.scratchH, list.width(), list.height());
         if (!scratch || SDL_SetRenderTarget(r, scratch) != 0)
             return false;
     }
-    if (k.underCount > 0) {
+    if (from > 0) {
         SDL_RenderSetClipRect(r, nullptr);
-        SDL_RenderCopy(r, k.under, &area, &area);
+        for (const SDL_Rect& a : areas)
+            SDL_RenderCopy(r, k.under, &a, &a);
     }
-    k.redraw.drawn += list.replay(r, which, asRecorded);
+    DrawList::Replay which;
+    which.clipToArea = true;
+    which.scissor = scissors;
+    const auto& commands = list.commands();
+    for (size_t i = from; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
+        const bool clips = c.landsAlikeClipped(scissors);
+        which.from = i;
+        which.to = i + 1;
+        for (const SDL_Rect& a : areas) {
+            if (!SDL_HasIntersection(&c.bounds, &a))
+                continue;
+            which.area = &a;
+            k.redraw.drawn += list.replay(r, which, asRecorded);
+            if (!clips)
+                break;  // drawn whole, for every area at once
+        }
+    }
     if (scratch) {
         SDL_SetRenderTarget(r, renderer.screenTarget());
         SDL_RenderSetClipRect(r, nullptr);
-        SDL_RenderCopy(r, scratch, &area, &area);
+        for (const SDL_Rect& a : areas)
+            SDL_RenderCopy(r, scratch, &a, &a);
     }
     return true;
+}
+
+// Whether drawing the changed areas costs fewer pixels than drawing the
+// frame whole. A command that lands alike clipped costs the part of each area
+// it covers; one that does not is drawn whole once, whatever areas it touches.
+bool worthAreas(const DrawList& list, const std::vector<SDL_Rect>& areas) {
+    const bool scissors = Renderer::instance().scissors();
+    const size_t from = kept().underCount;
+    long whole = 0, inAreas = 0;
+    const auto& commands = list.commands();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
+        const long all = static_cast<long>(c.bounds.w) * c.bounds.h;
+        whole += all;
+        if (i < from)
+            continue;
+        const bool alike = c.landsAlikeClipped(scissors);
+        for (const SDL_Rect& a : areas) {
+            SDL_Rect part;
+            if (!SDL_IntersectRect(&c.bounds, &a, &part))
+                continue;
+            if (!alike) {
+                inAreas += all;
+                break;
+            }
+            inAreas += static_cast<long>(part.w) * part.h;
+        }
+    }
+    return inAreas < whole;
 }
 
 // Puts the recorded frame on screen: all of it, what changed, or nothing
@@ -272,25 +321,23 @@ void show(DrawList& list) {
         long pixels = 0;
         for (const SDL_Rect& a : k.areas)
             pixels += static_cast<long>(a.w) * a.h;
+        const size_t sameStart = list.sameStart(k.last);
         if (k.areas.empty()) {
             whole = false;
-        } else if (renderer.keepsPixels() && pixels * 2 < static_cast<long>(w) * h) {
-            keepUnder(list, list.sameStart(k.last));
-            whole = false;
-            SDL_Rect bounds{};
-            for (const SDL_Rect& a : k.areas) {
-                if (!redrawArea(list, a, &asRecorded)) {
-                    whole = true;
-                    break;
-                }
-                SDL_UnionRect(&bounds, &a, &bounds);
-            }
-            redraw.areas = static_cast<int>(k.areas.size());
-            redraw.x = bounds.x, redraw.y = bounds.y, redraw.w = bounds.w, redraw.h = bounds.h;
-            if (!whole)
+        } else if (!renderer.keepsPixels() || pixels >= static_cast<long>(w) * h) {
+            if (k.underCount > sameStart)
+                dropUnder();
+        } else {
+            keepUnder(list, sameStart);
+            if (worthAreas(list, k.areas) && redrawAreas(list, k.areas, &asRecorded)) {
+                whole = false;
+                SDL_Rect bounds{};
+                for (const SDL_Rect& a : k.areas)
+                    SDL_UnionRect(&bounds, &a, &bounds);
+                redraw.areas = static_cast<int>(k.areas.size());
+                redraw.x = bounds.x, redraw.y = bounds.y, redraw.w = bounds.w, redraw.h = bounds.h;
                 renderer.changed(k.areas);
-        } else if (k.underCount > list.sameStart(k.last)) {
-            dropUnder();
+            }
         }
     }
     if (whole) {
