@@ -59,8 +59,12 @@ double appCpu(const std::string& script, const std::string& scene, bool window,
     cl.systemLanguage = language;
     double since = -1, cpuAtStart = 0, cpu = -1;
     platform::FrameLoop::addFrameHook([&] {
-        if (cpu >= 0 || platform::SceneManager::instance().activeSceneName() != scene)
+        if (cpu >= 0 || platform::SceneManager::instance().activeSceneName() != scene) {
+            if (since >= 0 && cpu < 0)
+                std::fprintf(stderr, "left %s after %.1f s\n", scene.c_str(),
+                             bench::secondsSince(bench::Clock::time_point{}) - since);
             return;
+        }
         const double now = bench::secondsSince(bench::Clock::time_point{});
         if (since < 0)
             since = now;
@@ -110,7 +114,7 @@ bool homePicture() {
 
 const std::string kBare = std::string("./bare_present home.png ") + std::to_string(int(kSpan));
 
-void windowRows() {
+void windowRows(const std::string& only) {
     const fs::path bare = BARE_PRESENT;
     fs::copy_file(bare, folder() / "bare_present", fs::copy_options::overwrite_existing);
     struct Still {
@@ -125,6 +129,8 @@ void windowRows() {
          kSettings, "HomeScene", 0.03},
     };
     for (const Still& s : stills) {
+        if (only == "episode")
+            break;
         bench::Comparison c;
         c.row.work = s.work;
         c.row.ours = "the app, changed areas only";
@@ -138,6 +144,8 @@ void windowRows() {
         bench::compare(c);
     }
 
+    if (only == "still")
+        return;
     // An episode playing, against mpv playing the same file in a window of
     // the same size.
     using namespace bench::playback;
@@ -213,6 +221,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot make the home's picture\n");
         return 1;
     }
-    windowRows();
+    // The episode is played by an app started afresh, in a process of its
+    // own, as a child launching it would: the runs of the still rows before
+    // leave state behind (the news already shown) that changes its way in.
+    // For a quick look at one part: --window still, or --window episode.
+    const std::string only = argc > 2 ? argv[2] : "";
+    windowRows(only.empty() ? "still" : only);
+    if (only.empty())
+        bench::run({argv[0], "--window", "episode"}, "/dev/stdout");
     return 0;
 }
