@@ -350,6 +350,7 @@ void show(DrawList& list) {
         renderer.changedWhole();
     }
     list.release();
+    DrawList::endOfFrame();
     k.valid = asRecorded;
     std::swap(k.last, list);
 }

@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Singleton.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Drawable.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/Texture.h"
@@ -228,6 +229,7 @@ void Renderer::close() {
     // Its textures go with the renderer.
     RenderPass::dropHeldFrame();
     TextureLoader::clearCache();
+    DrawList::forgetPreScaled();
     if (canvas_)
         SDL_DestroyTexture(canvas_);
     if (renderer_)
