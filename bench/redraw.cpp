@@ -227,7 +227,8 @@ int main(int argc, char** argv) {
     // For a quick look at one part: --window still, or --window episode.
     const std::string only = argc > 2 ? argv[2] : "";
     windowRows(only.empty() ? "still" : only);
-    if (only.empty())
-        bench::run({argv[0], "--window", "episode"}, "/dev/stdout");
+    if (only.empty() &&
+        bench::run({fs::read_symlink("/proc/self/exe").string(), "--window", "episode"}) != 0)
+        std::fprintf(stderr, "the episode row's run failed\n");
     return 0;
 }
