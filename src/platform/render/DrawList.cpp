@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numbers>
-#include <tuple>
 
 namespace platform {
 namespace {
@@ -136,116 +134,7 @@ bool DrawCommand::landsAlikeClipped(bool scissor) const {
     // no turn and no mirror is drawn as a plain copy.
     if (kind == Kind::CopyEx && (angle != 0 || flip != SDL_FLIP_NONE))
         return false;
-    // A smoothly scaled picture is scaled into a picture of its own size on
-    // screen first, as SDL does itself to blend it (see drawPreScaled).
-    return scale != SDL_ScaleModeNearest ||
-           (static_cast<int>(dst.w) == src.w && static_cast<int>(dst.h) == src.h);
-}
-
-namespace {
-
-// Smoothly scaled pictures at the size they are drawn, for drawing them
-// clipped with SDL's software renderer. To blend a smoothly scaled picture,
-// SDL scales it into a surface of its size on screen and blends that; under
-// a clip rectangle it would scale only the part inside, from another starting
-// point. Scaled here the same way, whole, and blended clipped, the part
-// inside the clip gets exactly the pixels of the whole drawing.
-struct PreScaledKey {
-    uint64_t content;
-    int sx, sy, sw, sh, w, h, scale;
-    bool operator<(const PreScaledKey& o) const {
-        return std::tie(content, sx, sy, sw, sh, w, h, scale) <
-               std::tie(o.content, o.sx, o.sy, o.sw, o.sh, o.w, o.h, o.scale);
-    }
-};
-struct PreScaled {
-    SDL_Texture* texture = nullptr;
-    unsigned lastFrame = 0;
-};
-struct PreScaledCache {
-    SDL_Renderer* renderer = nullptr;
-    unsigned frame = 0;
-    std::map<PreScaledKey, PreScaled> pictures;
-};
-PreScaledCache& preScaled() {
-    static PreScaledCache cache;
-    return cache;
-}
-
-bool needsPreScaling(const DrawCommand& c) {
-    return (c.kind == DrawCommand::Kind::Copy || c.kind == DrawCommand::Kind::CopyEx) &&
-           c.scale != SDL_ScaleModeNearest &&
-           !(static_cast<int>(c.dst.w) == c.src.w && static_cast<int>(c.dst.h) == c.src.h);
-}
-
-// Draws `c` by way of its picture scaled to its size on screen; false when
-// that picture cannot be made.
-bool drawPreScaled(SDL_Renderer* r, const DrawCommand& c) {
-    const int w = static_cast<int>(c.dst.w), h = static_cast<int>(c.dst.h);
-    if (w <= 0 || h <= 0)
-        return true;
-    PreScaledCache& cache = preScaled();
-    if (cache.renderer != r) {
-        // Those of another renderer went with it.
-        cache.pictures.clear();
-        cache.renderer = r;
-    }
-    PreScaledKey key{c.content, c.src.x, c.src.y, c.src.w, c.src.h, w, h, c.scale};
-    PreScaled& p = cache.pictures[key];
-    p.lastFrame = cache.frame;
-    if (!p.texture) {
-        SDL_Texture* t =
-            SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        SDL_Texture* target = SDL_GetRenderTarget(r);
-        SDL_Rect clip;
-        SDL_RenderGetClipRect(r, &clip);
-        const bool clipped = SDL_RenderIsClipEnabled(r);
-        if (!t || SDL_SetRenderTarget(r, t) != 0) {
-            if (t)
-                SDL_DestroyTexture(t);
-            cache.pictures.erase(key);
-            SDL_SetRenderTarget(r, target);
-            return false;
-        }
-        if (c.planes)
-            c.texture->makePixels(*c.planes);
-        SDL_Texture* from = c.texture->sdl();
-        SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(from, 255, 255, 255);
-        SDL_SetTextureAlphaMod(from, 255);
-        SDL_RenderCopy(r, from, &c.src, nullptr);
-        SDL_SetTextureBlendMode(from, c.blend);
-        SDL_SetRenderTarget(r, target);
-        SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
-        p.texture = t;
-    }
-    SDL_SetTextureBlendMode(p.texture, c.blend);
-    SDL_SetTextureColorMod(p.texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(p.texture, c.a);
-    const SDL_FRect at{c.dst.x, c.dst.y, static_cast<float>(w), static_cast<float>(h)};
-    SDL_RenderCopyF(r, p.texture, nullptr, &at);
-    return true;
-}
-
-}  // namespace
-
-void DrawList::endOfFrame() {
-    PreScaledCache& cache = preScaled();
-    // A picture not drawn for a few frames has stopped moving or is gone.
-    for (auto it = cache.pictures.begin(); it != cache.pictures.end();) {
-        if (cache.frame - it->second.lastFrame > 2) {
-            SDL_DestroyTexture(it->second.texture);
-            it = cache.pictures.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    ++cache.frame;
-}
-
-void DrawList::forgetPreScaled() {
-    preScaled().pictures.clear();
-    preScaled().renderer = nullptr;
+    return static_cast<int>(dst.w) == src.w && static_cast<int>(dst.h) == src.h;
 }
 
 namespace {
@@ -416,8 +305,6 @@ int DrawList::replay(SDL_Renderer* r, const Replay& which, bool* asRecorded) con
             SDL_SetRenderDrawBlendMode(r, mode);
             continue;
         }
-        if (clip && !which.scissor && needsPreScaling(c) && drawPreScaled(r, c))
-            continue;
         c.run(r);
     }
     SDL_RenderSetClipRect(r, nullptr);

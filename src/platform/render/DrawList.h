@@ -88,11 +88,6 @@ class DrawList {
     bool landsAlikeClipped(const SDL_Rect& area, bool scissor, size_t from = 0) const;
     // How many commands at the start are the same as those `before` began with.
     size_t sameStart(const DrawList& before) const;
-    // Lets go of what was kept for drawing pictures clipped that no frame
-    // drew lately; once a frame.
-    static void endOfFrame();
-    // The renderer is closing: what was kept for it goes with it.
-    static void forgetPreScaled();
     // Lets go of the textures once the frame is on screen.
     void release();
 

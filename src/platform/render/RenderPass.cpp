@@ -350,7 +350,6 @@ void show(DrawList& list) {
         renderer.changedWhole();
     }
     list.release();
-    DrawList::endOfFrame();
     k.valid = asRecorded;
     std::swap(k.last, list);
 }

@@ -12,7 +12,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Singleton.h"
-#include "platform/render/DrawList.h"
 #include "platform/render/Drawable.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/Texture.h"
@@ -229,7 +228,6 @@ void Renderer::close() {
     // Its textures go with the renderer.
     RenderPass::dropHeldFrame();
     TextureLoader::clearCache();
-    DrawList::forgetPreScaled();
     if (canvas_)
         SDL_DestroyTexture(canvas_);
     if (renderer_)
