@@ -169,6 +169,7 @@ bool App::openPlatform() {
         SDL_Quit();
         return false;
     }
+    platform::RenderPass::drawEveryFrameWhole(cl_.redrawWhole);
     platform::Audio::open(cl_.headless);
     platform::FrameLoop::addFrameHook([] { platform::HttpClient::instance().poll(); });
     Time::setSimulated(cl_.headless && !cl_.realClock);
@@ -194,10 +195,14 @@ void App::loadFirstScene() {
 // --- the loop ---
 
 int App::loop() {
-    // A window waits for the display when it presents; a headless run on the
-    // real clock has none, and would otherwise spin through frames of next
-    // to no time. On the simulated clock frames go as fast as they can.
-    const bool paced = cl_.headless && !Time::simulated();
+    // A window whose presents wait for the display is paced by them, but a
+    // frame that changed nothing presents nothing; a headless run on the
+    // real clock has no display at all. Unpaced, either would spin through
+    // frames of next to no time. On the simulated clock frames go as fast
+    // as they can.
+    const auto& renderer = platform::Renderer::instance();
+    const bool displayPaces = !cl_.headless && renderer.presentWaits();
+    const bool paced = !Time::simulated();
     platform::FramePacer pacer(kDisplayRate);
     lastFrame_ = std::chrono::steady_clock::now();
     for (;;) {
@@ -210,7 +215,9 @@ int App::loop() {
                 platform::logLine(LogLevel::error, "app", script_.error());
                 return 2;
         }
-        if (paced)
+        if (paced && displayPaces && presented_)
+            pacer.restart();
+        else if (paced)
             pacer.endFrame();
     }
 }
@@ -228,7 +235,7 @@ App::Step App::frame() {
     platform::RenderPass::drawFrame();
     if (scripted_ && script_.afterDraw() == Automation::Status::Failed)
         return Step::Failed;
-    platform::Renderer::instance().present();
+    presented_ = platform::Renderer::instance().present();
     beat();
     return platform::Device::instance().quitRequested() ? Step::Quit : Step::Continue;
 }

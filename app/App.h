@@ -44,6 +44,7 @@ class App {
     CommandLine cl_;
     Automation script_;
     bool scripted_ = false;
+    bool presented_ = false;  // whether the last frame sent anything to the display
     platform::WindowEvents windowEvents_;
     std::chrono::steady_clock::time_point lastFrame_;
     int heartbeat_ = -1;

@@ -18,6 +18,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
+#include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/WindowEvents.h"
 #include "platform/ui/Inspect.h"
@@ -217,9 +218,15 @@ bool Automation::parseLine(const std::string& line, int n, Command& c) {
             return bad("timeout must be a number");
         if (c.number > kLongestWait)
             return bad("timeout longer than a day");
+    } else if (v == "screenshot" && w.size() == 3) {
+        // Beside the frame as drawn, the same frame drawn again whole: what
+        // it should look like, to set beside what changed areas left.
+        c.arg = w[1];
+        c.arg2 = w[2];
     } else if (v == "screenshot" || v == "dump") {
         if (w.size() != 2)
-            return bad(v + " wants one file name");
+            return bad(v == "screenshot" ? "screenshot wants FILE [WHOLE_FILE]"
+                                         : "dump wants one file name");
         c.arg = w[1];
     } else if (v == "quit") {
         if (w.size() != 1)
@@ -463,8 +470,15 @@ Automation::Status Automation::afterDraw() {
     const Command& c = commands_[next_];
     ++next_;
     if (c.verb == "screenshot") {
-        if (!platform::Renderer::instance().saveScreenshot(c.arg))
+        auto& renderer = platform::Renderer::instance();
+        if (!renderer.saveScreenshot(c.arg))
             return fail(c, "cannot write " + cutShort(c.arg));
+        if (!c.arg2.empty()) {
+            platform::RenderPass::forgetScreen();
+            platform::RenderPass::drawFrame();
+            if (!renderer.saveScreenshot(c.arg2))
+                return fail(c, "cannot write " + cutShort(c.arg2));
+        }
     } else {
         std::ofstream out(c.arg);
         out << dumpJson() << "\n";

@@ -58,6 +58,7 @@ class Automation {
         Target from;
         Target to;
         std::string arg;
+        std::string arg2;  // a screenshot's file of the frame drawn whole
     };
     bool parseLine(const std::string& line, int number, Command& out);
     bool resolve(const Target& t, platform::Vec2& out);

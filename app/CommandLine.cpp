@@ -41,9 +41,9 @@ const char* CommandLine::usage() {
            "  --log-sounds            write a line to the log for every sound played\n"
            "  --heartbeat FILE        keep the number of frames run so far in FILE\n"
            "  --verbose               write every line to the log, not only warnings and errors\n"
-
            "  --mic-file FILE.wav     record from FILE.wav instead of the microphone, heard from "
-           "when recording starts; given again, each recording takes the next file\n";
+           "when recording starts; given again, each recording takes the next file\n"
+           "  --redraw-whole          draw and present every frame whole, changed or not\n";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
@@ -70,6 +70,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             cl.logSounds = true;
         } else if (a == "--verbose") {
             cl.verbose = true;
+        } else if (a == "--redraw-whole") {
+            cl.redrawWhole = true;
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
         } else if (a == "--script") {

@@ -26,7 +26,8 @@ struct CommandLine {
     // Where the number of frames run so far is kept, for a tool that tells a
     // slow run from a hung one; empty for none.
     std::string heartbeatFile;
-    bool verbose = false;  // every log line, down to debug detail
+    bool verbose = false;      // every log line, down to debug detail
+    bool redrawWhole = false;  // every frame drawn whole, to compare with
     bool help = false;
 
     // Parses argv; on a bad argument returns nothing and sets `error`.

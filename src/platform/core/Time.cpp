@@ -69,4 +69,8 @@ void FramePacer::endFrame() {
     }
 }
 
+void FramePacer::restart() {
+    frameEnd_ = std::chrono::steady_clock::now() + period_;
+}
+
 }  // namespace platform

@@ -40,6 +40,9 @@ class FramePacer {
   public:
     explicit FramePacer(double framesPerSecond);
     void endFrame();
+    // Something else waited out this frame (a present that waits for the
+    // display): the next frame is counted from now.
+    void restart();
 
   private:
     std::chrono::steady_clock::duration period_;

@@ -126,9 +126,29 @@ void DrawList::setClip(const SDL_Rect* clip) {
     clip_ = clip ? *clip : SDL_Rect{};
 }
 
-SDL_Rect DrawList::changedSince(const DrawList& before) const {
-    const auto& now = commands_;
-    const auto& old = before.commands_;
+bool DrawCommand::landsAlikeClipped(bool scissor) const {
+    if (scissor || kind == Kind::Clear || kind == Kind::Fill)
+        return true;
+    // SDL's software renderer takes whole pixels of the destination, and a
+    // picture drawn at that size is copied pixel for pixel. A CopyEx with
+    // no turn and no mirror is drawn as a plain copy.
+    if (kind == Kind::CopyEx && (angle != 0 || flip != SDL_FLIP_NONE))
+        return false;
+    return static_cast<int>(dst.w) == src.w && static_cast<int>(dst.h) == src.h;
+}
+
+namespace {
+
+// How far ahead a command is looked for in the other list when the two
+// differ: further, and an added command is taken for a change of all those
+// after it.
+constexpr size_t kResync = 16;
+
+// Calls `changed` with the bounds of every command that may put down other
+// pixels in `now` than in `old`.
+template <typename F>
+void visitChanged(const std::vector<DrawCommand>& now, const std::vector<DrawCommand>& old,
+                  F&& changed) {
     size_t n = std::min(now.size(), old.size());
     size_t head = 0;
     while (head < n && now[head].sameAs(old[head]))
@@ -136,45 +156,147 @@ SDL_Rect DrawList::changedSince(const DrawList& before) const {
     size_t tail = 0;
     while (tail < n - head && now[now.size() - 1 - tail].sameAs(old[old.size() - 1 - tail]))
         ++tail;
-    // Everything outside the changed stretch is drawn by the same commands in
-    // the same order, so only pixels under the stretch can differ. Lists of
-    // one length pair up command by command within it.
-    SDL_Rect area{};
-    if (now.size() == old.size()) {
-        for (size_t i = head; i < now.size() - tail; ++i)
-            if (!now[i].sameAs(old[i])) {
-                grow(area, now[i].bounds);
-                grow(area, old[i].bounds);
-            }
-        return area;
+    // Within the changed stretch the two lists are paired up in order, a
+    // command that appeared or went away (a sprite that came on screen, a
+    // sparkle that faded out) skipped on its side. Where no unpaired command
+    // draws, both lists put down the same commands in the same order, so
+    // only pixels under the unpaired ones can differ.
+    size_t i = head, j = head;
+    const size_t endNow = now.size() - tail, endOld = old.size() - tail;
+    while (i < endNow && j < endOld) {
+        if (now[i].sameAs(old[j])) {
+            ++i, ++j;
+            continue;
+        }
+        size_t added = 0, removed = 0;
+        for (size_t k = 1; k <= kResync && !added && !removed; ++k) {
+            if (i + k < endNow && now[i + k].sameAs(old[j]))
+                added = k;
+            else if (j + k < endOld && old[j + k].sameAs(now[i]))
+                removed = k;
+        }
+        if (added) {
+            for (; added > 0; --added)
+                changed(now[i++].bounds);
+        } else if (removed) {
+            for (; removed > 0; --removed)
+                changed(old[j++].bounds);
+        } else {
+            changed(now[i++].bounds);
+            changed(old[j++].bounds);
+        }
     }
-    for (size_t i = head; i < now.size() - tail; ++i)
-        grow(area, now[i].bounds);
-    for (size_t i = head; i < old.size() - tail; ++i)
-        grow(area, old[i].bounds);
+    for (; i < endNow; ++i)
+        changed(now[i].bounds);
+    for (; j < endOld; ++j)
+        changed(old[j].bounds);
+}
+
+long pixelsOf(const SDL_Rect& r) {
+    return static_cast<long>(r.w) * r.h;
+}
+
+// Adds `r` to areas that overlap none of one another, folding in those it
+// overlaps; past `most` areas, the two whose union wastes the fewest pixels
+// become one.
+void addArea(std::vector<SDL_Rect>& areas, SDL_Rect r, size_t most) {
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    for (size_t i = 0; i < areas.size();) {
+        if (SDL_HasIntersection(&areas[i], &r)) {
+            grow(r, areas[i]);
+            areas.erase(areas.begin() + static_cast<long>(i));
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    areas.push_back(r);
+    if (areas.size() <= most)
+        return;
+    size_t bestI = 0, bestJ = 1;
+    long bestWaste = -1;
+    for (size_t i = 0; i < areas.size(); ++i)
+        for (size_t j = i + 1; j < areas.size(); ++j) {
+            SDL_Rect u = areas[i];
+            grow(u, areas[j]);
+            long waste = pixelsOf(u) - pixelsOf(areas[i]) - pixelsOf(areas[j]);
+            if (bestWaste < 0 || waste < bestWaste)
+                bestWaste = waste, bestI = i, bestJ = j;
+        }
+    SDL_Rect u = areas[bestI];
+    grow(u, areas[bestJ]);
+    areas.erase(areas.begin() + static_cast<long>(bestJ));
+    areas.erase(areas.begin() + static_cast<long>(bestI));
+    addArea(areas, u, most);
+}
+
+}  // namespace
+
+SDL_Rect DrawList::changedSince(const DrawList& before) const {
+    SDL_Rect area{};
+    visitChanged(commands_, before.commands_, [&area](const SDL_Rect& b) { grow(area, b); });
     return area;
 }
 
-int DrawList::replay(SDL_Renderer* r, const SDL_Rect* area, bool* asRecorded) const {
+void DrawList::changedAreas(const DrawList& before, size_t most, std::vector<SDL_Rect>& out) const {
+    out.clear();
+    visitChanged(commands_, before.commands_,
+                 [&out, most](const SDL_Rect& b) { addArea(out, b, std::max<size_t>(1, most)); });
+}
+
+bool DrawList::landsAlikeClipped(const SDL_Rect& area, bool scissor, size_t from) const {
+    for (size_t i = from; i < commands_.size(); ++i) {
+        const DrawCommand& c = commands_[i];
+        if (SDL_HasIntersection(&c.bounds, &area) && !c.landsAlikeClipped(scissor))
+            return false;
+    }
+    return true;
+}
+
+size_t DrawList::sameStart(const DrawList& before) const {
+    size_t n = std::min(commands_.size(), before.commands_.size()), i = 0;
+    while (i < n && commands_[i].sameAs(before.commands_[i]))
+        ++i;
+    return i;
+}
+
+int DrawList::replay(SDL_Renderer* r, const Replay& which, bool* asRecorded) const {
+    const SDL_Rect* area = which.area;
     int drawn = 0;
     bool clipping = false;
     SDL_Rect applied{};
     SDL_RenderSetClipRect(r, nullptr);
-    for (const DrawCommand& c : commands_) {
+    for (size_t i = which.from; i < std::min(which.to, commands_.size()); ++i) {
+        const DrawCommand& c = commands_[i];
         if (area && !SDL_HasIntersection(&c.bounds, area))
             continue;
         // A picture kept as planes is drawn from its own frame's planes.
         if (c.texture && !c.planes && c.texture->contentId() != c.content)
             *asRecorded = false;
-        if (c.clipped != clipping || (c.clipped && !SDL_RectEquals(&c.clip, &applied))) {
-            SDL_RenderSetClipRect(r, c.clipped ? &c.clip : nullptr);
-            clipping = c.clipped;
-            applied = c.clip;
+        bool clip = c.clipped;
+        SDL_Rect want = c.clip;
+        if (area && which.clipToArea && c.kind != DrawCommand::Kind::Clear &&
+            c.landsAlikeClipped(which.scissor)) {
+            want = clip ? intersection(c.clip, *area) : *area;
+            clip = true;
+        }
+        // SDL takes an empty clip rectangle for none at all.
+        if (clip && (want.w <= 0 || want.h <= 0))
+            continue;
+        if (clip != clipping || (clip && !SDL_RectEquals(&want, &applied))) {
+            SDL_RenderSetClipRect(r, clip ? &want : nullptr);
+            clipping = clip;
+            applied = want;
         }
         ++drawn;
         if (c.kind == DrawCommand::Kind::Clear && area) {
             // Clearing just the area gives it the same pixels the whole
             // clear would.
+            if (clipping) {
+                SDL_RenderSetClipRect(r, nullptr);
+                clipping = false;
+            }
             SDL_BlendMode mode;
             SDL_GetRenderDrawBlendMode(r, &mode);
             SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);

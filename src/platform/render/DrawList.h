@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -37,6 +38,11 @@ struct DrawCommand {
     bool sameAs(const DrawCommand& o) const;
     // Draws it; the clip rectangle is the caller's.
     void run(SDL_Renderer* r) const;
+    // Whether drawing it under a clip rectangle puts down, inside the clip,
+    // exactly the pixels it puts down unclipped. A GPU's scissor always does;
+    // SDL's software renderer scales or turns a clipped picture from another
+    // starting point, so there only fills and pictures at their own size do.
+    bool landsAlikeClipped(bool scissor) const;
 };
 
 // The commands of one frame, in drawing order.
@@ -57,11 +63,31 @@ class DrawList {
     // The area that differs between what `before` drew and what this list
     // draws over it, as one rectangle (empty when they draw the same).
     SDL_Rect changedSince(const DrawList& before) const;
+    // The same area as at most `most` rectangles that overlap none of the
+    // others, so that things changing far apart are not drawn again with
+    // everything between them.
+    void changedAreas(const DrawList& before, size_t most, std::vector<SDL_Rect>& out) const;
 
-    // Draws every command, or (with `area`) only those that touch the area,
-    // and returns how many it drew. `asRecorded` turns false when a texture
-    // changed after its draw was recorded.
-    int replay(SDL_Renderer* r, const SDL_Rect* area, bool* asRecorded) const;
+    // Which commands to draw again, and how.
+    struct Replay {
+        // Only those that touch the area (null: all).
+        const SDL_Rect* area = nullptr;
+        // Every command that lands alike clipped is clipped to the area; the
+        // others are drawn whole, and only the area of what they draw is the
+        // frame's.
+        bool clipToArea = false;
+        bool scissor = false;            // the renderer's clip rectangle is a scissor
+        size_t from = 0, to = SIZE_MAX;  // a stretch of the commands
+    };
+    // Draws the commands asked for and returns how many it drew.
+    // `asRecorded` turns false when a texture changed after its draw was
+    // recorded.
+    int replay(SDL_Renderer* r, const Replay& which, bool* asRecorded) const;
+    // Whether every command from `from` on that touches `area` lands alike
+    // clipped to it.
+    bool landsAlikeClipped(const SDL_Rect& area, bool scissor, size_t from = 0) const;
+    // How many commands at the start are the same as those `before` began with.
+    size_t sameStart(const DrawList& before) const;
     // Lets go of the textures once the frame is on screen.
     void release();
 

@@ -121,21 +121,40 @@ void record() {
         c->drawCanvas();
 }
 
-// The offscreen screen as the last frame left it.
+// The screen as the last frame left it.
 struct Kept {
     DrawList last;
     bool valid = false;
     unsigned generation = 0;
-    // Changed areas are drawn here first, whole commands unclipped, and then
-    // copied: a picture scaled under a clip rectangle would not land on
-    // exactly the pixels it lands on unclipped.
+    // Changed areas that some command would not draw alike clipped are drawn
+    // here first, those commands unclipped, and then copied.
     SDL_Texture* scratch = nullptr;
     int scratchW = 0, scratchH = 0;
+    // What the first `underCount` commands of the last frames, the same in
+    // each, drew over the whole screen: a changed area starts from a copy of
+    // it instead of drawing them again. Mostly the background, which would
+    // otherwise be blended again under everything that moves over it.
+    SDL_Texture* under = nullptr;
+    int underW = 0, underH = 0;
+    size_t underCount = 0;
+    // While there is none: frames since, and the fewest commands at their
+    // start that stayed the same in any of them.
+    int framesWithoutUnder = 0;
+    size_t steadyStart = SIZE_MAX;
+    std::vector<SDL_Rect> areas;
     RenderPass::Redraw redraw;
+    bool everyFrameWhole = false;
     // The newest frame, recorded but not drawn.
     DrawList held;
     bool holding = false;
 };
+
+// Each changed area is a walk over the frame's commands and a rectangle for
+// the display; beyond a few, nearby areas are drawn as one.
+constexpr size_t kMostAreas = 8;
+// Frames whose start stays the same before it is drawn once to start from:
+// a start that keeps changing would be drawn whole for nothing.
+constexpr int kFramesBeforeUnder = 3;
 
 Kept& kept() {
     static Kept k;
@@ -147,39 +166,143 @@ std::function<void(const DrawList&)>& frameObserver() {
     return observer;
 }
 
-SDL_Texture* scratchFor(SDL_Renderer* r, int w, int h) {
-    Kept& k = kept();
-    if (k.scratch && k.scratchW == w && k.scratchH == h)
-        return k.scratch;
-    if (k.scratch)
-        SDL_DestroyTexture(k.scratch);
-    k.scratch = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    k.scratchW = w;
-    k.scratchH = h;
-    if (k.scratch)
-        SDL_SetTextureBlendMode(k.scratch, SDL_BLENDMODE_NONE);
-    return k.scratch;
+SDL_Texture* targetFor(SDL_Renderer* r, SDL_Texture*& t, int& tw, int& th, int w, int h) {
+    if (t && tw == w && th == h)
+        return t;
+    if (t)
+        SDL_DestroyTexture(t);
+    t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    tw = w;
+    th = h;
+    if (t)
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    return t;
 }
 
-bool redrawArea(SDL_Renderer* r, const DrawList& list, const SDL_Rect& area, bool* asRecorded) {
-    SDL_Texture* scratch = scratchFor(r, list.width(), list.height());
-    if (!scratch || SDL_SetRenderTarget(r, scratch) != 0)
-        return false;
-    kept().redraw.drawn = list.replay(r, &area, asRecorded);
-    SDL_SetRenderTarget(r, nullptr);
-    SDL_RenderSetClipRect(r, nullptr);
-    SDL_RenderCopy(r, scratch, &area, &area);
+void dropUnder() {
+    Kept& k = kept();
+    k.underCount = 0;
+    k.framesWithoutUnder = 0;
+    k.steadyStart = SIZE_MAX;
+}
+
+// Keeps what the frame's first commands draw, once they have stayed the same
+// for a few frames.
+void keepUnder(const DrawList& list, size_t sameStart) {
+    Kept& k = kept();
+    if (k.underCount > sameStart)
+        dropUnder();
+    if (k.underCount > 0)
+        return;
+    k.steadyStart = std::min(k.steadyStart, sameStart);
+    if (++k.framesWithoutUnder < kFramesBeforeUnder || k.steadyStart < 2)
+        return;
+    auto& renderer = Renderer::instance();
+    SDL_Renderer* r = renderer.sdl();
+    SDL_Texture* under = targetFor(r, k.under, k.underW, k.underH, list.width(), list.height());
+    if (!under || SDL_SetRenderTarget(r, under) != 0)
+        return;
+    bool asRecorded = true;
+    DrawList::Replay which;
+    which.to = k.steadyStart;
+    list.replay(r, which, &asRecorded);
+    SDL_SetRenderTarget(r, renderer.screenTarget());
+    if (asRecorded)
+        k.underCount = k.steadyStart;
+}
+
+// Draws the list again inside `areas` of the screen: straight onto it,
+// each command clipped to each area it touches, when all of them land alike
+// clipped; otherwise by way of the scratch texture, where those that do not
+// are drawn whole, once, and the areas are then copied from it.
+bool redrawAreas(const DrawList& list, const std::vector<SDL_Rect>& areas, bool* asRecorded) {
+    auto& renderer = Renderer::instance();
+    SDL_Renderer* r = renderer.sdl();
+    Kept& k = kept();
+    const bool scissors = renderer.scissors();
+    const size_t from = k.underCount;
+    const bool alike = std::all_of(areas.begin(), areas.end(), [&](const SDL_Rect& a) {
+        return list.landsAlikeClipped(a, scissors, from);
+    });
+    SDL_Texture* scratch = nullptr;
+    if (!alike) {
+        scratch = targetFor(r, k.scratch, k.scratchW, k.scratchH, list.width(), list.height());
+        if (!scratch || SDL_SetRenderTarget(r, scratch) != 0)
+            return false;
+    }
+    if (from > 0) {
+        SDL_RenderSetClipRect(r, nullptr);
+        for (const SDL_Rect& a : areas)
+            SDL_RenderCopy(r, k.under, &a, &a);
+    }
+    DrawList::Replay which;
+    which.clipToArea = true;
+    which.scissor = scissors;
+    const auto& commands = list.commands();
+    for (size_t i = from; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
+        const bool clips = c.landsAlikeClipped(scissors);
+        which.from = i;
+        which.to = i + 1;
+        for (const SDL_Rect& a : areas) {
+            if (!SDL_HasIntersection(&c.bounds, &a))
+                continue;
+            which.area = &a;
+            k.redraw.drawn += list.replay(r, which, asRecorded);
+            if (!clips)
+                break;  // drawn whole, for every area at once
+        }
+    }
+    if (scratch) {
+        SDL_SetRenderTarget(r, renderer.screenTarget());
+        SDL_RenderSetClipRect(r, nullptr);
+        for (const SDL_Rect& a : areas)
+            SDL_RenderCopy(r, scratch, &a, &a);
+    }
     return true;
 }
 
-// Puts the recorded frame on screen, all of it or what changed.
+// Whether drawing the changed areas costs fewer pixels than drawing the
+// frame whole. A command that lands alike clipped costs the part of each area
+// it covers; one that does not is drawn whole once, whatever areas it touches.
+bool worthAreas(const DrawList& list, const std::vector<SDL_Rect>& areas) {
+    const bool scissors = Renderer::instance().scissors();
+    const size_t from = kept().underCount;
+    long whole = 0, inAreas = 0;
+    const auto& commands = list.commands();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
+        const long all = static_cast<long>(c.bounds.w) * c.bounds.h;
+        whole += all;
+        if (i < from)
+            continue;
+        const bool alike = c.landsAlikeClipped(scissors);
+        for (const SDL_Rect& a : areas) {
+            SDL_Rect part;
+            if (!SDL_IntersectRect(&c.bounds, &a, &part))
+                continue;
+            if (!alike) {
+                inAreas += all;
+                break;
+            }
+            inAreas += static_cast<long>(part.w) * part.h;
+        }
+    }
+    return inAreas < whole;
+}
+
+// Puts the recorded frame on screen: all of it, what changed, or nothing
+// when nothing did, and tells the renderer what to present.
 void show(DrawList& list) {
     auto& renderer = Renderer::instance();
     SDL_Renderer* r = renderer.sdl();
     Kept& k = kept();
     if (k.generation != renderer.generation()) {
         k.valid = false;
-        k.scratch = nullptr;  // went with the renderer
+        // They went with the renderer.
+        k.scratch = nullptr;
+        k.under = nullptr;
+        dropUnder();
         k.generation = renderer.generation();
     }
     RenderPass::Redraw& redraw = k.redraw;
@@ -188,31 +311,47 @@ void show(DrawList& list) {
     const int w = list.width(), h = list.height();
     bool asRecorded = true;
     bool whole = true;
-    // Only an offscreen surface keeps its pixels; a window's back buffer
-    // does not.
-    if (renderer.headless() && k.valid && k.last.width() == w && k.last.height() == h &&
-        !list.commands().empty() && list.commands()[0].kind == DrawCommand::Kind::Clear) {
-        SDL_Rect area = list.changedSince(k.last);
-        const long areaPixels = static_cast<long>(area.w) * area.h;
-        if (area.w <= 0 || area.h <= 0) {
+    const bool comparable = k.valid && k.last.width() == w && k.last.height() == h &&
+                            !list.commands().empty() &&
+                            list.commands()[0].kind == DrawCommand::Kind::Clear;
+    if (!comparable)
+        dropUnder();
+    if (comparable && !k.everyFrameWhole) {
+        list.changedAreas(k.last, kMostAreas, k.areas);
+        long pixels = 0;
+        for (const SDL_Rect& a : k.areas)
+            pixels += static_cast<long>(a.w) * a.h;
+        const size_t sameStart = list.sameStart(k.last);
+        if (k.areas.empty()) {
             whole = false;
-        } else if (areaPixels * 2 < static_cast<long>(w) * h &&
-                   redrawArea(r, list, area, &asRecorded)) {
-            whole = false;
-            redraw.x = area.x, redraw.y = area.y, redraw.w = area.w, redraw.h = area.h;
+        } else if (!renderer.keepsPixels() || pixels >= static_cast<long>(w) * h) {
+            if (k.underCount > sameStart)
+                dropUnder();
+        } else {
+            keepUnder(list, sameStart);
+            if (worthAreas(list, k.areas) && redrawAreas(list, k.areas, &asRecorded)) {
+                whole = false;
+                SDL_Rect bounds{};
+                for (const SDL_Rect& a : k.areas)
+                    SDL_UnionRect(&bounds, &a, &bounds);
+                redraw.areas = static_cast<int>(k.areas.size());
+                redraw.x = bounds.x, redraw.y = bounds.y, redraw.w = bounds.w, redraw.h = bounds.h;
+                renderer.changed(k.areas);
+            }
         }
     }
     if (whole) {
-        redraw.drawn = list.replay(r, nullptr, &asRecorded);
+        redraw = {};
+        redraw.recorded = static_cast<int>(list.commands().size());
+        redraw.drawn = list.replay(r, {}, &asRecorded);
         redraw.whole = true;
+        redraw.areas = 1;
         redraw.w = w, redraw.h = h;
+        renderer.changedWhole();
     }
     list.release();
-    k.valid = renderer.headless() && asRecorded;
-    // Only a kept screen is compared with the next frame; a window records
-    // every frame into the same storage, which stays in the cache.
-    if (renderer.headless())
-        std::swap(k.last, list);
+    k.valid = asRecorded;
+    std::swap(k.last, list);
 }
 
 bool showsPlanes(const DrawList& list) {
@@ -240,6 +379,10 @@ void RenderPass::dropHeldFrame() {
 
 void RenderPass::forgetScreen() {
     kept().valid = false;
+}
+
+void RenderPass::drawEveryFrameWhole(bool whole) {
+    kept().everyFrameWhole = whole;
 }
 
 const RenderPass::Redraw& RenderPass::lastRedraw() {

@@ -9,10 +9,11 @@ class DrawList;
 // camera's background, world drawables by sorting layer and order, then the
 // canvases by their sorting order.
 //
-// The frame is first recorded as a draw list. An offscreen renderer keeps its
-// pixels between frames, so there only the area where this frame's list
-// differs from the last one is drawn again (nothing at all when they are the
-// same); a window is drawn whole every frame.
+// The frame is first recorded as a draw list. Where the screen keeps its
+// pixels between frames (Renderer::Backing), only the areas where this
+// frame's list differs from the last one are drawn again, and only they are
+// presented; a frame whose list is the same as the last one draws and
+// presents nothing at all, whatever the backing.
 //
 // The offscreen renderer stands in for a device's GPU, which turns a video
 // picture's YUV planes into colour as it draws. Doing that on the CPU for
@@ -31,6 +32,8 @@ class RenderPass {
     // The next frame draws the whole screen: something drew on it outside a
     // frame, or it may no longer hold the last frame.
     static void forgetScreen();
+    // Every frame drawn whole, changed or not (to compare with).
+    static void drawEveryFrameWhole(bool whole);
 
     // What the last frame drew.
     struct Redraw {
@@ -38,7 +41,8 @@ class RenderPass {
         int drawn = 0;     // of them, drawn
         bool whole = false;
         bool held = false;               // held back until its pixels are asked for
-        int x = 0, y = 0, w = 0, h = 0;  // the area drawn again
+        int areas = 0;                   // rectangles drawn again
+        int x = 0, y = 0, w = 0, h = 0;  // the area around them
     };
     static const Redraw& lastRedraw();
 

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "platform/core/Input.h"
+#include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
 
 namespace platform {
@@ -76,6 +77,13 @@ bool WindowEvents::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 r.updateSize();
+            // What the display showed of the window is gone.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                RenderPass::forgetScreen();
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            RenderPass::forgetScreen();
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
