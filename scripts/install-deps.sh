@@ -22,6 +22,9 @@ PACKAGES=(
   # headless rendering helpers
   xvfb xauth
 )
+# JPEG pages decode with libjpeg-turbo's own API; its tjbench and a media
+# player (mpv) are the peers of the benchmarks (make bench).
+PACKAGES+=(libturbojpeg0-dev libjpeg-turbo-progs mpv)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
