@@ -32,11 +32,13 @@
 #include "App.h"
 #include "Automation.h"
 #include "CommandLine.h"
+#include "content/InAppsFactory.h"
 #include "content/VideoProvider.h"
 #include "home/HomeSceneManager.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/device/Device.h"
 #include "platform/media/VideoSurface.h"
 #include "support/BenchSupport.h"
 #include "support/Harness.h"
@@ -64,18 +66,37 @@ void prepareViewing(const std::string& episode) {
            "until-scene VideosScene 5\nwait 0.5\ntap SongsButton\nwait 0.5\n"
            "tap CollectionButton1\nwait 0.5\ntap Episode_"
         << kBundle << "\nuntil-scene VideoPlayer 5\nwait " << kSeconds + 4 << "\nquit\n";
+    // Straight into the player, as opening the episode from outside does.
+    std::ofstream(folder() / "straight.txt")
+        << "until-scene VideoPlayer 15\nwait " << kSeconds + 10 << "\nquit\n";
+}
+
+// The player scene opened on the episode at once, the first frame of the
+// app; the catalog read as the player reads it when nothing did before.
+void openEpisodeInPlayer() {
+    const auto collections = pomtik::InAppsFactory::GetInappsProvider().collectionsList();
+    if (collections)
+        for (const auto& collection : *collections)
+            for (const auto& video : collection->items)
+                if (video && video->bundle == kBundle) {
+                    pomtik::VideoProvider::instance().setCurrentVideo(video);
+                    platform::SceneManager::instance().LoadScene("VideoPlayer");
+                    return;
+                }
+    throw std::runtime_error(std::string("no episode ") + kBundle + " in the catalog");
 }
 
 // One child's viewing in the folder prepareViewing made: the app from its
 // launch into the player; the episode measured from the player's first
-// frame to its end.
-Playback view(bool window) {
+// frame to its end. `straight`: the player opened on the episode at launch,
+// and the app quits when the episode ends, as a media player does.
+Playback view(bool window, bool straight = false) {
     const fs::path data = folder() / "data";
 
     pomtik::CommandLine cl;
     cl.headless = !window;
     cl.realClock = true;
-    cl.script = (folder() / "script.txt").string();
+    cl.script = (folder() / (straight ? "straight.txt" : "script.txt")).string();
     cl.dataDir = data.string();
     cl.assetsDir = std::string(POMTIK_BINARY_DIR) + "/assets";
     cl.systemLanguage = "pt_BR";
@@ -85,7 +106,13 @@ Playback view(bool window) {
     double cpuAtStart = 0;
     std::map<std::string, ThreadCpu> threadsAtStart;
     platform::Connection end;
+    bool opened = !straight;
     platform::FrameLoop::addFrameHook([&] {
+        if (!opened) {
+            opened = true;
+            openEpisodeInPlayer();
+            return;
+        }
         if (end.connected() ||
             platform::SceneManager::instance().activeSceneName() != "VideoPlayer")
             return;
@@ -103,6 +130,8 @@ Playback view(bool window) {
             result.dropped = surface->droppedFrames();
             ended = true;
             printThreadCpu(threadsAtStart);
+            if (straight)
+                platform::Device::instance().requestQuit();
         });
     });
     // Each round is a launch: the news shows again, the playlist starts over.
@@ -131,7 +160,7 @@ constexpr const char* kDriveFlag = "--drive";
 int drive() {
     Playback p;
     try {
-        p = view(false);
+        p = view(false, true);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
@@ -141,8 +170,8 @@ int drive() {
 }
 
 // One viewing by the driver as a process of its own: its CPU seconds (every
-// thread, from its launch to its exit, start-up and the menus to the episode
-// included), measured from outside as the peer's are.
+// thread, from its launch to its exit, start-up included), measured from
+// outside as the peer's are.
 Playback drivenViewing() {
     const std::string output = (folder() / "driven.txt").string();
     const double before = bench::cpuSeconds(RUSAGE_CHILDREN);
@@ -188,8 +217,8 @@ void compareWithPlayer(const std::string& episode, const char* peer, const std::
     bench::Comparison c;
     c.row.work = work;
     c.row.ours =
-        "the app as a process of its own: launch, menus to the episode (about 3 s), 30 s played, "
-        "quit";
+        "the app as a process of its own: launched into the player scene on the episode, 30 s "
+        "played, quit at its end";
     c.row.peer = peer;
     c.row.quantity = "our CPU s / peer CPU s";
     c.row.goal = goal;
