@@ -9,7 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -156,12 +156,22 @@ TurboDecoder& turboDecoder() {
     return decoder;
 }
 
-// Decodes a JPEG into a new texture of its size; null when libjpeg-turbo
-// cannot read it (the caller then tries SDL_image). A warning (a picture cut
-// short, say) still gives its picture, grey where data was missing, as
-// libjpeg has always done.
-SDL_Texture* textureFromJpeg(SDL_Renderer* renderer, const void* data, std::size_t size, int& w,
-                             int& h) {
+// The largest side a picture's texture may have where the renderer names no
+// limit of its own (the software renderer): as large as GPUs take. A header
+// may claim up to 65535 square, which would have the decoder's output fault
+// in 16 GiB before a pixel is read.
+constexpr int kLargestSide = 16384;
+
+enum class JpegResult { Decoded, NotReadable, Refused };
+
+// Decodes a JPEG into a new texture `t` of its size. NotReadable when
+// libjpeg-turbo cannot read its header (the caller then tries SDL_image);
+// Refused, with the reason logged, when it claims a size no texture can
+// hold or its data cannot be decoded. A warning (a picture cut short, say)
+// still gives its picture, grey where data was missing, as libjpeg has
+// always done.
+JpegResult textureFromJpeg(SDL_Renderer* renderer, const void* data, std::size_t size,
+                           SDL_Texture*& t, int& w, int& h) {
     TurboDecoder& decoder = turboDecoder();
     const auto* bytes = static_cast<const unsigned char*>(data);
     int subsampling = 0, colourspace = 0;
@@ -169,10 +179,17 @@ SDL_Texture* textureFromJpeg(SDL_Renderer* renderer, const void* data, std::size
         tjDecompressHeader3(decoder.handle, bytes, static_cast<unsigned long>(size), &w, &h,
                             &subsampling, &colourspace) != 0 ||
         w <= 0 || h <= 0)
-        return nullptr;
+        return JpegResult::NotReadable;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0)
-        return nullptr;
+        return JpegResult::NotReadable;
+    const int widest = info.max_texture_width > 0 ? info.max_texture_width : kLargestSide;
+    const int tallest = info.max_texture_height > 0 ? info.max_texture_height : kLargestSide;
+    if (w > widest || h > tallest) {
+        logLine("cannot decode picture: " + std::to_string(w) + "x" + std::to_string(h) +
+                " is larger than a texture");
+        return JpegResult::Refused;
+    }
     const TurboFormat format = rendererFormat(info);
     const auto decode = [&](unsigned char* into, int pitch) {
         if (tjDecompress2(decoder.handle, bytes, static_cast<unsigned long>(size), into, w, pitch,
@@ -190,11 +207,12 @@ SDL_Texture* textureFromJpeg(SDL_Renderer* renderer, const void* data, std::size
     // texture is a staging copy SDL keeps as long as the texture, so the
     // page is decoded into the decoder's reused buffer and handed over once.
     const bool inMemory = std::strcmp(info.name, "software") == 0;
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer, format.sdl,
+    t = SDL_CreateTexture(renderer, format.sdl,
                           inMemory ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!t)
-        return nullptr;
+    if (!t) {
+        logLine(std::string("cannot make texture: ") + SDL_GetError());
+        return JpegResult::Refused;
+    }
     bool decoded = false;
     if (inMemory) {
         void* memory = nullptr;
@@ -210,10 +228,12 @@ SDL_Texture* textureFromJpeg(SDL_Renderer* renderer, const void* data, std::size
                   SDL_UpdateTexture(t, nullptr, decoder.pixels.data(), pitch) == 0;
     }
     if (!decoded) {
+        logLine(std::string("cannot decode picture: ") + tjGetErrorStr2(decoder.handle));
         SDL_DestroyTexture(t);
-        return nullptr;
+        t = nullptr;
+        return JpegResult::Refused;
     }
-    return t;
+    return JpegResult::Decoded;
 }
 
 bool looksLikeJpeg(const void* data, std::size_t size) {
@@ -242,11 +262,17 @@ bool Picture::loadImage(Texture& texture, const void* data, std::size_t size) {
     if (!renderer || !data || size == 0)
         return false;
     if (looksLikeJpeg(data, size)) {
+        SDL_Texture* t = nullptr;
         int width = 0, height = 0;
-        if (SDL_Texture* t = textureFromJpeg(renderer, data, size, width, height)) {
-            useSmoothFiltering(renderer, t, width, height);
-            texture.replace(t, width, height);
-            return true;
+        switch (textureFromJpeg(renderer, data, size, t, width, height)) {
+            case JpegResult::Decoded:
+                useSmoothFiltering(renderer, t, width, height);
+                texture.replace(t, width, height);
+                return true;
+            case JpegResult::Refused:
+                return false;
+            case JpegResult::NotReadable:
+                break;
         }
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
