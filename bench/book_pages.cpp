@@ -6,7 +6,12 @@
 // - A table row (round by round): the page loader's picture of each page
 //   (read the file, decode the JPEG, make the texture) against libjpeg-turbo
 //   itself decoding the same 18 files from memory in this process into
-//   pixels a texture takes (goal: within 1.5 times).
+//   pixels a texture takes, with the library's default settings (goal:
+//   within 1.2 times).
+// - A table row against `tjbench page.jpg -benchtime 1` typed in a folder
+//   holding one of the pages: its per-page time, read from the frame rate it
+//   prints, against the page loader's for the same file, repeated for as
+//   long (goal: no slower).
 // - SdlImageDecode: the decoder the loader goes through, alone: how much of
 //   a page's picture is the decode and how much the texture.
 // - PageLoad: the whole page as the reader asks for it, picture and narration
@@ -19,12 +24,16 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +53,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/Fonts.h"
 #include "scenes/Scenes.h"
+#include "support/BenchSupport.h"
 #include "support/Harness.h"
 
 namespace {
@@ -105,6 +115,40 @@ double pagePictures() {
     for (int page = 0; page < kPages; ++page)
         benchmark::DoNotOptimize(pomtik::BookProvider::GetPageImage(kBundle, page));
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Minor page faults of this process so far.
+long minorFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The loader's picture of one page, again and again for `seconds`: seconds
+// per page.
+double onePagePictures(int page, double seconds) {
+    int made = 0;
+    const auto start = Clock::now();
+    double spent = 0;
+    while (spent < seconds) {
+        benchmark::DoNotOptimize(pomtik::BookProvider::GetPageImage(kBundle, page));
+        ++made;
+        spent = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    return spent / made;
+}
+
+// tjbench's seconds per page, from the frame rate it prints for the decode.
+double tjbenchPerPage(const std::string& command, const std::string& folder) {
+    const std::string output = bench::shellOutput(command, folder);
+    const std::size_t at = output.find("Decompress");
+    const std::size_t rate = output.find("Frame rate:", at == std::string::npos ? 0 : at);
+    if (at == std::string::npos || rate == std::string::npos)
+        throw std::runtime_error("no frame rate from " + command);
+    const double fps = std::atof(output.c_str() + rate + std::strlen("Frame rate:"));
+    if (fps <= 0)
+        throw std::runtime_error("no frame rate from " + command);
+    return 1.0 / fps;
 }
 
 // libjpeg-turbo decoding the same files from memory into pixels a texture
@@ -232,18 +276,55 @@ int main(int argc, char** argv) {
     bench::Comparison c;
     c.row.work = "decode and texture an 800x600 book page (18 pages a round)";
     c.row.ours = "BookProvider::GetPageImage";
-    c.row.peer = "libjpeg-turbo decoding the same files from memory to BGRA (in process)";
+    c.row.peer =
+        "libjpeg-turbo decoding the same files from memory to BGRA, default settings (in process)";
     c.row.quantity = "our s / peer s";
-    c.row.goal = bench::Goal::atMost(1.5);
+    c.row.goal = bench::Goal::atMost(1.2);
     c.rounds = 15;
     if (!prepare()) {
         bench::reportUnmeasured(c.row, "no book or no headless renderer");
     } else {
         const std::vector<std::string> files = pictureFiles();
+        // What a page costs in fresh memory, from runs of their own before
+        // the rounds (so no round is timed with the counting).
+        pagePictures();
+        const long before = minorFaults();
+        for (int i = 0; i < 3; ++i)
+            pagePictures();
+        char faults[96];
+        std::snprintf(faults, sizeof faults, "our side's minor page faults a page %.1f",
+                      double(minorFaults() - before) / (3 * kPages));
+        c.row.note = faults;
         c.ours = [] { return pagePictures(); };
         c.peer = [&files] { return turboDecodes(files); };
         c.ratio = [](double ours, double peer) { return ours / peer; };
         bench::compare(c);
+    }
+
+    // One page file in a folder of its own, for tjbench as it is typed there.
+    const char* tjbench = "tjbench page.jpg -benchtime 1";
+    bench::Comparison t;
+    t.row.work = "decode and texture one 800x600 book page, per page";
+    t.row.ours = "BookProvider::GetPageImage, repeated for 1 s";
+    t.row.peer = tjbench;
+    t.row.quantity = "our ms / peer ms a page";
+    t.row.goal = bench::Goal::atMost(1.0);
+    t.rounds = 7;
+    if (!prepare()) {
+        bench::reportUnmeasured(t.row, "no book or no headless renderer");
+    } else {
+        constexpr int kPage = 3;
+        const fs::path folder =
+            fs::temp_directory_path() / ("pomtik-bench-tjbench-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        fs::copy_file(pomtik::BookProvider::PagePath(kBundle, kPage, ".jpg"), folder / "page.jpg",
+                      fs::copy_options::overwrite_existing);
+        t.ours = [] { return 1000 * onePagePictures(kPage, 1.0); };
+        t.peer = [&] { return 1000 * tjbenchPerPage(tjbench, folder.string()); };
+        t.ratio = [](double ours, double peer) { return ours / peer; };
+        t.unit = "ms a page";
+        bench::compare(t);
+        fs::remove_all(folder);
     }
     benchmark::Shutdown();
     return 0;

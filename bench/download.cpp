@@ -1,6 +1,11 @@
 // Download time of HttpClient against `curl -o` into a new file, from the
 // same local server, and the memory a download adds while it runs.
 //
+// Both sides are whole processes timed from outside, from their start to
+// their exit: ours is this program run again as a driver (--download) that
+// fetches the file as the app drives its client, tells its memory growth
+// and exits, as curl does.
+//
 // A 512 MiB file of random bytes is made in a temporary folder and served by
 // Python's static file server on 127.0.0.1.
 #include <arpa/inet.h>
@@ -197,16 +202,37 @@ double download(const std::string& out, double& growthMiB, Driven driven) {
     growthMiB = static_cast<double>(statusField("VmHWM") - rssBefore) / 1024.0;
     if (!error.empty())
         throw std::runtime_error("download failed: " + error);
-    if (platform::fileSize(out).value_or(0) != kFileSize)
-        throw std::runtime_error("HttpClient wrote no complete file");
-    if (!sameBytes(out, setup().folder.string() + "/big.bin"))
-        throw std::runtime_error("HttpClient's file differs from the served one");
     return took;
+}
+
+constexpr const char* kDriveFlag = "--download";
+constexpr const char* kDrivenNames[] = {"bundle", "frames", "until-done"};
+
+// The driver: one download of `url` into `out`, driven as `how` names; prints
+// its peak memory growth in MiB.
+int drive(const char* how, const char* url, const char* out) {
+    for (int i = 0; i < 3; ++i) {
+        if (std::strcmp(how, kDrivenNames[i]) != 0)
+            continue;
+        setup().url = url;
+        try {
+            double growth = 0;
+            download(out, growth, static_cast<Driven>(i));
+            std::printf("%.3f\n", growth);
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "download: %s\n", e.what());
+            return 1;
+        }
+    }
+    return 2;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], kDriveFlag) == 0)
+        return drive(argv[2], argv[3], argv[4]);
     try {
         startServer();
     } catch (const std::exception& e) {
@@ -226,11 +252,12 @@ int main() {
         bench::Comparison c;
         c.row.work = "download 512 MiB over loopback into a new file";
         c.row.ours =
-            driven == Driven::AppBundle
-                ? "ResumableDownload, updated and polled once a 60 Hz frame as bundle downloads are"
-            : driven == Driven::Frames
-                ? "HttpClient::get, polled once a 60 Hz frame as the app does"
-                : "HttpClient::get, polled until done as tools do";
+            std::string(driven == Driven::AppBundle ? "ResumableDownload, updated and polled once "
+                                                      "a 60 Hz frame as bundle downloads are"
+                        : driven == Driven::Frames
+                            ? "HttpClient::get, polled once a 60 Hz frame as the app does"
+                            : "HttpClient::get, polled until done as tools do") +
+            ", in a driver process of its own, timed from outside";
         c.row.peer = command;
         c.row.quantity = "peer s / our s";
         c.row.goal = bench::Goal::atLeast(0.95);
@@ -238,9 +265,27 @@ int main() {
             bench::freshDestination({oursOut, peerOut});
             bench::readyPageCache(folder, 1u << 30);
         };
+        const std::string told = folder + "/driver.txt";
         c.ours = [&] {
-            double g = 0;
-            const double took = download(oursOut, g, driven);
+            const auto start = bench::Clock::now();
+            const int exit = bench::run({"/proc/self/exe", kDriveFlag,
+                                         kDrivenNames[static_cast<int>(driven)], s.url, oursOut},
+                                        told.c_str());
+            const double took = bench::secondsSince(start);
+            if (exit != 0)
+                throw std::runtime_error("the download driver exited with " + std::to_string(exit));
+            if (platform::fileSize(oursOut).value_or(0) != kFileSize)
+                throw std::runtime_error("HttpClient wrote no complete file");
+            if (!sameBytes(oursOut, source))
+                throw std::runtime_error("HttpClient's file differs from the served one");
+            double g = -1;
+            if (std::FILE* in = std::fopen(told.c_str(), "r")) {
+                if (std::fscanf(in, "%lf", &g) != 1)
+                    g = -1;
+                std::fclose(in);
+            }
+            if (g < 0)
+                throw std::runtime_error("the download driver told no memory growth");
             growth.push_back(g);
             return took;
         };

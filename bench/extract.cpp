@@ -2,6 +2,10 @@
 // file, for the two kinds of entry a bundle holds: stored (video, which
 // does not compress) and deflated.
 //
+// Both sides are whole processes timed from outside, from their start to
+// their exit: ours is this program run again as a driver (--extract) that
+// opens the archive, extracts the entry and exits, as unzip does.
+//
 // The stored entry is random bytes; the deflated one is base64 text of
 // random bytes, which deflate brings to about 76 %: real work for inflate.
 // Both archives are made in a temporary folder and read once before the
@@ -12,6 +16,7 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -29,6 +34,17 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t kEntrySize = 512ull << 20;
 constexpr const char* kEntryName = "ep07/ep07_video.m4v";
+
+constexpr const char* kDriveFlag = "--extract";
+
+// The driver: extracts one entry of an archive into a file and exits.
+int drive(const char* archive, const char* entry, const char* out) {
+    platform::ZipArchive zip;
+    if (zip.open(archive) && zip.extractEntry(entry, out))
+        return 0;
+    std::fprintf(stderr, "extract: %s\n", zip.error().c_str());
+    return 1;
+}
 
 void makeEntryData(const fs::path& path, bool text) {
     std::mt19937_64 random(7);
@@ -85,7 +101,7 @@ void compareOn(const fs::path& folder, const std::string& archiveName, const cha
 
     bench::Comparison c;
     c.row.work = std::string("extract a ") + kind + " 512 MiB entry into a new file";
-    c.row.ours = "ZipArchive::extractEntry";
+    c.row.ours = "ZipArchive::extractEntry in a driver process of its own, timed from outside";
     c.row.peer = command;
     c.row.quantity = "peer s / our s";
     c.row.goal = bench::Goal::atLeast(2);
@@ -95,11 +111,10 @@ void compareOn(const fs::path& folder, const std::string& archiveName, const cha
     };
     c.ours = [&] {
         const auto start = bench::Clock::now();
-        platform::ZipArchive zip;
-        const bool ok = zip.open(archive) && zip.extractEntry(kEntryName, oursOut);
+        const int exit = bench::run({"/proc/self/exe", kDriveFlag, archive, kEntryName, oursOut});
         const double took = bench::secondsSince(start);
-        if (!ok)
-            throw std::runtime_error(zip.error());
+        if (exit != 0)
+            throw std::runtime_error("the extraction driver exited with " + std::to_string(exit));
         checkOutput(oursOut, "ZipArchive");
         return took;
     };
@@ -118,7 +133,9 @@ void compareOn(const fs::path& folder, const std::string& archiveName, const cha
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], kDriveFlag) == 0)
+        return drive(argv[2], argv[3], argv[4]);
     char pattern[] = "/tmp/pomtik-bench-extract-XXXXXX";
     if (!::mkdtemp(pattern))
         return 1;

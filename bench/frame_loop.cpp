@@ -12,6 +12,11 @@
 //
 // Headless by default (SDL's software renderer on a surface); with --window
 // in a real window, run under a virtual display by `make bench`.
+//
+// How the cost grows, headless: the same frame with 500, 2,000 and 8,000
+// sprites (the interface alike), each step against the one before round by
+// round (goal: at most linear, four times the CPU for four times the
+// sprites).
 #include <SDL.h>
 
 #include <cmath>
@@ -49,6 +54,8 @@ using namespace platform;
 namespace {
 
 constexpr int kObjects = 2000;
+// The sprites of the scene being built: kObjects but while the work grows.
+int objects = kObjects;
 constexpr int kColumns = 20, kRows = 15;  // 300 interface elements
 constexpr double kFrame = 1.0 / 60;
 constexpr double kBudgetMs = 1000.0 / 60;
@@ -119,7 +126,7 @@ void buildScene() {
     Random::seed(7);
 
     Object::create("Main Camera")->addComponent<Camera>();
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < objects; ++i) {
         Object* o = Object::create("thing" + std::to_string(i));
         o->localPosition = {Random::Range(-8.0f, 8.0f), Random::Range(-5.0f, 5.0f)};
         auto* sprite = o->addComponent<SpriteRenderer>();
@@ -299,6 +306,44 @@ void bareFrame(SDL_Renderer* r, const std::vector<BareDraw>& frame) {
     endFrame();
 }
 
+// One round of our side with `sprites` sprites: CPU milliseconds a frame.
+double ourRound(int sprites) {
+    objects = sprites;
+    freshScene();
+    const double start = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (uint64_t i = 0; i < kFramesPerRound; ++i)
+        ourFrame(120 + i);
+    const double ms = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start) * 1000 / kFramesPerRound;
+    objects = kObjects;
+    return ms;
+}
+
+std::string thousands(int n) {
+    return n >= 1000 ? std::to_string(n / 1000) + "," + std::to_string(n % 1000 + 1000).substr(1)
+                     : std::to_string(n);
+}
+
+// Each step of the growing scene against the one before.
+void growth() {
+    const int steps[] = {500, 2000, 8000};
+    for (std::size_t step = 1; step < std::size(steps); ++step) {
+        const int smaller = steps[step - 1], larger = steps[step];
+        bench::Comparison c;
+        c.row.work = "frame loop as the sprites grow, headless: " + thousands(larger) +
+                     " sprites against " + thousands(smaller);
+        c.row.ours = "FrameLoop::frame + RenderPass::drawFrame, " + thousands(larger) +
+                     " sprites + 300 interface elements";
+        c.row.peer = "the same frame with " + thousands(smaller) + " sprites (in process)";
+        c.row.quantity = "larger CPU / smaller CPU";
+        c.row.goal = bench::Goal::atMost(double(larger) / smaller);
+        c.unit = "ms CPU a frame";
+        c.ours = [larger] { return ourRound(larger); };
+        c.peer = [smaller] { return ourRound(smaller); };
+        c.ratio = [](double large, double small) { return large / small; };
+        bench::compare(c);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -362,6 +407,8 @@ int main(int argc, char** argv) {
     engine.note = std::string("main thread, top of the frame to its draw list recorded");
     bench::report(engine);
     captured = {};
+    if (!window)
+        growth();
     FrameLoop::reset();
     Renderer::instance().close();
     return 0;

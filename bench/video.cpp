@@ -92,7 +92,10 @@ int main() {
     cpu.ours = "VideoSurface, planes handed to the renderer";
     cpu.peer = kPeer;
     cpu.quantity = "our CPU s / peer CPU s";
-    cpu.goal = bench::Goal::atMost(1.15).worstRoundWithin(1.3);
+    // Flat out is not how a player decodes (it keeps to the clip's rate):
+    // reported for information; bench_player's rows against real players
+    // judge playback.
+    cpu.goal = bench::Goal::none();
     bench::Row dropped;
     dropped.work = "720p30 playback on a bare video surface: pictures dropped, headless";
     dropped.ours = "VideoSurface";

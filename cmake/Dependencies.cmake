@@ -12,6 +12,8 @@ find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json REQUIRED CONFIG)
 find_package(box2d REQUIRED CONFIG)
 find_package(Threads REQUIRED)
+# JPEG pictures decode with libjpeg-turbo straight into the renderer's format.
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 # A family's reading: spoken text with word times to align it against,
 # spectra for the alignment, and the recording kept as Ogg Vorbis.

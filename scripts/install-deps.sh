@@ -25,6 +25,9 @@ PACKAGES=(
   # a busy machine for `make test-under-load`
   stress-ng
 )
+# JPEG pages decode with libjpeg-turbo's own API; its tjbench and a media
+# player (mpv) are the peers of the benchmarks (make bench).
+PACKAGES+=(libturbojpeg0-dev libjpeg-turbo-progs mpv)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

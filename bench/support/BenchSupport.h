@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,23 @@ inline int shell(const std::string& command, const std::string& folder) {
         posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     return started == 0 ? waitFor(pid) : -1;
+}
+
+// Runs `command` as shell() does and returns what it printed (standard output
+// and errors); empty when it could not start or failed.
+inline std::string shellOutput(const std::string& command, const std::string& folder) {
+    std::string quoted = "'";
+    for (char c : folder)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    std::FILE* pipe = ::popen(("cd " + quoted + " && " + command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return {};
+    std::string output;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    return ::pclose(pipe) == 0 ? output : std::string();
 }
 
 // Reads a file through once, so that it is in the page cache for both sides.

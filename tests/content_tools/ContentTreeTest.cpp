@@ -4,11 +4,13 @@
 // decoders can read.
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -286,6 +288,85 @@ TEST_F(ContentTreeTest, EveryBookArchiveHoldsItsPagesAndNarration) {
             }
         }
     }
+}
+
+// The pixels of a texture as the renderer draws it, one ARGB8888 value each.
+std::vector<Uint32> drawnPixels(SDL_Texture* texture, int w, int h) {
+    SDL_Renderer* r = Renderer::instance().sdl();
+    SDL_Texture* target =
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    std::vector<Uint32> pixels(std::size_t(w) * std::size_t(h));
+    if (!target || SDL_SetRenderTarget(r, target) != 0)
+        return {};
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_RenderCopy(r, texture, nullptr, nullptr);
+    const bool read =
+        SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_DestroyTexture(target);
+    return read ? pixels : std::vector<Uint32>{};
+}
+
+// Every page the books show: the picture that lands in the page's texture is
+// the one SDL_image's general decoder makes of the file, within 1 % of the
+// full range per colour on average (the page decoder's quick upsampling and
+// transform trade no more than that).
+TEST_F(ContentTreeTest, EveryBookPageTexturesThePictureOfItsFile) {
+    double worst = 0;
+    for (const auto& story : kStories) {
+        for (const char* language : kLanguages) {
+            const std::string bundle = std::string(story.prefix) + language;
+            ZipArchive archive;
+            ASSERT_TRUE(archive.open((kBooks / bundle / (bundle + ".zip")).string()));
+            pomtik::test::TempDir data;
+            ASSERT_TRUE(archive.extractAll(data.str()).ok);
+            for (int page = 0; page < story.pages; ++page) {
+                const fs::path file = data.path() / bundle /
+                                      (std::string(story.prefix) + "_" +
+                                       pageNumber(static_cast<std::size_t>(page)) + ".jpg");
+                SCOPED_TRACE(file.string());
+                std::ifstream in(file, std::ios::binary);
+                const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+                SDL_Surface* decoded =
+                    IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+                ASSERT_TRUE(decoded) << IMG_GetError();
+                SDL_Surface* expected =
+                    SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+                SDL_FreeSurface(decoded);
+                ASSERT_TRUE(expected);
+                const int w = expected->w, h = expected->h;
+
+                auto texture = Picture::createTexture(800, 600);
+                ASSERT_TRUE(Picture::loadImage(*texture, bytes));
+                ASSERT_EQ(texture->width(), w);
+                ASSERT_EQ(texture->height(), h);
+                const std::vector<Uint32> seen = drawnPixels(texture->sdl(), w, h);
+                ASSERT_EQ(seen.size(), std::size_t(w) * std::size_t(h));
+                double difference = 0;
+                int notOpaque = 0;
+                for (int y = 0; y < h; ++y) {
+                    const auto* row = reinterpret_cast<const Uint32*>(
+                        static_cast<const Uint8*>(expected->pixels) +
+                        std::size_t(y) * expected->pitch);
+                    for (int x = 0; x < w; ++x) {
+                        const Uint32 a = row[x], b = seen[std::size_t(y) * w + x];
+                        for (int shift : {0, 8, 16})
+                            difference +=
+                                std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff));
+                        notOpaque += (b >> 24) != 0xffu;
+                    }
+                }
+                SDL_FreeSurface(expected);
+                EXPECT_EQ(notOpaque, 0);
+                difference /= 3.0 * 255.0 * w * h;
+                EXPECT_LT(difference, 0.01);
+                worst = std::max(worst, difference);
+            }
+        }
+    }
+    RecordProperty("worst_mean_difference_percent", std::to_string(worst * 100));
 }
 
 TEST_F(ContentTreeTest, NarrationFollowsTheSubtitleTextsPageForPage) {

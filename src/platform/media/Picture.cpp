@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <turbojpeg.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/render/Renderer.h"
@@ -105,6 +109,138 @@ SDL_Texture* textureFromRgb(SDL_Renderer* renderer, SDL_Surface* surface) {
     return t;
 }
 
+// --- JPEG through libjpeg-turbo, in the renderer's own pixel format ---
+
+// Upsampling the colour planes by repeating their samples instead of
+// blending them is invisible on a page at this size, and the fast integer
+// transform adds little to that: the pages stay within 1 % of the general
+// decoder's picture on average (the content tests hold every demo page to
+// it), for a decode some 15 to 20 % quicker than the accurate one here.
+constexpr int kJpegFlags = TJFLAG_FASTUPSAMPLE | TJFLAG_FASTDCT;
+
+// The SDL formats whose bytes libjpeg-turbo can write directly, as SDL names
+// them by byte order (the same on either endianness).
+struct TurboFormat {
+    Uint32 sdl;
+    int turbo;
+};
+constexpr std::array<TurboFormat, 4> kTurboFormats{{{SDL_PIXELFORMAT_BGRA32, TJPF_BGRA},
+                                                    {SDL_PIXELFORMAT_RGBA32, TJPF_RGBA},
+                                                    {SDL_PIXELFORMAT_ARGB32, TJPF_ARGB},
+                                                    {SDL_PIXELFORMAT_ABGR32, TJPF_ABGR}}};
+
+// The first format the renderer lists (its own) that the decoder writes; a
+// texture in it is drawn, or uploaded, without SDL converting it.
+TurboFormat rendererFormat(const SDL_RendererInfo& info) {
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        for (const TurboFormat& f : kTurboFormats)
+            if (f.sdl == info.texture_formats[i])
+                return f;
+    return kTurboFormats[0];
+}
+
+struct TurboDecoder {
+    tjhandle handle = tjInitDecompress();
+    // Where pages are decoded for renderers whose textures live elsewhere
+    // (on a GPU): kept from one picture to the next, so a page does not
+    // fault in fresh memory of its own size each time.
+    std::vector<unsigned char> pixels;
+    ~TurboDecoder() {
+        if (handle)
+            tjDestroy(handle);
+    }
+};
+
+TurboDecoder& turboDecoder() {
+    thread_local TurboDecoder decoder;
+    return decoder;
+}
+
+// The largest side a picture's texture may have where the renderer names no
+// limit of its own (the software renderer): as large as GPUs take. A header
+// may claim up to 65535 square, which would have the decoder's output fault
+// in 16 GiB before a pixel is read.
+constexpr int kLargestSide = 16384;
+
+enum class JpegResult { Decoded, NotReadable, Refused };
+
+// Decodes a JPEG into a new texture `t` of its size. NotReadable when
+// libjpeg-turbo cannot read its header (the caller then tries SDL_image);
+// Refused, with the reason logged, when it claims a size no texture can
+// hold or its data cannot be decoded. A warning (a picture cut short, say)
+// still gives its picture, grey where data was missing, as libjpeg has
+// always done.
+JpegResult textureFromJpeg(SDL_Renderer* renderer, const void* data, std::size_t size,
+                           SDL_Texture*& t, int& w, int& h) {
+    TurboDecoder& decoder = turboDecoder();
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    int subsampling = 0, colourspace = 0;
+    if (!decoder.handle || size > std::size_t(0x7fffffff) ||
+        tjDecompressHeader3(decoder.handle, bytes, static_cast<unsigned long>(size), &w, &h,
+                            &subsampling, &colourspace) != 0 ||
+        w <= 0 || h <= 0)
+        return JpegResult::NotReadable;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0)
+        return JpegResult::NotReadable;
+    const int widest = info.max_texture_width > 0 ? info.max_texture_width : kLargestSide;
+    const int tallest = info.max_texture_height > 0 ? info.max_texture_height : kLargestSide;
+    if (w > widest || h > tallest) {
+        logLine("cannot decode picture: " + std::to_string(w) + "x" + std::to_string(h) +
+                " is larger than a texture");
+        return JpegResult::Refused;
+    }
+    const TurboFormat format = rendererFormat(info);
+    const auto decode = [&](unsigned char* into, int pitch) {
+        if (tjDecompress2(decoder.handle, bytes, static_cast<unsigned long>(size), into, w, pitch,
+                          h, format.turbo, kJpegFlags) == 0)
+            return true;
+        if (tjGetErrorCode(decoder.handle) == TJERR_WARNING) {
+            logLine(std::string("picture decoded with a warning: ") +
+                    tjGetErrorStr2(decoder.handle));
+            return true;
+        }
+        return false;
+    };
+    // The software renderer's texture is a surface in memory: the decoder
+    // writes the picture there, with nothing in between. Elsewhere a locked
+    // texture is a staging copy SDL keeps as long as the texture, so the
+    // page is decoded into the decoder's reused buffer and handed over once.
+    const bool inMemory = std::strcmp(info.name, "software") == 0;
+    t = SDL_CreateTexture(renderer, format.sdl,
+                          inMemory ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) {
+        logLine(std::string("cannot make texture: ") + SDL_GetError());
+        return JpegResult::Refused;
+    }
+    bool decoded = false;
+    if (inMemory) {
+        void* memory = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(t, nullptr, &memory, &pitch) == 0) {
+            decoded = decode(static_cast<unsigned char*>(memory), pitch);
+            SDL_UnlockTexture(t);
+        }
+    } else {
+        const int pitch = w * 4;
+        decoder.pixels.resize(std::size_t(pitch) * std::size_t(h));
+        decoded = decode(decoder.pixels.data(), pitch) &&
+                  SDL_UpdateTexture(t, nullptr, decoder.pixels.data(), pitch) == 0;
+    }
+    if (!decoded) {
+        logLine(std::string("cannot decode picture: ") + tjGetErrorStr2(decoder.handle));
+        SDL_DestroyTexture(t);
+        t = nullptr;
+        return JpegResult::Refused;
+    }
+    return JpegResult::Decoded;
+}
+
+bool looksLikeJpeg(const void* data, std::size_t size) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    return size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+}
+
 }  // namespace
 
 TexturePtr Picture::createTexture(int width, int height) {
@@ -126,6 +262,20 @@ bool Picture::loadImage(Texture& texture, const void* data, std::size_t size) {
     SDL_Renderer* renderer = Renderer::instance().sdl();
     if (!renderer || !data || size == 0)
         return false;
+    if (looksLikeJpeg(data, size)) {
+        SDL_Texture* t = nullptr;
+        int width = 0, height = 0;
+        switch (textureFromJpeg(renderer, data, size, t, width, height)) {
+            case JpegResult::Decoded:
+                useSmoothFiltering(renderer, t, width, height);
+                texture.replace(t, width, height);
+                return true;
+            case JpegResult::Refused:
+                return false;
+            case JpegResult::NotReadable:
+                break;
+        }
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_Surface* surface = IMG_Load_RW(rw, 1);
     if (!surface) {

@@ -62,11 +62,32 @@ TEST_F(PictureTest, ALoadedPictureGivesTheTextureItsOwnSize) {
     }
 }
 
+// A photograph whose header claims `width` x `height`, the rest of it as it was.
+std::string withClaimedSize(std::string jpeg, int width, int height) {
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+            jpeg[i + 5] = static_cast<char>(height >> 8);
+            jpeg[i + 6] = static_cast<char>(height & 0xff);
+            jpeg[i + 7] = static_cast<char>(width >> 8);
+            jpeg[i + 8] = static_cast<char>(width & 0xff);
+            return jpeg;
+        }
+    }
+    return {};
+}
+
 TEST_F(PictureTest, BytesThatAreNoPictureLeaveTheTextureAsItWas) {
     auto texture = Picture::createTexture(800, 600);
     SDL_Texture* before = texture->sdl();
     EXPECT_FALSE(Picture::loadImage(*texture, std::string("this is not a jpeg")));
     EXPECT_FALSE(Picture::loadImage(*texture, std::string()));
+    // Cut short before its pixels, and one claiming more than any texture holds.
+    const std::string page = readAll(mediaFixture("page.jpg"));
+    EXPECT_FALSE(Picture::loadImage(*texture, page.substr(0, 20)));
+    const std::string huge = withClaimedSize(page, 65000, 65000);
+    ASSERT_FALSE(huge.empty());
+    EXPECT_FALSE(Picture::loadImage(*texture, huge));
     EXPECT_EQ(texture->sdl(), before);
     EXPECT_EQ(texture->width(), 800);
     EXPECT_EQ(texture->height(), 600);
