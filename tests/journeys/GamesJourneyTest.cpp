@@ -11,55 +11,25 @@
 #include <string>
 
 #include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
 
 namespace pomtik::test {
 namespace {
 
-struct Point {
-    int x = 0, y = 0;
-};
-
-// The centre of every object named in `names`, from a dump.
+// The centre of every object named in `names` that is on show, from a dump.
 std::map<std::string, Point> centresIn(const std::string& dumpFile,
                                        const std::vector<std::string>& names) {
     std::map<std::string, Point> found;
-    std::ifstream in(dumpFile);
-    auto j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded())
-        return found;
-    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& objects) {
-        for (const auto& o : objects) {
-            const std::string name = o["name"];
-            if (std::find(names.begin(), names.end(), name) != names.end() && o["active"]) {
-                const auto& r = o["rect"];
-                found[name] = {static_cast<int>(r[0].get<double>() + r[2].get<double>() / 2),
-                               static_cast<int>(r[1].get<double>() + r[3].get<double>() / 2)};
-            }
-            walk(o["children"]);
-        }
-    };
-    walk(j["objects"]);
+    const nlohmann::json dump = readJson(dumpFile);
+    for (const std::string& name : names)
+        if (const auto centre = centreOf(dump, name); centre && shown(dump, name))
+            found[name] = *centre;
     return found;
 }
 
 // Whether the object at `path` (names from the top) is active in a dump.
 bool activeIn(const std::string& dumpFile, const std::vector<std::string>& path) {
-    std::ifstream in(dumpFile);
-    auto j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded())
-        return false;
-    const nlohmann::json* objects = &j["objects"];
-    const nlohmann::json* hit = nullptr;
-    for (const std::string& name : path) {
-        hit = nullptr;
-        for (const auto& o : *objects)
-            if (o["name"] == name)
-                hit = &o;
-        if (!hit)
-            return false;
-        objects = &(*hit)["children"];
-    }
-    return hit && (*hit)["active"].get<bool>();
+    return activeAt(readJson(dumpFile), path);
 }
 
 size_t count(const std::string& text, const std::string& what) {

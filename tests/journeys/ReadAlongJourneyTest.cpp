@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
 #include "platform/io/ZipArchive.h"
 
 namespace pomtik::test {

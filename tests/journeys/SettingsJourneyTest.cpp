@@ -10,40 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
 #include "platform/io/PreferenceStore.h"
 
 namespace pomtik::test {
 namespace {
 
 using nlohmann::json;
-
-json readJson(const std::string& path) {
-    std::ifstream in(path);
-    return json::parse(in, nullptr, false);
-}
-
-// The first object of that name (or ending in that path), depth first.
-const json* findNamed(const json& objects, const std::string& name) {
-    for (const auto& o : objects) {
-        if (o.value("name", "") == name)
-            return &o;
-        if (const json* inner = findNamed(o["children"], name))
-            return inner;
-    }
-    return nullptr;
-}
-
-std::string textOf(const json& dump, const std::string& object, const std::string& child) {
-    const json* o = findNamed(dump["objects"], object);
-    if (o && !child.empty())
-        o = findNamed((*o)["children"], child);
-    return o ? o->value("text", "") : "";
-}
-
-bool shown(const json& dump, const std::string& object) {
-    const json* o = findNamed(dump["objects"], object);
-    return o && o->value("active", false);
-}
 
 // The object's smaller side on screen, in pixels.
 double sideOf(const json& dump, const std::string& object) {

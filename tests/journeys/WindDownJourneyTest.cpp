@@ -13,24 +13,13 @@
 #include <vector>
 
 #include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
 #include "platform/io/PreferenceStore.h"
 
 namespace pomtik::test {
 namespace {
 
 using nlohmann::json;
-
-std::string textOf(const json& dump, const std::string& object, const std::string& child) {
-    const json* o = findNamed(dump["objects"], object);
-    if (o && !child.empty())
-        o = findNamed((*o)["children"], child);
-    return o ? o->value("text", "") : "";
-}
-
-bool shown(const json& dump, const std::string& object) {
-    const json* o = findNamed(dump["objects"], object);
-    return o && o->value("active", false);
-}
 
 double timeOf(const json& dump) {
     return dump.value("time", -1.0);
