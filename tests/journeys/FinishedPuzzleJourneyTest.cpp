@@ -15,20 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-// A piece dragged onto a point: pressed and dragged twice and let go once
-// more on the spot, since the pieces follow the finger one physics step
-// behind and a frame can pass without a step.
-std::vector<std::string> dropPiece(const std::string& piece, Point to) {
-    const std::string x = std::to_string(to.x), y = std::to_string(to.y);
-    std::vector<std::string> commands;
-    for (int twice = 0; twice < 2; ++twice)
-        commands.insert(commands.end(),
-                        {"press " + piece, "frames 1", "drag " + piece + " to " + x + " " + y});
-    commands.insert(commands.end(),
-                    {"drag " + x + " " + y + " to " + x + " " + y + " 0.1", "wait 0.2"});
-    return commands;
-}
-
 class FinishedPuzzleJourney : public ClockJourney {};
 
 TEST_P(FinishedPuzzleJourney, ThePictureIsSeenBeforeTheVictoryAndAfterItUntilATap) {

@@ -45,6 +45,23 @@ inline bool tapUntilScene(stress::AppSession& app, const std::string& name,
     return false;
 }
 
+// A puzzle piece dragged onto a point. A piece follows the finger one
+// physics step behind and lies where the last step before the release put
+// it, so a long quick drag ends a little short: a second, short drag from
+// where it lies brings it home. Each drag is pressed twice, and a tap on the
+// spot lets go once more, because the pieces' touch handling runs at the
+// fixed physics step and a frame can pass without one.
+inline std::vector<std::string> dropPiece(const std::string& piece, Point to) {
+    const std::string x = std::to_string(to.x), y = std::to_string(to.y);
+    std::vector<std::string> commands;
+    for (int twice = 0; twice < 2; ++twice)
+        commands.insert(commands.end(),
+                        {"press " + piece, "frames 1", "drag " + piece + " to " + x + " " + y});
+    commands.insert(commands.end(),
+                    {"drag " + x + " " + y + " to " + x + " " + y + " 0.1", "wait 0.2"});
+    return commands;
+}
+
 inline std::string clockName(const testing::TestParamInfo<stress::ClockMode>& info) {
     switch (info.param) {
         case stress::ClockMode::Simulated:
