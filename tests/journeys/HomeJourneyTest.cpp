@@ -50,11 +50,6 @@ class HomeJourney : public ClockJourney {
         ADD_FAILURE() << "the home camera never came to rest";
         return false;
     }
-    // How long a change may take: as long as on a child's device on the
-    // simulated clock, as long as a busy machine needs on the real one.
-    std::string within(double seconds) const {
-        return simulated() ? std::to_string(seconds) : "30";
-    }
 };
 
 TEST_P(HomeJourney, EachPlaceGlidesToItsSceneAndBackWhateverElseIsTapped) {

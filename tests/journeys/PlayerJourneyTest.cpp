@@ -59,12 +59,6 @@ class PlayerJourney : public ClockJourney {
                      "tap CollectionButton1", "until-shown Episode_en_ant_dance 30",
                      "tap Episode_en_ant_dance", "until-scene VideoPlayer 30"});
     }
-    // How long a change may take: on the simulated clock as long as it
-    // takes a child's player, on the real clock as long as a busy machine
-    // needs.
-    std::string within(double seconds) const {
-        return simulated() ? std::to_string(seconds) : "30";
-    }
     // Looks every tenth of a second until the episode's title is `title`.
     bool untilTitle(const std::string& title, double seconds) {
         const int looks = simulated() ? static_cast<int>(seconds * 10 + 0.5) : 300;

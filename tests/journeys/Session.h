@@ -94,6 +94,11 @@ inline std::vector<stress::ClockMode> everyClock() {
 class ClockJourney : public testing::TestWithParam<stress::ClockMode> {
   protected:
     bool simulated() const { return GetParam() == stress::ClockMode::Simulated; }
+    // How long a change may take: as long as it takes on a child's device on
+    // the simulated clock, as long as a busy machine needs on the real one.
+    std::string within(double seconds) const {
+        return simulated() ? std::to_string(seconds) : "30";
+    }
     // Starts the app in the data folder the test prepared.
     void start(std::vector<std::string> args = {"--size", "1280x800", "--system-language", "en_US",
                                                 "--seed", "5"}) {
@@ -171,6 +176,10 @@ class ClockJourney : public testing::TestWithParam<stress::ClockMode> {
     std::string textOf(const std::string& name) const { return shownText(seen(), name); }
     std::string textOf(const std::string& name, const std::string& part) const {
         return test::textOf(seen(), name, part);
+    }
+    // The same questions of a dump kept from an earlier step.
+    static bool shown(const nlohmann::json& dump, const std::string& name) {
+        return test::shown(dump, name);
     }
     void finish() {
         EXPECT_EQ(session_->finish(), stress::AppSession::Outcome::Ok) << session_->ending();

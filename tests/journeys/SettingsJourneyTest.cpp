@@ -11,6 +11,7 @@
 
 #include "journeys/AppRun.h"
 #include "journeys/SceneDump.h"
+#include "journeys/Session.h"
 #include "platform/io/PreferenceStore.h"
 
 namespace pomtik::test {
@@ -30,35 +31,48 @@ const char* const kOpen = "until-scene HomeScene 15\nwait 0.5\ntap SettingsButto
 const std::vector<std::string> kEnglish = {"--size", "1280x800", "--system-language",
                                            "en_US",  "--seed",   "5"};
 
-TEST(SettingsJourney, TheLanguageRelabelsDialogAndHomeAndMusicAndEffectsOutliveARestart) {
-    TempDir data;
-    const std::string dir = data.str() + "/";
-    std::string script = std::string(kOpen) + "dump " + dir + "en.json\n" +
-                         // The places behind the open dialog take no tap.
-                         "tap Videos\nwait 1.5\ndump " + dir + "locked.json\n" +
-                         "tap LanguageButton\nwait 0.5\nscreenshot " +
-                         artefactPath("settings_picker_en.png") + "\ndump " + dir + "picker.json\n";
+class SettingsJourney : public ClockJourney {
+  protected:
+    bool openSettings() {
+        return step({"until-scene HomeScene 60"}, 30) &&
+               tapUntilShown("SettingsButton", "SettingsCloseButton") &&
+               step({"until-shown Dialog 30", "wait 0.3"});
+    }
+};
+
+TEST_P(SettingsJourney, TheLanguageRelabelsDialogAndHomeAndMusicAndEffectsOutliveARestart) {
+    const std::string dir = dataDir() + "/";
+    start(kEnglish);
+    ASSERT_TRUE(openSettings());
+    const json en = seen();
+    // The places behind the open dialog take no tap.
+    ASSERT_TRUE(step({"tap Videos", "wait 1.5"}));
+    EXPECT_EQ(scene(), "HomeScene");
+    ASSERT_TRUE(step({"tap LanguageButton", "until-shown LanguagePicker " + within(0.5), "wait 0.2",
+                      "screenshot " + artefact("settings_picker_en.png")}));
+    const json picker = seen();
     const std::pair<const char*, const char*> choices[] = {
         {"LanguagePortuguese", "pt"}, {"LanguageSpanish", "es"}, {"LanguageEnglish", "en"}};
-    for (auto [button, code] : choices)
-        script += std::string("tap ") + button + "\nwait 0.5\ndump " + dir + code +
-                  "_chosen.json\nscreenshot " +
-                  artefactPath(std::string("settings_dialog_") + code + ".png") +
-                  "\ntap LanguageButton\nwait 0.5\n";
-    script +=
-        "key back\nwait 0.5\ndump " + dir + "picker_closed.json\n" +
-        "tap LanguageButton\nwait 0.5\ntap LanguageSpanish\nwait 0.5\n"
-        "tap MusicSwitch/Switch\ntap EffectsSwitch/Switch\nwait 0.3\nkey back\nwait 0.5\ndump " +
-        dir + "closed.json\nquit\n";
-    AppRun run = runApp(script, kEnglish, data.str());
-    ASSERT_EQ(run.status, 0) << run.output;
+    std::map<std::string, json> chosen;
+    for (auto [button, code] : choices) {
+        ASSERT_TRUE(step(
+            {std::string("tap ") + button, "until-hidden LanguagePicker " + within(0.5), "wait 0.2",
+             "screenshot " + artefact(std::string("settings_dialog_") + code + ".png")}));
+        chosen[code] = seen();
+        ASSERT_TRUE(step({"tap LanguageButton", "until-shown LanguagePicker " + within(0.5)}));
+    }
+    ASSERT_TRUE(step({"key back", "until-hidden LanguagePicker " + within(0.5)}));
+    const json pickerClosed = seen();
+    ASSERT_TRUE(step({"tap LanguageButton", "until-shown LanguagePicker " + within(0.5),
+                      "tap LanguageSpanish", "until-hidden LanguagePicker " + within(0.5),
+                      "tap MusicSwitch/Switch", "tap EffectsSwitch/Switch", "wait 0.3", "key back",
+                      "until-hidden Dialog " + within(0.5)}));
+    const json closed = seen();
+    finish();
 
-    json en = readJson(dir + "en.json");
-    EXPECT_EQ(textOf(en, "Dialog", "Title"), "Settings");
-    EXPECT_EQ(textOf(en, "LanguageButton", "Label"), "English");
-    EXPECT_EQ(readJson(dir + "locked.json").value("scene", ""), "HomeScene");
-    json picker = readJson(dir + "picker.json");
-    EXPECT_TRUE(shown(picker, "LanguagePicker"));
+    EXPECT_EQ(test::textOf(en, "Dialog", "Title"), "Settings");
+    EXPECT_EQ(test::textOf(en, "LanguageButton", "Label"), "English");
+    EXPECT_TRUE(test::shown(picker, "LanguagePicker"));
     for (const char* control : {"LanguagePortuguese", "LanguageSpanish", "LanguageEnglish",
                                 "PickerCloseButton", "SettingsCloseButton"})
         EXPECT_GE(sideOf(picker, control), 64) << control;
@@ -78,18 +92,16 @@ TEST(SettingsJourney, TheLanguageRelabelsDialogAndHomeAndMusicAndEffectsOutliveA
                                  {"en", "Settings", "Background Music", "English"}};
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.code);
-        json d = readJson(dir + e.code + "_chosen.json");
-        EXPECT_EQ(textOf(d, "Dialog", "Title"), e.title);
-        EXPECT_EQ(textOf(d, "MusicSwitch", "Label").substr(0, std::string(e.music).size()),
+        const json& d = chosen[e.code];
+        EXPECT_EQ(test::textOf(d, "Dialog", "Title"), e.title);
+        EXPECT_EQ(test::textOf(d, "MusicSwitch", "Label").substr(0, std::string(e.music).size()),
                   e.music);
-        EXPECT_EQ(textOf(d, "LanguageButton", "Label"), e.language);
-        EXPECT_FALSE(shown(d, "LanguagePicker")) << "the choice closes the picker";
+        EXPECT_EQ(test::textOf(d, "LanguageButton", "Label"), e.language);
+        EXPECT_FALSE(test::shown(d, "LanguagePicker")) << "the choice closes the picker";
     }
-    json pickerClosed = readJson(dir + "picker_closed.json");
-    EXPECT_FALSE(shown(pickerClosed, "LanguagePicker"));
-    EXPECT_TRUE(shown(pickerClosed, "Dialog")) << "one back press closes the picker only";
-    json closed = readJson(dir + "closed.json");
-    EXPECT_FALSE(shown(closed, "Dialog"));
+    EXPECT_FALSE(test::shown(pickerClosed, "LanguagePicker"));
+    EXPECT_TRUE(test::shown(pickerClosed, "Dialog")) << "one back press closes the picker only";
+    EXPECT_FALSE(test::shown(closed, "Dialog"));
     EXPECT_EQ(closed.value("scene", ""), "HomeScene") << "the next closes the dialog, not the app";
 
     {
@@ -101,17 +113,19 @@ TEST(SettingsJourney, TheLanguageRelabelsDialogAndHomeAndMusicAndEffectsOutliveA
 
     // A restart on an English device keeps Spanish and both switches off;
     // turning them on again is kept too.
-    AppRun again =
-        runApp(std::string(kOpen) + "dump " + dir + "restart.json\nscreenshot " +
-                   artefactPath("settings_dialog_es_restart.png") +
-                   "\ntap MusicSwitch/Switch\ntap EffectsSwitch/Switch\nwait 0.3\nquit\n",
-               kEnglish, data.str());
-    ASSERT_EQ(again.status, 0) << again.output;
-    EXPECT_EQ(textOf(readJson(dir + "restart.json"), "Dialog", "Title"), "Opciones");
+    session_.reset();
+    start(kEnglish);
+    ASSERT_TRUE(openSettings());
+    EXPECT_EQ(textOf("Dialog", "Title"), "Opciones");
+    ASSERT_TRUE(step({"screenshot " + artefact("settings_dialog_es_restart.png"),
+                      "tap MusicSwitch/Switch", "tap EffectsSwitch/Switch", "wait 0.3"}));
+    finish();
     platform::PreferenceStore prefs(dir + "preferences.sqlite");
     EXPECT_EQ(prefs.getInt("bg_music", -1), 1);
     EXPECT_EQ(prefs.getInt("sound_effects", -1), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, SettingsJourney, testing::ValuesIn(headlessClocks()), clockName);
 
 // The digits a gate asks for, read from its words in a dump.
 std::vector<int> gateDigits(const json& dump, const std::map<std::string, int>& words) {
@@ -174,6 +188,47 @@ TEST(SettingsJourney, AnOutsidePageAsksTheGateAndOpensOnlyOnTheRightDigits) {
     EXPECT_FALSE(shown(afterRight, "ParentalGate"));
     EXPECT_TRUE(shown(afterRight, "Dialog"));
 }
+
+// The same gate on the real clock, where no two runs draw alike: the digits
+// are read from what the gate shows in the run that answers it.
+class SettingsGateOnTheRealClock : public ClockJourney {
+  protected:
+    std::vector<int> digitsShown() const { return gateDigits(seen(), kEnglishWords); }
+};
+
+TEST_P(SettingsGateOnTheRealClock, AnOutsidePageAsksTheGateAndOpensOnlyOnTheRightDigits) {
+    start(kEnglish);
+    ASSERT_TRUE(step({"until-scene HomeScene 60"}, 30));
+    ASSERT_TRUE(tapUntilShown("SettingsButton", "SettingsCloseButton"));
+    ASSERT_TRUE(step({"until-shown RateButton 30", "tap RateButton", "until-shown ParentalGate 30",
+                      "wait 0.3", "screenshot " + artefact("settings_gate_en.png")}));
+    EXPECT_EQ(textOf("ParentalGate", "Title"), "To proceed, tap the following numbers");
+    for (int digit = 1; digit <= 9; ++digit)
+        EXPECT_GE(sideOf(seen(), "Digit" + std::to_string(digit)), 64);
+    std::vector<int> d = digitsShown();
+    ASSERT_EQ(std::count(d.begin(), d.end(), 0), 0) << "the words name digits";
+    ASSERT_TRUE(step({"tap Digit" + std::to_string(d[0]),
+                      "tap Digit" + std::to_string(d[1] % 9 + 1), "until-hidden ParentalGate 30"}));
+    EXPECT_TRUE(shown("Dialog")) << "the dialog stays";
+    EXPECT_EQ(output().find("OpenURL recorded"), std::string::npos) << output();
+
+    ASSERT_TRUE(step({"tap RateButton", "until-shown ParentalGate 30", "wait 0.3"}));
+    d = digitsShown();
+    ASSERT_EQ(std::count(d.begin(), d.end(), 0), 0);
+    std::vector<std::string> taps;
+    for (int digit : d)
+        taps.push_back("tap Digit" + std::to_string(digit));
+    taps.push_back("until-hidden ParentalGate 30");
+    ASSERT_TRUE(step(taps));
+    EXPECT_TRUE(shown("Dialog"));
+    finish();
+    EXPECT_NE(output().find("OpenURL recorded: " + std::string(POMTIK_LISTING_URL)),
+              std::string::npos)
+        << output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, SettingsGateOnTheRealClock,
+                         testing::Values(stress::ClockMode::Real), clockName);
 
 TEST(SettingsJourney, DeletingADownloadedEpisodeShowsItsTileAsNotOnTheDevice) {
     TempDir data;
