@@ -227,6 +227,62 @@ TEST_P(SettingsGateOnTheRealClock, AnOutsidePageAsksTheGateAndOpensOnlyOnTheRigh
         << output();
 }
 
+TEST_P(SettingsGateOnTheRealClock, DeletingADownloadedEpisodeShowsItsTileAsNotOnTheDevice) {
+    const std::string dir = dataDir() + "/";
+    std::filesystem::create_directories(dir + "historia_1");
+    for (const char* bundle : {"pt_sleepy_snail", "pt_giant_leaf"})
+        std::ofstream(dir + bundle + "_video.m4v") << std::string(300000, 'v');
+    std::ofstream(dir + "historia_1/pagina_1.jpg") << std::string(120000, 'p');
+    const std::map<std::string, int> words = {{"um", 1},     {"dois", 2},  {"três", 3},
+                                              {"quatro", 4}, {"cinco", 5}, {"seis", 6},
+                                              {"sete", 7},   {"oito", 8},  {"nove", 9}};
+    const auto iconShown = [](const json& d) {
+        const json* tile = findNamed(d["objects"], "Episode_pt_sleepy_snail");
+        const json* icon = tile ? findNamed((*tile)["children"], "DownloadIcon") : nullptr;
+        return icon && icon->value("active", false);
+    };
+    // Portuguese, so the shelf and the gate read in the second language.
+    start({"--size", "1280x800", "--system-language", "pt_BR", "--seed", "9"});
+    ASSERT_TRUE(step({"until-scene HomeScene 60", "until-shown EventDialog/Panel/Card 30",
+                      "key back", "until-hidden EventDialog/Panel 30"},
+                     30));
+    ASSERT_TRUE(tapUntilScene("Videos", "VideosScene"));
+    ASSERT_TRUE(
+        step({"until-hidden LoadingOverlay/Panel 30", "until-shown Episode_pt_sleepy_snail 30"}));
+    EXPECT_FALSE(iconShown(seen())) << "on the device at first";
+    ASSERT_TRUE(step({"key back", "until-scene HomeScene 30"}));
+    ASSERT_TRUE(tapUntilShown("SettingsButton", "SettingsCloseButton"));
+    ASSERT_TRUE(step({"until-shown DeleteContentButton 30", "tap DeleteContentButton",
+                      "until-shown ParentalGate 30", "wait 0.3"}));
+    const std::vector<int> digits = gateDigits(seen(), words);
+    ASSERT_EQ(std::count(digits.begin(), digits.end(), 0), 0);
+    std::vector<std::string> taps;
+    for (int digit : digits)
+        taps.push_back("tap Digit" + std::to_string(digit));
+    taps.insert(taps.end(), {"until-hidden ParentalGate 30", "until-shown LocalContentShelf 30",
+                             "wait 0.3", "screenshot " + artefact("settings_shelf_pt.png")});
+    ASSERT_TRUE(step(taps));
+    const json shelf = seen();
+    EXPECT_TRUE(shown(shelf, "LocalContentShelf"));
+    EXPECT_EQ(test::textOf(shelf, "Item3", "Title"), "historia_1");
+    EXPECT_TRUE(shown(shelf, "Item3"));
+    EXPECT_FALSE(shown(shelf, "Item4"));
+    EXPECT_EQ(test::textOf(shelf, "Item2", "Size"), "293 KB");
+    EXPECT_GE(sideOf(shelf, "DeleteButton"), 64);
+    ASSERT_TRUE(step({"tap Item2/DeleteButton", "until-hidden Item3 30"}));
+    EXPECT_FALSE(shown("Item3")) << "two rows are left";
+    EXPECT_FALSE(std::filesystem::exists(dir + "pt_sleepy_snail_video.m4v"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "pt_giant_leaf_video.m4v"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "historia_1"));
+    ASSERT_TRUE(step({"tap ShelfCloseButton", "until-hidden LocalContentShelf 30",
+                      "tap SettingsCloseButton", "until-hidden SettingsCloseButton 30"}));
+    ASSERT_TRUE(tapUntilScene("Videos", "VideosScene"));
+    ASSERT_TRUE(
+        step({"until-hidden LoadingOverlay/Panel 30", "until-shown Episode_pt_sleepy_snail 30"}));
+    EXPECT_TRUE(iconShown(seen())) << "to be downloaded again";
+    finish();
+}
+
 INSTANTIATE_TEST_SUITE_P(Clocks, SettingsGateOnTheRealClock,
                          testing::Values(stress::ClockMode::Real), clockName);
 
