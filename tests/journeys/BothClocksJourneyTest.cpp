@@ -35,30 +35,6 @@ using nlohmann::json;
 using stress::AppSession;
 using stress::ClockMode;
 
-// An episode's video and a book's folder, as a finished download leaves them.
-void putEpisode(const std::string& dataDir, const std::string& bundle) {
-    platform::ZipArchive zip;
-    ASSERT_TRUE(zip.open(std::string(POMTIK_BINARY_DIR) + "/content/videos/android/" + bundle +
-                         "/" + bundle + ".zip"))
-        << zip.error();
-    std::filesystem::create_directories(dataDir);
-    ASSERT_TRUE(zip.extractEntry(bundle + "/" + bundle + "_video.m4v",
-                                 dataDir + "/" + bundle + "_video.m4v"));
-}
-
-void putBook(const std::string& dataDir, const std::string& bundle) {
-    platform::ZipArchive zip;
-    ASSERT_TRUE(zip.open(std::string(POMTIK_BINARY_DIR) + "/content/pomtik/v4/historias/" + bundle +
-                         "/" + bundle + ".zip"))
-        << zip.error();
-    std::filesystem::create_directories(dataDir + "/" + bundle);
-    for (const auto& entry : zip.entries()) {
-        if (entry.isFolder)
-            continue;
-        ASSERT_TRUE(zip.extractEntry(entry.name, dataDir + "/" + entry.name)) << entry.name;
-    }
-}
-
 class BothClocks : public ClockJourney {};
 
 const std::vector<std::string> kToHome = {"until-scene HomeScene 60"};

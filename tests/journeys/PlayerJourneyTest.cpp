@@ -13,7 +13,6 @@
 #include "journeys/AppRun.h"
 #include "journeys/SceneDump.h"
 #include "journeys/Session.h"
-#include "platform/io/ZipArchive.h"
 
 namespace pomtik::test {
 namespace {
@@ -34,17 +33,6 @@ struct Seen {
 Seen look(const json& dump) {
     return {dump.value("scene", ""), textOf(dump, "EpisodeTitle"), shown(dump, "Controls"),
             shown(dump, "LockIcon")};
-}
-
-// What a finished download leaves in the data folder: the episode's video.
-void downloaded(const std::string& dataDir, const std::string& bundle) {
-    platform::ZipArchive zip;
-    std::string archive = std::string(POMTIK_BINARY_DIR) + "/content/videos/android/" + bundle +
-                          "/" + bundle + ".zip";
-    ASSERT_TRUE(zip.open(archive)) << zip.error();
-    std::filesystem::create_directories(dataDir);
-    ASSERT_TRUE(zip.extractEntry(bundle + "/" + bundle + "_video.m4v",
-                                 dataDir + "/" + bundle + "_video.m4v"));
 }
 
 class PlayerJourney : public ClockJourney {
@@ -68,7 +56,7 @@ class PlayerJourney : public ClockJourney {
 };
 
 TEST_P(PlayerJourney, EpisodesFollowOneAnotherAndTheOverlayComesAndGoes) {
-    downloaded(dataDir(), "en_clap_along");
+    putEpisode(dataDir(), "en_clap_along");
     start({"--size", "1280x800", "--system-language", "en_US"});
     ASSERT_TRUE(openPlayer());
     // The playlist on the device: two packaged episodes with a downloaded one between.

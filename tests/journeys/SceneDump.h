@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -78,6 +79,24 @@ inline std::string textOf(const nlohmann::json& dump, const std::string& name,
 // The text the child sees on the object called `name`: "" while it is hidden.
 inline std::string shownText(const nlohmann::json& dump, const std::string& name) {
     return shown(dump, name) ? textOf(dump, name) : "";
+}
+
+// The digits a parents' gate asks for, read from its three words; 0 for a
+// word that names none.
+inline const std::map<std::string, int>& englishDigitWords() {
+    static const std::map<std::string, int> words = {{"one", 1},   {"two", 2},   {"three", 3},
+                                                     {"four", 4},  {"five", 5},  {"six", 6},
+                                                     {"seven", 7}, {"eight", 8}, {"nine", 9}};
+    return words;
+}
+inline std::vector<int> gateDigits(const nlohmann::json& dump,
+                                   const std::map<std::string, int>& words = englishDigitWords()) {
+    std::vector<int> digits;
+    for (int i = 1; i <= 3; ++i) {
+        auto it = words.find(textOf(dump, "Word" + std::to_string(i), "Text"));
+        digits.push_back(it == words.end() ? 0 : it->second);
+    }
+    return digits;
 }
 
 struct Point {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "journeys/AppRun.h"
 #include "journeys/SceneDump.h"
+#include "platform/io/ZipArchive.h"
 #include "stress/AppSession.h"
 #include "support/TempDir.h"
 
@@ -60,6 +62,31 @@ inline std::vector<std::string> dropPiece(const std::string& piece, Point to) {
     commands.insert(commands.end(),
                     {"drag " + x + " " + y + " to " + x + " " + y + " 0.1", "wait 0.2"});
     return commands;
+}
+
+// An episode's video and a whole book's folder, as a finished download
+// leaves them.
+inline void putEpisode(const std::string& dataDir, const std::string& bundle) {
+    platform::ZipArchive zip;
+    ASSERT_TRUE(zip.open(std::string(POMTIK_BINARY_DIR) + "/content/videos/android/" + bundle +
+                         "/" + bundle + ".zip"))
+        << zip.error();
+    std::filesystem::create_directories(dataDir);
+    ASSERT_TRUE(zip.extractEntry(bundle + "/" + bundle + "_video.m4v",
+                                 dataDir + "/" + bundle + "_video.m4v"));
+}
+
+inline void putBook(const std::string& dataDir, const std::string& bundle) {
+    platform::ZipArchive zip;
+    ASSERT_TRUE(zip.open(std::string(POMTIK_BINARY_DIR) + "/content/pomtik/v4/historias/" + bundle +
+                         "/" + bundle + ".zip"))
+        << zip.error();
+    std::filesystem::create_directories(dataDir + "/" + bundle);
+    for (const auto& entry : zip.entries()) {
+        if (entry.isFolder)
+            continue;
+        ASSERT_TRUE(zip.extractEntry(entry.name, dataDir + "/" + entry.name)) << entry.name;
+    }
 }
 
 inline std::string clockName(const testing::TestParamInfo<stress::ClockMode>& info) {

@@ -127,20 +127,6 @@ TEST_P(SettingsJourney, TheLanguageRelabelsDialogAndHomeAndMusicAndEffectsOutliv
 
 INSTANTIATE_TEST_SUITE_P(Clocks, SettingsJourney, testing::ValuesIn(headlessClocks()), clockName);
 
-// The digits a gate asks for, read from its words in a dump.
-std::vector<int> gateDigits(const json& dump, const std::map<std::string, int>& words) {
-    std::vector<int> digits;
-    for (int i = 1; i <= 3; ++i) {
-        auto it = words.find(textOf(dump, "Word" + std::to_string(i), "Text"));
-        digits.push_back(it == words.end() ? 0 : it->second);
-    }
-    return digits;
-}
-
-const std::map<std::string, int> kEnglishWords = {{"one", 1},   {"two", 2},   {"three", 3},
-                                                  {"four", 4},  {"five", 5},  {"six", 6},
-                                                  {"seven", 7}, {"eight", 8}, {"nine", 9}};
-
 // The same run up to the gate again (same seed, same steps), which draws the
 // same digits, then the taps.
 AppRun throughGate(const std::string& before, const std::string& dataDir,
@@ -149,7 +135,7 @@ AppRun throughGate(const std::string& before, const std::string& dataDir,
     const std::string look = dataDir + "/gate_words.json";
     AppRun first = runApp(before + "wait 0.3\ndump " + look + "\nquit\n", args, dataDir);
     EXPECT_EQ(first.status, 0) << first.output;
-    std::vector<int> digits = gateDigits(readJson(look), kEnglishWords);
+    std::vector<int> digits = gateDigits(readJson(look), englishDigitWords());
     EXPECT_EQ(std::count(digits.begin(), digits.end(), 0), 0) << "the words name digits";
     return runApp(before + "wait 0.3\n" + taps(digits), args, dataDir);
 }
@@ -193,7 +179,7 @@ TEST(SettingsJourney, AnOutsidePageAsksTheGateAndOpensOnlyOnTheRightDigits) {
 // are read from what the gate shows in the run that answers it.
 class SettingsGateOnTheRealClock : public ClockJourney {
   protected:
-    std::vector<int> digitsShown() const { return gateDigits(seen(), kEnglishWords); }
+    std::vector<int> digitsShown() const { return gateDigits(seen(), englishDigitWords()); }
 };
 
 TEST_P(SettingsGateOnTheRealClock, AnOutsidePageAsksTheGateAndOpensOnlyOnTheRightDigits) {

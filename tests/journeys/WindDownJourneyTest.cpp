@@ -26,20 +26,6 @@ double timeOf(const json& dump) {
     return dump.value("time", -1.0);
 }
 
-const std::map<std::string, int> kEnglishWords = {{"one", 1},   {"two", 2},   {"three", 3},
-                                                  {"four", 4},  {"five", 5},  {"six", 6},
-                                                  {"seven", 7}, {"eight", 8}, {"nine", 9}};
-
-// The gate's three digits as its words say them.
-std::vector<int> gateDigits(const json& dump) {
-    std::vector<int> digits;
-    for (int i = 1; i <= 3; ++i) {
-        auto it = kEnglishWords.find(textOf(dump, "Word" + std::to_string(i), "Text"));
-        digits.push_back(it == kEnglishWords.end() ? 0 : it->second);
-    }
-    return digits;
-}
-
 std::string tapsFor(const std::vector<int>& digits) {
     std::string taps;
     for (int digit : digits)
