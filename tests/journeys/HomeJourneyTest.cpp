@@ -191,7 +191,11 @@ TEST_P(HomeJourney, TheAnnouncementsActionOpensTheVideosAndOtherLanguagesNeverSe
               "tap WatchNowButton", "until-scene VideosScene_smartphone " + within(2)},
              30));
     finish();
-    for (const char* language : {"es_ES", "en_GB"}) {
+    // Each language is the simulated clock's to walk; the real one asks one.
+    const std::vector<const char*> languages = simulated()
+                                                   ? std::vector<const char*>{"es_ES", "en_GB"}
+                                                   : std::vector<const char*>{"es_ES"};
+    for (const char* language : languages) {
         SCOPED_TRACE(language);
         afresh();
         start({"--size", "1280x800", "--system-language", language});

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 
 #include "journeys/AppRun.h"
@@ -141,8 +142,10 @@ TEST_P(PlayerJourney, EachEpisodeKeepsItsShapeWithBarsWhereTheScreenIsLarger) {
         const char* screenshot;
         bool fourByThree;  // the downloaded 4:3 episode, after next
     };
-    for (const Case& c : {Case{"1280x720", "player_4x3_on_16x9.png", true},
-                          Case{"1024x768", "player_16x9_on_4x3.png", false}}) {
+    const Case cases[] = {Case{"1280x720", "player_4x3_on_16x9.png", true},
+                          Case{"1024x768", "player_16x9_on_4x3.png", false}};
+    // Both shapes on the simulated clock; the real one shows the bars once.
+    for (const Case& c : simulated() ? std::span(cases) : std::span(cases, 1)) {
         SCOPED_TRACE(c.size);
         afresh();
         std::filesystem::create_directories(dataDir());
