@@ -127,5 +127,44 @@ until-scene HomeScene 3
     EXPECT_NE(run.output.find("sound played: bee_music"), std::string::npos);
 }
 
+// The look of the bee that is out ("Bee1" or "Bee2"), or "" while all hide:
+// each hiding place holds one bee of each look.
+std::string beeOut(const json& objects) {
+    for (const auto& o : objects) {
+        const std::string name = o.value("name", "");
+        if ((name == "Bee1" || name == "Bee2") && o.value("active", false))
+            return name;
+        if (const std::string inner = beeOut(o["children"]); !inner.empty())
+            return inner;
+    }
+    return "";
+}
+
+// The same bees on the real clock, each caught when it is seen out.
+class BeeGameOnTheRealClock : public ClockJourney {};
+
+TEST_P(BeeGameOnTheRealClock, ThreeBeesCaughtWhereTheyComeOut) {
+    start({"--seed", "3"});
+    ASSERT_TRUE(step({"until-scene HomeScene 60"}, 30));
+    ASSERT_TRUE(tapUntilScene("BeeGame", "HideAndSeekGameScene"));
+    for (int caught = 1; caught <= 3; ++caught) {
+        SCOPED_TRACE("bee " + std::to_string(caught));
+        for (int tries = 0; tries < 10 && played("bee_laugh_") < caught; ++tries) {
+            ASSERT_TRUE(stepUntil(
+                {"wait 0.1"}, [](const json& d) { return !beeOut(d["objects"]).empty(); }, 300));
+            // Up out of its hiding place, then tapped.
+            ASSERT_TRUE(step({"wait 0.3", "tap " + beeOut(seen()["objects"]), "wait 0.3"}));
+        }
+        EXPECT_EQ(played("bee_laugh_"), caught);
+    }
+    ASSERT_TRUE(step({"wait 0.7", "tap BackButton", "until-scene HomeScene 30"}, 30));
+    finish();
+    EXPECT_GE(played("bee_up"), 3);
+    EXPECT_GE(played("bee_music"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, BeeGameOnTheRealClock, testing::Values(stress::ClockMode::Real),
+                         clockName);
+
 }  // namespace
 }  // namespace pomtik::test
