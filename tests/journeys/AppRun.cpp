@@ -114,19 +114,4 @@ std::string artefactPath(const std::string& name) {
     return (folder / name).string();
 }
 
-nlohmann::json readJson(const std::string& path) {
-    std::ifstream in(path);
-    return nlohmann::json::parse(in, nullptr, false);
-}
-
-const nlohmann::json* findNamed(const nlohmann::json& objects, const std::string& name) {
-    for (const auto& o : objects) {
-        if (o.value("name", "") == name)
-            return &o;
-        if (const nlohmann::json* inner = findNamed(o["children"], name))
-            return inner;
-    }
-    return nullptr;
-}
-
 }  // namespace pomtik::test

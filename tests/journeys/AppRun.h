@@ -1,5 +1,4 @@
 #pragma once
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -32,10 +31,5 @@ AppRun runAppInWindow(const std::string& script, const std::string& dataDir);
 // Where journeys keep their screenshots and dumps: in the build tree, so a
 // person can look at them after the run.
 std::string artefactPath(const std::string& name);
-
-// A `dump` file as JSON (discarded when it cannot be read), and the first
-// object named `name` anywhere in a dump's object list.
-nlohmann::json readJson(const std::string& path);
-const nlohmann::json* findNamed(const nlohmann::json& objects, const std::string& name);
 
 }  // namespace pomtik::test

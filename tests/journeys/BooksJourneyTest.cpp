@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
 #include "journeys/Session.h"
 #include "platform/io/ZipArchive.h"
 #include "stress/AppSession.h"
@@ -92,52 +93,19 @@ std::vector<std::string> subtitlesOf(const std::string& bundle) {
     return lines;
 }
 
-// The first object of that name in a dump, depth first.
-std::optional<json> find(const json& dump, const std::string& name) {
-    std::optional<json> found;
-    std::function<void(const json&)> walk = [&](const json& objects) {
-        for (const auto& o : objects) {
-            if (found)
-                return;
-            if (o["name"] == name) {
-                found = o;
-                return;
-            }
-            walk(o["children"]);
-        }
-    };
-    walk(dump["objects"]);
-    return found;
-}
-
-json load(const std::string& path) {
-    std::ifstream in(path);
-    return json::parse(in, nullptr, false);
-}
-
 // The page the reader shows: how far the strip has moved, in page widths.
 int pageShown(const json& dump) {
-    auto strip = find(dump, "Strip");
-    auto pager = find(dump, "Pager");
+    const json* strip = findNamed(dump["objects"], "Strip");
+    const json* pager = findNamed(dump["objects"], "Pager");
     if (!strip || !pager)
         return -1;
     const double width = (*pager)["rect"][2].get<double>();
     return static_cast<int>(std::lround(-(*strip)["rect"][0].get<double>() / width));
 }
 
-std::string textOf(const json& dump, const std::string& name) {
-    auto o = find(dump, name);
-    return o && (*o)["active"].get<bool>() ? (*o)["text"].get<std::string>() : "(hidden)";
-}
-
-bool shown(const json& dump, const std::string& name) {
-    auto o = find(dump, name);
-    return o && (*o)["active"].get<bool>();
-}
-
 // How far the tile's bar is filled, 0..1, or nothing while it is hidden.
 std::optional<double> barOf(const json& dump, const std::string& tile) {
-    auto t = find(dump, tile);
+    const json* t = findNamed(dump["objects"], tile);
     if (!t)
         return std::nullopt;
     for (const auto& part : (*t)["children"]) {
@@ -151,7 +119,7 @@ std::optional<double> barOf(const json& dump, const std::string& tile) {
 }
 
 bool iconOf(const json& dump, const std::string& tile) {
-    auto t = find(dump, tile);
+    const json* t = findNamed(dump["objects"], tile);
     if (!t)
         return false;
     for (const auto& part : (*t)["children"])
@@ -222,12 +190,12 @@ TEST_P(BooksJourney, DownloadReadToTheEndFlipBackAndComeBackAfterARestart) {
                      "cover.json"));
     EXPECT_EQ(app.finish(), stress::AppSession::Outcome::Ok) << app.ending();
 
-    const json library = load(dumps.file("library.json"));
+    const json library = readJson(dumps.file("library.json"));
     EXPECT_TRUE(iconOf(library, "Book4"));
     EXPECT_FALSE(barOf(library, "Book4"));
     std::vector<double> bar;
     for (const char* name : {"coming1.json", "coming2.json", "coming3.json"}) {
-        const json dump = load(dumps.file(name));
+        const json dump = readJson(dumps.file(name));
         EXPECT_FALSE(iconOf(dump, "Book4")) << name;
         const auto value = barOf(dump, "Book4");
         ASSERT_TRUE(value) << name << ": the bar shows while the book comes";
@@ -238,10 +206,10 @@ TEST_P(BooksJourney, DownloadReadToTheEndFlipBackAndComeBackAfterARestart) {
     }
     EXPECT_GT(bar.back(), 0.2) << "the bar rose";
     EXPECT_LT(bar.back(), 1.0);
-    const json downloaded = load(dumps.file("downloaded.json"));
+    const json downloaded = readJson(dumps.file("downloaded.json"));
     EXPECT_FALSE(iconOf(downloaded, "Book4"));
     EXPECT_FALSE(barOf(downloaded, "Book4"));
-    const json cover = load(dumps.file("cover.json"));
+    const json cover = readJson(dumps.file("cover.json"));
     EXPECT_EQ(pageShown(cover), 0);
     EXPECT_EQ(server.hits(remote), 1);
 
@@ -273,7 +241,7 @@ TEST_P(BooksJourney, DownloadReadToTheEndFlipBackAndComeBackAfterARestart) {
         firstSeen[page] = now["time"].get<double>();
         // The subtitle of a page is read once the strip has settled on it.
         ASSERT_TRUE(look({"wait 0.6"}));
-        textSeen[page] = textOf(reader.lastDump(), "Subtitle");
+        textSeen[page] = shownText(reader.lastDump(), "Subtitle");
         if (page == kPages / 2 && !screenshot) {
             ASSERT_TRUE(look({"screenshot " + shot("page")}));
             screenshot = true;
@@ -300,7 +268,7 @@ TEST_P(BooksJourney, DownloadReadToTheEndFlipBackAndComeBackAfterARestart) {
         ASSERT_TRUE(look({"wait 0.1"}));
     ASSERT_TRUE(look({"wait 0.6"}));
     EXPECT_EQ(pageShown(reader.lastDump()), kPages - 2);
-    EXPECT_EQ(textOf(reader.lastDump(), "Subtitle"), subtitles[kPages - 2]);
+    EXPECT_EQ(shownText(reader.lastDump(), "Subtitle"), subtitles[kPages - 2]);
     ASSERT_TRUE(look({"tap HomeButton", "until-scene LibraryScene 30",
                       "until-hidden LoadingOverlay/Panel 30", "wait 1"}));
     EXPECT_FALSE(iconOf(reader.lastDump(), "Book4"));

@@ -35,116 +35,7 @@ using nlohmann::json;
 using stress::AppSession;
 using stress::ClockMode;
 
-std::string clockName(const testing::TestParamInfo<ClockMode>& info) {
-    switch (info.param) {
-        case ClockMode::Simulated:
-            return "SimulatedClock";
-        case ClockMode::Real:
-            return "RealClock";
-        case ClockMode::Window:
-            return "Window";
-    }
-    return "Unknown";
-}
-
-bool haveDisplay() {
-    return std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0';
-}
-
-// An episode's video and a book's folder, as a finished download leaves them.
-void putEpisode(const std::string& dataDir, const std::string& bundle) {
-    platform::ZipArchive zip;
-    ASSERT_TRUE(zip.open(std::string(POMTIK_BINARY_DIR) + "/content/videos/android/" + bundle +
-                         "/" + bundle + ".zip"))
-        << zip.error();
-    std::filesystem::create_directories(dataDir);
-    ASSERT_TRUE(zip.extractEntry(bundle + "/" + bundle + "_video.m4v",
-                                 dataDir + "/" + bundle + "_video.m4v"));
-}
-
-void putBook(const std::string& dataDir, const std::string& bundle) {
-    platform::ZipArchive zip;
-    ASSERT_TRUE(zip.open(std::string(POMTIK_BINARY_DIR) + "/content/pomtik/v4/historias/" + bundle +
-                         "/" + bundle + ".zip"))
-        << zip.error();
-    std::filesystem::create_directories(dataDir + "/" + bundle);
-    for (const auto& entry : zip.entries()) {
-        if (entry.isFolder)
-            continue;
-        ASSERT_TRUE(zip.extractEntry(entry.name, dataDir + "/" + entry.name)) << entry.name;
-    }
-}
-
-class BothClocks : public testing::TestWithParam<ClockMode> {
-  protected:
-    // Starts the app in a data folder prepared by the test.
-    void start(std::vector<std::string> args = {"--size", "1280x800", "--system-language", "en_US",
-                                                "--seed", "5"}) {
-        args.push_back("--log-sounds");
-        session_.emplace(std::string(POMTIK_BINARY_DIR) + "/pomtik", args, work_->str(),
-                         GetParam());
-        ASSERT_TRUE(session_->start());
-    }
-    std::string dataDir() const { return work_->str() + "/data"; }
-    // A fresh run: a new folder, and the last run's program gone.
-    void afresh() {
-        session_.reset();
-        work_ = std::make_unique<TempDir>();
-    }
-
-    // Runs the commands and a dump; false (and a failure) when the app did
-    // not get through them.
-    bool step(const std::vector<std::string>& commands, double seconds = 5) {
-        AppSession::Outcome outcome = session_->step(commands, seconds);
-        EXPECT_EQ(outcome, AppSession::Outcome::Ok) << session_->ending() << "\n"
-                                                    << session_->outputTail(40);
-        return outcome == AppSession::Outcome::Ok;
-    }
-    // Home takes no tap until its opening zoom has ended, and nothing on
-    // screen says when that is: the tap is given again until it shows.
-    bool tapUntilShown(const std::string& name, const std::string& opens) {
-        for (int tries = 0; tries < 20; ++tries) {
-            if (!step({"until-shown " + name + " 30", "tap " + name, "wait 0.5"}, 1))
-                return false;
-            if (shown(opens))
-                return true;
-        }
-        ADD_FAILURE() << name << " never opened " << opens;
-        return false;
-    }
-    bool tapUntilScene(const std::string& name, const std::string& scene) {
-        return test::tapUntilScene(*session_, name, scene);
-    }
-    const json& seen() const { return session_->lastDump(); }
-    std::string scene() const { return session_->scene(); }
-    bool shown(const std::string& name) const {
-        const json* o = findNamed(seen()["objects"], name);
-        return o && o->value("active", false);
-    }
-    std::string textOf(const std::string& name) const {
-        const json* o = findNamed(seen()["objects"], name);
-        return o && o->value("active", false) ? o->value("text", "") : "";
-    }
-    // The text of `part` inside the object `name`.
-    std::string textOf(const std::string& name, const std::string& part) const {
-        const json* o = findNamed(seen()["objects"], name);
-        const json* inner = o ? findNamed((*o)["children"], part) : nullptr;
-        return inner ? inner->value("text", "") : "";
-    }
-    void finish() { EXPECT_EQ(session_->finish(), AppSession::Outcome::Ok) << session_->ending(); }
-    // How many times a sound was played, from the run's log.
-    int played(const std::string& sound) const {
-        int count = 0;
-        std::istringstream lines(session_->outputTail(100000));
-        for (std::string line; std::getline(lines, line);)
-            if (line.find("sound played: " + sound) != std::string::npos)
-                ++count;
-        return count;
-    }
-
-    std::unique_ptr<TempDir> work_ = std::make_unique<TempDir>();
-    std::optional<AppSession> session_;
-};
+class BothClocks : public ClockJourney {};
 
 const std::vector<std::string> kToHome = {"until-scene HomeScene 60"};
 
@@ -315,14 +206,7 @@ TEST_P(BothClocks, AnEpisodeAtTheEndOfTheTimeEndsInTheGoodnight) {
 
 // The window runs exist where there is a display: ctest runs them once more
 // under xvfb-run (WindowJourneys.AcrossScenesInARealWindow).
-std::vector<ClockMode> clocks() {
-    std::vector<ClockMode> modes = {ClockMode::Simulated, ClockMode::Real};
-    if (haveDisplay())
-        modes.push_back(ClockMode::Window);
-    return modes;
-}
-
-INSTANTIATE_TEST_SUITE_P(Clocks, BothClocks, testing::ValuesIn(clocks()), clockName);
+INSTANTIATE_TEST_SUITE_P(Clocks, BothClocks, testing::ValuesIn(everyClock()), clockName);
 
 }  // namespace
 }  // namespace pomtik::test

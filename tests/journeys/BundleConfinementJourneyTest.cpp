@@ -308,16 +308,7 @@ AppRun onTheStorageShelf(const std::string& dataDir, const std::string& after) {
 }
 
 std::string titleOf(const Dump& dump, const std::string& row) {
-    auto o = dump.find(row);
-    if (o)
-        for (const auto& child : (*o)["children"]) {
-            if (child["name"] == "Title")
-                return child.value("text", "");
-            for (const auto& inner : child["children"])
-                if (inner["name"] == "Title")
-                    return inner.value("text", "");
-        }
-    return "";
+    return textOf(dump.root, row, "Title");
 }
 
 TEST(BundleConfinementJourney, TheStorageShelfNamesDownloadedAndUnfinishedBooksByTitle) {

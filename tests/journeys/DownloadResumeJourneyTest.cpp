@@ -463,16 +463,7 @@ AppRun onTheStorageShelf(const std::string& dataDir, const std::string& after) {
 }
 
 std::string textIn(const Dump& dump, const std::string& row, const std::string& part) {
-    auto o = dump.find(row);
-    if (o)
-        for (const auto& child : (*o)["children"]) {
-            if (child["name"] == part)
-                return child.value("text", "");
-            for (const auto& inner : child["children"])
-                if (inner["name"] == part)
-                    return inner.value("text", "");
-        }
-    return "";
+    return textOf(dump.root, row, part);
 }
 
 TEST(DownloadResumeJourney, TheStorageShelfListsUnfinishedDownloadsAndAWeekOldOneIsGoneAtStart) {

@@ -4,106 +4,40 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
+#include "journeys/Session.h"
 
 namespace pomtik::test {
 namespace {
 
 using nlohmann::json;
 
-struct Point {
-    int x = 0, y = 0;
-};
+class FinishedPuzzleJourney : public ClockJourney {};
 
-// The centre of a named object's rectangle on screen, from a dump.
-std::optional<Point> centreOf(const json& dump, const std::string& name) {
-    const json* o = findNamed(dump["objects"], name);
-    if (!o || !o->at("rect").is_array())
-        return std::nullopt;
-    const auto& r = (*o)["rect"];
-    return Point{static_cast<int>(r[0].get<double>() + r[2].get<double>() / 2),
-                 static_cast<int>(r[1].get<double>() + r[3].get<double>() / 2)};
-}
-
-// Whether the object at `path` (names from the top) is active in a dump.
-bool activeAt(const json& dump, const std::vector<std::string>& path) {
-    const json* objects = &dump["objects"];
-    const json* hit = nullptr;
-    for (const std::string& name : path) {
-        hit = nullptr;
-        for (const auto& o : *objects)
-            if (o.value("name", "") == name)
-                hit = &o;
-        if (!hit)
-            return false;
-        objects = &(*hit)["children"];
-    }
-    return hit && hit->value("active", false);
-}
-
-// A piece dragged onto a point: pressed and dragged twice and let go once
-// more on the spot, since the pieces follow the finger one physics step
-// behind and a frame can pass without a step.
-std::string dropPiece(const std::string& piece, Point to) {
-    const std::string x = std::to_string(to.x), y = std::to_string(to.y);
-    const std::string drag =
-        "press " + piece + "\nframes 1\ndrag " + piece + " to " + x + " " + y + "\n";
-    return drag + drag + "drag " + x + " " + y + " to " + x + " " + y + " 0.1\nwait 0.2\n";
-}
-
-TEST(FinishedPuzzleJourney, ThePictureIsSeenBeforeTheVictoryAndAfterItUntilATap) {
-    TempDir data;
-    const std::vector<std::string> args = {"--size", "1280x800", "--seed", "7", "--log-sounds"};
-    const std::string start =
-        "until-scene HomeScene 60\nuntil-hidden LoadingOverlay/Panel 30\nuntil-shown Puzzle 30\n"
-        "tap Puzzle\n"
-        "until-scene PuzzleSelectorScene 30\nuntil-shown Picture2 30\ntap Picture2\n"
-        "until-scene PuzzleScene 30\nwait 2\n";
-
-    const std::string board = data.file("board.json");
-    AppRun look = runApp(start + "dump " + board + "\n", args, data.str());
-    ASSERT_EQ(look.status, 0) << look.output;
-    const json boardDump = readJson(board);
-    std::string script = start;
+TEST_P(FinishedPuzzleJourney, ThePictureIsSeenBeforeTheVictoryAndAfterItUntilATap) {
+    start({"--size", "1280x800", "--seed", "7"});
+    ASSERT_TRUE(step({"until-scene HomeScene 60"}, 30));
+    ASSERT_TRUE(tapUntilScene("Puzzle", "PuzzleSelectorScene"));
+    ASSERT_TRUE(
+        step({"until-hidden LoadingOverlay/Panel 30", "until-shown Picture2 30", "tap Picture2",
+              "until-scene PuzzleScene 30", "until-hidden LoadingOverlay/Panel 30", "wait 2"}));
+    const json board = seen();
     for (int i = 1; i <= 6; ++i) {
-        const auto slot = centreOf(boardDump, "Slot" + std::to_string(i));
+        const auto slot = centreOf(board, "Slot" + std::to_string(i));
         ASSERT_TRUE(slot) << i;
-        script += dropPiece("Piece" + std::to_string(i), *slot);
+        ASSERT_TRUE(step(dropPiece("Piece" + std::to_string(i), *slot)));
     }
-    const std::string before = data.file("before.json"), panel = data.file("panel.json"),
-                      after = data.file("after.json"), later = data.file("later.json"),
-                      next = data.file("next.json");
-    script += "wait 1\nscreenshot " + artefactPath("puzzle_finished_before_panel.png") + "\ndump " +
-              before + "\nwait 1.5\nscreenshot " + artefactPath("puzzle_finished_panel.png") +
-              "\ndump " + panel +
-              "\ntap VictoryPanel/Card/CloseButton\nuntil-shown GoOnTap 30\nscreenshot " +
-              artefactPath("puzzle_finished_after_panel.png") + "\ndump " + after +
-              "\nwait 6\ndump " + later + "\ntap GoOnTap\nwait 0.5\nscreenshot " +
-              artefactPath("puzzle_finished_next_picture.png") + "\ndump " + next + "\n";
-    AppRun run = runApp(script, args, data.str());
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("sound played: victory"), std::string::npos);
 
     struct Look {
         const char* when;
-        std::string dump;
         bool panelUp, fitted, stars, goOn;
     };
-    const Look looks[] = {
-        {"a second after the last piece", before, false, true, true, false},
-        {"with the panel up", panel, true, true, true, false},
-        {"just after the panel closed", after, false, true, true, true},
-        {"six seconds after that", later, false, true, true, true},
-        {"after the tap", next, false, false, false, false},
-    };
-    for (const Look& l : looks) {
+    const auto expect = [&](const Look& l) {
         SCOPED_TRACE(l.when);
-        const json dump = readJson(l.dump);
-        ASSERT_FALSE(dump.is_discarded());
+        const json& dump = seen();
         EXPECT_EQ(activeAt(dump, {"Canvas", "VictoryPanel"}), l.panelUp);
         EXPECT_EQ(activeAt(dump, {"FinishedPictureStars"}), l.stars);
         EXPECT_EQ(activeAt(dump, {"Canvas", "GoOnTap"}), l.goOn);
@@ -112,8 +46,34 @@ TEST(FinishedPuzzleJourney, ThePictureIsSeenBeforeTheVictoryAndAfterItUntilATap)
             EXPECT_EQ(activeAt(dump, {piece, "Fitted"}), l.fitted) << piece;
             EXPECT_EQ(activeAt(dump, {piece, "Moving"}), !l.fitted) << piece;
         }
+    };
+    const auto panelUp = [](const json& d) { return activeAt(d, {"Canvas", "VictoryPanel"}); };
+    ASSERT_TRUE(step({"wait 1", "screenshot " + artefact("puzzle_finished_before_panel.png")}));
+    expect({"a second after the last piece", false, true, true, false});
+    // The panel comes two seconds after the last piece.
+    ASSERT_TRUE(settle(1.5, panelUp));
+    ASSERT_TRUE(step({"screenshot " + artefact("puzzle_finished_panel.png")}));
+    expect({"with the panel up", true, true, true, false});
+    EXPECT_GE(played("victory"), 1);
+    ASSERT_TRUE(step({"tap VictoryPanel/Card/CloseButton", "until-shown GoOnTap 30",
+                      "screenshot " + artefact("puzzle_finished_after_panel.png")}));
+    expect({"just after the panel closed", false, true, true, true});
+    // Nothing but a tap moves on; how long nothing happens is the simulated
+    // clock's to show.
+    if (simulated()) {
+        ASSERT_TRUE(step({"wait 6"}, 7));
+        expect({"six seconds after that", false, true, true, true});
     }
+    ASSERT_TRUE(step({"tap GoOnTap"}));
+    ASSERT_TRUE(settle(0.5, [](const json& d) { return activeAt(d, {"Piece1", "Moving"}); }));
+    ASSERT_TRUE(step({"screenshot " + artefact("puzzle_finished_next_picture.png")}));
+    expect({"after the tap", false, false, false, false});
+    ASSERT_TRUE(step({"tap BackButton", "until-scene PuzzleSelectorScene 30"}));
+    finish();
 }
+
+// A puzzle finished is one of the journeys a window shows too.
+INSTANTIATE_TEST_SUITE_P(Clocks, FinishedPuzzleJourney, testing::ValuesIn(everyClock()), clockName);
 
 }  // namespace
 }  // namespace pomtik::test

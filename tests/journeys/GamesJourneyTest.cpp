@@ -11,56 +11,13 @@
 #include <string>
 
 #include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
+#include "journeys/Session.h"
 
 namespace pomtik::test {
 namespace {
 
-struct Point {
-    int x = 0, y = 0;
-};
-
-// The centre of every object named in `names`, from a dump.
-std::map<std::string, Point> centresIn(const std::string& dumpFile,
-                                       const std::vector<std::string>& names) {
-    std::map<std::string, Point> found;
-    std::ifstream in(dumpFile);
-    auto j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded())
-        return found;
-    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& objects) {
-        for (const auto& o : objects) {
-            const std::string name = o["name"];
-            if (std::find(names.begin(), names.end(), name) != names.end() && o["active"]) {
-                const auto& r = o["rect"];
-                found[name] = {static_cast<int>(r[0].get<double>() + r[2].get<double>() / 2),
-                               static_cast<int>(r[1].get<double>() + r[3].get<double>() / 2)};
-            }
-            walk(o["children"]);
-        }
-    };
-    walk(j["objects"]);
-    return found;
-}
-
-// Whether the object at `path` (names from the top) is active in a dump.
-bool activeIn(const std::string& dumpFile, const std::vector<std::string>& path) {
-    std::ifstream in(dumpFile);
-    auto j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded())
-        return false;
-    const nlohmann::json* objects = &j["objects"];
-    const nlohmann::json* hit = nullptr;
-    for (const std::string& name : path) {
-        hit = nullptr;
-        for (const auto& o : *objects)
-            if (o["name"] == name)
-                hit = &o;
-        if (!hit)
-            return false;
-        objects = &(*hit)["children"];
-    }
-    return hit && (*hit)["active"].get<bool>();
-}
+using nlohmann::json;
 
 size_t count(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -69,79 +26,78 @@ size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-const std::vector<std::string> kSlots = {"Slot1", "Slot2", "Slot3", "Slot4", "Slot5", "Slot6"};
+class GamesJourney : public ClockJourney {};
 
-const char* const kToThePuzzle = R"(until-scene HomeScene 15
-wait 0.3
-tap Puzzle
-until-scene PuzzleSelectorScene 3
-wait 0.5
-)";
-
-// Drags a piece by name to a screen point and lets go there. A piece
-// follows the finger one physics step behind and lies where the last step
-// before the release put it, so a long quick drag ends a little short: a
-// second, short drag from where it lies brings it home. Each drag is pressed
-// twice, and a tap on the spot lets go once more, because the pieces' touch
-// handling runs at the fixed physics step and a frame can pass without one.
-std::string dropPiece(const std::string& piece, Point to) {
-    const std::string x = std::to_string(to.x), y = std::to_string(to.y);
-    const std::string drag =
-        "press " + piece + "\nframes 1\ndrag " + piece + " to " + x + " " + y + "\n";
-    return drag + drag + "drag " + x + " " + y + " to " + x + " " + y + " 0.1\nwait 0.2\n";
-}
-
-TEST(GamesJourney, EveryPieceIntoItsSlotThenTheVictoryAndTheNextPicture) {
-    TempDir data;
-    const std::vector<std::string> args = {"--seed", "7", "--log-sounds"};
-    const std::string start = std::string(kToThePuzzle) + "screenshot " +
-                              artefactPath("puzzle_selector.png") +
-                              "\ntap Picture3\nuntil-scene PuzzleScene 3\nwait 2\n";
+TEST_P(GamesJourney, EveryPieceIntoItsSlotThenTheVictoryAndTheNextPicture) {
+    start({"--seed", "7"});
+    ASSERT_TRUE(step({"until-scene HomeScene 60"}, 30));
+    ASSERT_TRUE(tapUntilScene("Puzzle", "PuzzleSelectorScene"));
+    ASSERT_TRUE(
+        step({"until-hidden LoadingOverlay/Panel 30", "until-shown Picture3 30", "wait 0.5",
+              "screenshot " + artefact("puzzle_selector.png"), "tap Picture3",
+              "until-scene PuzzleScene 30", "until-hidden LoadingOverlay/Panel 30", "wait 2"}));
 
     // Where the slots are.
-    const std::string board = data.file("board.json");
-    AppRun look = runApp(start + "dump " + board + "\n", args, data.str());
-    ASSERT_EQ(look.status, 0) << look.output;
-    const auto slots = centresIn(board, kSlots);
-    ASSERT_EQ(slots.size(), 6u);
+    const json board = seen();
+    std::map<std::string, Point> slots;
+    for (int i = 1; i <= 6; ++i) {
+        const std::string slot = "Slot" + std::to_string(i);
+        const auto centre = centreOf(board, slot);
+        ASSERT_TRUE(centre && shown(slot)) << slot;
+        slots[slot] = *centre;
+    }
 
     // A wrong slot first, then every piece into its own.
-    std::string script = start + dropPiece("Piece1", slots.at("Slot2"));
+    ASSERT_TRUE(step(dropPiece("Piece1", slots.at("Slot2"))));
     for (int i = 1; i <= 6; ++i) {
-        script += dropPiece("Piece" + std::to_string(i), slots.at("Slot" + std::to_string(i)));
-        if (i == 3)
-            script += "screenshot " + artefactPath("puzzle_half_done.png") + "\n";
+        ASSERT_TRUE(
+            step(dropPiece("Piece" + std::to_string(i), slots.at("Slot" + std::to_string(i)))));
+        if (i == 3) {
+            ASSERT_TRUE(step({"screenshot " + artefact("puzzle_half_done.png")}));
+        }
     }
-    const std::string won = data.file("won.json"), next = data.file("next.json");
-    script += "wait 2.5\nscreenshot " + artefactPath("puzzle_victory.png") + "\ndump " + won +
-              "\nwait 5\ntap GoOnTap\nwait 0.3\nscreenshot " +
-              artefactPath("puzzle_next_picture.png") + "\ndump " + next +
-              "\ntap BackButton\nuntil-scene PuzzleSelectorScene 3\nwait 0.3\nkey back\n"
-              "until-scene HomeScene 3\n";
-    AppRun run = runApp(script, args, data.str());
-    ASSERT_EQ(run.status, 0) << run.output;
+    // The finished picture alone for two seconds, then the panel.
+    ASSERT_TRUE(settle(2.5, [](const json& d) { return activeAt(d, {"Canvas", "VictoryPanel"}); }));
+    ASSERT_TRUE(step({"screenshot " + artefact("puzzle_victory.png")}));
+    const json won = seen();
+    // The panel closes by itself and leaves the picture until a tap.
+    ASSERT_TRUE(
+        step({"until-shown GoOnTap " + std::string(simulated() ? "5" : "30"), "tap GoOnTap"}, 30));
+    ASSERT_TRUE(settle(0.3, [](const json& d) { return activeAt(d, {"Piece1", "Moving"}); }));
+    ASSERT_TRUE(step({"screenshot " + artefact("puzzle_next_picture.png")}));
+    const json next = seen();
+    ASSERT_TRUE(step({"tap BackButton", "until-scene PuzzleSelectorScene 30",
+                      "until-hidden LoadingOverlay/Panel 30", "wait 0.3", "key back",
+                      "until-scene HomeScene 30"},
+                     30));
+    finish();
 
     // The wrong slot was heard as a failure before anything fitted.
-    const size_t failure = run.output.find("sound played: puzzle_fail");
-    ASSERT_NE(failure, std::string::npos) << run.output;
-    EXPECT_LT(failure, run.output.find("sound played: puzzle_snap"));
-    EXPECT_EQ(count(run.output, "sound played: puzzle_snap"), 6u) << run.output;
-    EXPECT_NE(run.output.find("sound played: victory"), std::string::npos);
+    const std::string heard = output();
+    const size_t failure = heard.find("sound played: puzzle_fail");
+    ASSERT_NE(failure, std::string::npos) << heard;
+    EXPECT_LT(failure, heard.find("sound played: puzzle_snap"));
+    EXPECT_EQ(count(heard, "sound played: puzzle_snap"), 6u) << heard;
+    EXPECT_NE(heard.find("sound played: victory"), std::string::npos);
 
-    EXPECT_TRUE(activeIn(won, {"Canvas", "VictoryPanel"}));
+    EXPECT_TRUE(activeAt(won, {"Canvas", "VictoryPanel"}));
     for (const std::string piece : {"Piece1", "Piece6"}) {
-        EXPECT_TRUE(activeIn(won, {piece, "Fitted"})) << piece;
-        EXPECT_FALSE(activeIn(won, {piece, "Moving"})) << piece;
+        EXPECT_TRUE(activeAt(won, {piece, "Fitted"})) << piece;
+        EXPECT_FALSE(activeAt(won, {piece, "Moving"})) << piece;
     }
     // Once the panel is gone, a tap lays the pieces loose again.
-    EXPECT_FALSE(activeIn(next, {"Canvas", "VictoryPanel"}));
+    EXPECT_FALSE(activeAt(next, {"Canvas", "VictoryPanel"}));
     for (const std::string piece : {"Piece1", "Piece6"}) {
-        EXPECT_FALSE(activeIn(next, {piece, "Fitted"})) << piece;
-        EXPECT_TRUE(activeIn(next, {piece, "Moving"})) << piece;
+        EXPECT_FALSE(activeAt(next, {piece, "Fitted"})) << piece;
+        EXPECT_TRUE(activeAt(next, {piece, "Moving"})) << piece;
     }
 }
 
-TEST(GamesJourney, ThreeBeesCaughtWhereTheyComeOut) {
+INSTANTIATE_TEST_SUITE_P(Clocks, GamesJourney, testing::ValuesIn(headlessClocks()), clockName);
+
+// The bees' moments are the simulated clock's: each one is tapped at the
+// second it is out.
+TEST(BeeGameJourney, ThreeBeesCaughtWhereTheyComeOut) {
     TempDir data;
     // The first bee is out from 1.35 s to 4 s; after a catch the next is out
     // within 2.75 s and stays beyond 3.9 s, in the other look each time.
@@ -170,6 +126,45 @@ until-scene HomeScene 3
     EXPECT_GE(count(run.output, "sound played: bee_up"), 3u);
     EXPECT_NE(run.output.find("sound played: bee_music"), std::string::npos);
 }
+
+// The look of the bee that is out ("Bee1" or "Bee2"), or "" while all hide:
+// each hiding place holds one bee of each look.
+std::string beeOut(const json& objects) {
+    for (const auto& o : objects) {
+        const std::string name = o.value("name", "");
+        if ((name == "Bee1" || name == "Bee2") && o.value("active", false))
+            return name;
+        if (const std::string inner = beeOut(o["children"]); !inner.empty())
+            return inner;
+    }
+    return "";
+}
+
+// The same bees on the real clock, each caught when it is seen out.
+class BeeGameOnTheRealClock : public ClockJourney {};
+
+TEST_P(BeeGameOnTheRealClock, ThreeBeesCaughtWhereTheyComeOut) {
+    start({"--seed", "3"});
+    ASSERT_TRUE(step({"until-scene HomeScene 60"}, 30));
+    ASSERT_TRUE(tapUntilScene("BeeGame", "HideAndSeekGameScene"));
+    for (int caught = 1; caught <= 3; ++caught) {
+        SCOPED_TRACE("bee " + std::to_string(caught));
+        for (int tries = 0; tries < 10 && played("bee_laugh_") < caught; ++tries) {
+            ASSERT_TRUE(stepUntil(
+                {"wait 0.1"}, [](const json& d) { return !beeOut(d["objects"]).empty(); }, 300));
+            // Up out of its hiding place, then tapped.
+            ASSERT_TRUE(step({"wait 0.3", "tap " + beeOut(seen()["objects"]), "wait 0.3"}));
+        }
+        EXPECT_EQ(played("bee_laugh_"), caught);
+    }
+    ASSERT_TRUE(step({"wait 0.7", "tap BackButton", "until-scene HomeScene 30"}, 30));
+    finish();
+    EXPECT_GE(played("bee_up"), 3);
+    EXPECT_GE(played("bee_music"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, BeeGameOnTheRealClock, testing::Values(stress::ClockMode::Real),
+                         clockName);
 
 }  // namespace
 }  // namespace pomtik::test

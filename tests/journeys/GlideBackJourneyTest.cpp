@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
 
 namespace pomtik::test {
 namespace {

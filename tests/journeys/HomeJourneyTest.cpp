@@ -1,6 +1,8 @@
 // The home landscape as a child meets it: a tap on a place glides the camera
 // there and opens its scene; the arrows show each side; the announcement
-// greets a Portuguese-speaking child once per run.
+// greets a Portuguese-speaking child once per run. Home takes no tap while
+// its camera moves (the opening zoom, a glide, a glide back), so each step
+// on home waits until the camera has come to rest.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
+#include "journeys/Session.h"
+#include "stress/AppSession.h"
 
 namespace pomtik::test {
 namespace {
@@ -30,7 +35,24 @@ bool dialogShown(const json& dump) {
            findNamed((*panel)["children"], "Panel")->value("active", false);
 }
 
-TEST(HomeJourney, EachPlaceGlidesToItsSceneAndBackWhateverElseIsTapped) {
+class HomeJourney : public ClockJourney {
+  protected:
+    // Looks every fifth of a second until the places stand still: the camera
+    // has come to rest.
+    bool untilStill() {
+        for (int looks = 0; looks < 150; ++looks) {
+            const auto before = spanOf(seen(), "Puzzle");
+            if (!step({"wait 0.2"}, 1))
+                return false;
+            if (spanOf(seen(), "Puzzle") == before && before != std::make_pair(0.0, 0.0))
+                return true;
+        }
+        ADD_FAILURE() << "the home camera never came to rest";
+        return false;
+    }
+};
+
+TEST_P(HomeJourney, EachPlaceGlidesToItsSceneAndBackWhateverElseIsTapped) {
     struct Case {
         const char* place;
         const char* scene;
@@ -42,59 +64,54 @@ TEST(HomeJourney, EachPlaceGlidesToItsSceneAndBackWhateverElseIsTapped) {
         {"BeeGame", "HideAndSeekGameScene", "tap Puzzle"},
         {"Puzzle", "PuzzleSelectorScene", "tap RightArrow"},
     };
-    TempDir data;
-    std::string script = "until-scene HomeScene 15\nwait 0.3\n";
-    for (const Case& c : cases) {
-        std::string glide = artefactPath(std::string("home_glide_") + c.place + ".json");
-        std::string arrived = artefactPath(std::string("home_arrived_") + c.place + ".json");
-        std::filesystem::remove(arrived);
-        script += std::string("tap ") + c.place + "\nwait 0.3\n" + c.meanwhile + "\nwait 0.3\n" +
-                  "dump " + glide + "\n";
-        if (std::string(c.place) == "Videos")
-            script += "screenshot " + artefactPath("home_tablet_glide.png") + "\n";
-        script += std::string("until-scene ") + c.scene + " 3\ndump " + arrived +
-                  "\nwait 0.3\nkey back\nuntil-scene HomeScene 3\nwait 0.3\n";
-    }
-    // On the home scene, unlocked again, back leaves the app.
-    std::string after = artefactPath("home_after_quit.json");
-    std::filesystem::remove(after);
-    script += "key back\nwait 0.5\ndump " + after + "\n";
-    AppRun run = runApp(script, {"--size", "1280x800", "--seed", "7"}, data.str());
-    ASSERT_EQ(run.status, 0) << run.output;
-
+    start({"--size", "1280x800", "--seed", "7"});
+    ASSERT_TRUE(step({"until-scene HomeScene 60"}, 30));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.place);
-        json glide = readJson(artefactPath(std::string("home_glide_") + c.place + ".json"));
-        EXPECT_EQ(glide["scene"], "HomeScene") << "the scene changes at the end of the glide";
-        json arrived = readJson(artefactPath(std::string("home_arrived_") + c.place + ".json"));
-        EXPECT_EQ(arrived["scene"], c.scene);
-        EXPECT_LT(arrived["time"].get<double>() - glide["time"].get<double>(), 1.0);
+        ASSERT_TRUE(untilStill());
+        std::vector<std::string> glide = {std::string("tap ") + c.place, "wait 0.3", c.meanwhile,
+                                          "wait 0.3"};
+        if (std::string(c.place) == "Videos")
+            glide.push_back("screenshot " + artefact("home_tablet_glide.png"));
+        ASSERT_TRUE(step(glide));
+        const json during = seen();
+        EXPECT_EQ(during["scene"], "HomeScene") << "the scene changes at the end of the glide";
+        ASSERT_TRUE(step({std::string("until-scene ") + c.scene + " " + within(3)}, 30));
+        EXPECT_EQ(scene(), c.scene);
+        if (simulated()) {
+            EXPECT_LT(seen()["time"].get<double>() - during["time"].get<double>(), 1.0);
+        }
+        ASSERT_TRUE(step({"until-hidden LoadingOverlay/Panel 30", "wait 0.3", "key back",
+                          "until-scene HomeScene " + within(3)},
+                         30));
     }
-    EXPECT_FALSE(std::filesystem::exists(after)) << "back on home quits";
+    // On the home scene, unlocked again, back leaves the app.
+    ASSERT_TRUE(untilStill());
+    EXPECT_EQ(session_->step({"key back", "wait 0.5"}, 1), stress::AppSession::Outcome::Exited)
+        << "back on home quits";
+    EXPECT_EQ(session_->exitStatus(), 0);
 }
 
-TEST(HomeJourney, TheArrowsShowEachSideAndLeaveThePlacesTappable) {
-    TempDir data;
-    std::string start = artefactPath("home_tablet_centre.json"),
-                left = artefactPath("home_tablet_left.json"),
-                right = artefactPath("home_tablet_right.json");
-    AppRun run = runApp(
-        "until-scene HomeScene 15\nwait 1\n"
-        "screenshot " +
-            artefactPath("home_tablet_centre.png") + "\ndump " + start +
-            "\ntap LeftArrow\nwait 0.7\n"
-            "screenshot " +
-            artefactPath("home_tablet_left.png") + "\ndump " + left +
-            "\ntap RightArrow\nwait 0.3\ntap RightArrow\nwait 0.4\n"
-            "screenshot " +
-            artefactPath("home_tablet_right.png") + "\ndump " + right +
-            "\ntap Puzzle\nuntil-scene PuzzleSelectorScene 3\n",
-        {"--size", "1280x800", "--seed", "7"}, data.str());
-    ASSERT_EQ(run.status, 0) << run.output;
+TEST_P(HomeJourney, TheArrowsShowEachSideAndLeaveThePlacesTappable) {
+    start({"--size", "1280x800", "--seed", "7"});
+    ASSERT_TRUE(step({"until-scene HomeScene 60"}, 30));
+    ASSERT_TRUE(untilStill());
+    ASSERT_TRUE(step({"screenshot " + artefact("home_tablet_centre.png")}));
+    const json centre = seen();
+    ASSERT_TRUE(step({"tap LeftArrow"}));
+    ASSERT_TRUE(untilStill());
+    ASSERT_TRUE(step({"screenshot " + artefact("home_tablet_left.png")}));
+    const json atLeft = seen();
+    ASSERT_TRUE(step({"tap RightArrow"}));
+    ASSERT_TRUE(untilStill());
+    ASSERT_TRUE(step({"tap RightArrow"}));
+    ASSERT_TRUE(untilStill());
+    ASSERT_TRUE(step({"screenshot " + artefact("home_tablet_right.png")}));
+    const json atRight = seen();
+    ASSERT_TRUE(step({"tap Puzzle", "until-scene PuzzleSelectorScene " + within(3)}, 30));
 
     // In the middle every place shows, the outer two cut by the edges; each
     // stop shows its side's two places whole and hides the far one.
-    json centre = readJson(start), atLeft = readJson(left), atRight = readJson(right);
     for (const char* place : {"Videos", "Library", "BeeGame", "Puzzle"}) {
         auto [x0, x1] = spanOf(centre, place);
         EXPECT_LT(x0, 1280 - 120) << place;
@@ -125,35 +142,17 @@ TEST(HomeJourney, TheArrowsShowEachSideAndLeaveThePlacesTappable) {
         }
     };
     walk(centre["objects"]);
+    finish();
 }
 
-TEST(HomeJourney, ThePhoneAnnouncementLocksHomeUntilClosedAndShowsOncePerRun) {
-    TempDir data;
-    std::string shown = artefactPath("home_phone_dialog.json"),
-                blocked = artefactPath("home_phone_blocked.json"),
-                closed = artefactPath("home_phone_closed.json"),
-                again = artefactPath("home_phone_again.json");
-    AppRun run = runApp(
-        "until-scene HomeScene_smartphone 15\nwait 0.1\n"
-        "screenshot " +
-            artefactPath("home_phone_dialog_opening.png") +
-            "\nwait 0.6\n"
-            "screenshot " +
-            artefactPath("home_phone_dialog.png") + "\ndump " + shown +
-            "\ntap Videos\ntap LeftArrow\ntap SettingsButton\nwait 1.5\ndump " + blocked +
-            "\nkey back\nwait 0.5\n"
-            "screenshot " +
-            artefactPath("home_phone_centre.png") + "\ndump " + closed +
-            "\ntap Library\nuntil-scene LibraryScene 3\nwait 0.3\nkey back\n"
-            "until-scene HomeScene_smartphone 3\nwait 0.6\ndump " +
-            again +
-            "\ntap Videos\nwait 0.6\n"
-            "screenshot " +
-            artefactPath("home_phone_glide.png") + "\nuntil-scene VideosScene_smartphone 3\n",
-        {"--size", "1280x720", "--system-language", "pt_BR", "--seed", "7"}, data.str());
-    ASSERT_EQ(run.status, 0) << run.output;
-
-    json atStart = readJson(shown);
+TEST_P(HomeJourney, ThePhoneAnnouncementLocksHomeUntilClosedAndShowsOncePerRun) {
+    start({"--size", "1280x720", "--system-language", "pt_BR", "--seed", "7"});
+    ASSERT_TRUE(step({"until-scene HomeScene_smartphone 60", "wait 0.1",
+                      "screenshot " + artefact("home_phone_dialog_opening.png")},
+                     30));
+    ASSERT_TRUE(step({"until-shown EventDialog/Panel/Card 30", "wait 0.6",
+                      "screenshot " + artefact("home_phone_dialog.png")}));
+    const json atStart = seen();
     EXPECT_TRUE(dialogShown(atStart));
     const json* title = findNamed(atStart["objects"], "Title");
     ASSERT_NE(title, nullptr);
@@ -162,49 +161,68 @@ TEST(HomeJourney, ThePhoneAnnouncementLocksHomeUntilClosedAndShowsOncePerRun) {
     ASSERT_NE(action, nullptr);
     EXPECT_EQ((*action)["text"], "Assista agora");
 
-    json whileShown = readJson(blocked);
+    ASSERT_TRUE(step({"tap Videos", "tap LeftArrow", "tap SettingsButton", "wait 1.5"}));
+    const json whileShown = seen();
     EXPECT_EQ(whileShown["scene"], "HomeScene_smartphone") << "the places wait for the dialog";
     EXPECT_TRUE(dialogShown(whileShown));
     EXPECT_EQ(spanOf(whileShown, "Puzzle"), spanOf(atStart, "Puzzle")) << "the arrows wait too";
 
-    json afterClose = readJson(closed);
-    EXPECT_EQ(afterClose["scene"], "HomeScene_smartphone") << "back closed the dialog, not the app";
-    EXPECT_FALSE(dialogShown(afterClose));
-    EXPECT_FALSE(dialogShown(readJson(again))) << "once per run";
+    ASSERT_TRUE(step({"key back", "until-hidden EventDialog/Panel " + within(0.5),
+                      "screenshot " + artefact("home_phone_centre.png")}));
+    EXPECT_EQ(scene(), "HomeScene_smartphone") << "back closed the dialog, not the app";
+    EXPECT_FALSE(dialogShown(seen()));
+
+    ASSERT_TRUE(tapUntilScene("Library", "LibraryScene"));
+    ASSERT_TRUE(step({"until-hidden LoadingOverlay/Panel 30", "wait 0.3", "key back",
+                      "until-scene HomeScene_smartphone " + within(3)},
+                     30));
+    ASSERT_TRUE(untilStill());
+    EXPECT_FALSE(dialogShown(seen())) << "once per run";
+    ASSERT_TRUE(step({"tap Videos", "wait 0.6", "screenshot " + artefact("home_phone_glide.png"),
+                      "until-scene VideosScene_smartphone " + within(3)},
+                     30));
+    finish();
 }
 
-TEST(HomeJourney, TheAnnouncementsActionOpensTheVideosAndOtherLanguagesNeverSeeIt) {
-    {
-        TempDir data;
-        AppRun run = runApp(
-            "until-scene HomeScene_smartphone 15\nwait 0.8\ntap WatchNowButton\n"
-            "until-scene VideosScene_smartphone 2\n",
-            {"--size", "1280x720", "--system-language", "pt_PT"}, data.str());
-        EXPECT_EQ(run.status, 0) << run.output;
-    }
-    for (const char* language : {"es_ES", "en_GB"}) {
+TEST_P(HomeJourney, TheAnnouncementsActionOpensTheVideosAndOtherLanguagesNeverSeeIt) {
+    start({"--size", "1280x720", "--system-language", "pt_PT"});
+    ASSERT_TRUE(
+        step({"until-scene HomeScene_smartphone 60", "until-shown WatchNowButton 30", "wait 0.6",
+              "tap WatchNowButton", "until-scene VideosScene_smartphone " + within(2)},
+             30));
+    finish();
+    // Each language is the simulated clock's to walk; the real one asks one.
+    const std::vector<const char*> languages = simulated()
+                                                   ? std::vector<const char*>{"es_ES", "en_GB"}
+                                                   : std::vector<const char*>{"es_ES"};
+    for (const char* language : languages) {
         SCOPED_TRACE(language);
-        TempDir data;
-        std::string dump = data.file("home.json");
-        AppRun run = runApp("until-scene HomeScene 15\nwait 0.8\ndump " + dump + "\n",
-                            {"--size", "1280x800", "--system-language", language}, data.str());
-        ASSERT_EQ(run.status, 0) << run.output;
-        EXPECT_FALSE(dialogShown(readJson(dump)));
+        afresh();
+        start({"--size", "1280x800", "--system-language", language});
+        ASSERT_TRUE(step({"until-scene HomeScene 60", "wait 0.8"}, 30));
+        ASSERT_TRUE(untilStill());
+        EXPECT_FALSE(dialogShown(seen()));
+        finish();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, HomeJourney, testing::ValuesIn(headlessClocks()), clockName);
 
 // On a device's clock the pictures are made in the background while frames
 // go on: a glide that grows every sprite must not hold up the next scene's
 // art for good. (How soon it follows is the scene-change benchmark's to say;
 // a busy machine makes it slower.)
-TEST(HomeJourney, OnTheRealClockTheSceneFollowsRightAfterTheGlide) {
-    TempDir data;
-    AppRun run = runApp(
-        "until-scene HomeScene 60\nwait 1\ntap Library\nuntil-scene LibraryScene 30\n"
-        "key back\nuntil-scene HomeScene 30\nwait 1\ntap Videos\n"
-        "until-scene VideosScene 30\n",
-        {"--size", "1280x800", "--real-clock"}, data.str());
-    EXPECT_EQ(run.status, 0) << run.output;
+TEST(HomeJourneyOnTheRealClock, TheSceneFollowsRightAfterTheGlide) {
+    TempDir work;
+    stress::AppSession app(std::string(POMTIK_BINARY_DIR) + "/pomtik", {"--size", "1280x800"},
+                           work.str(), stress::ClockMode::Real);
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(stepped(app, {"until-scene HomeScene 60"}));
+    ASSERT_TRUE(tapUntilScene(app, "Library", "LibraryScene"));
+    ASSERT_TRUE(stepped(
+        app, {"until-hidden LoadingOverlay/Panel 30", "key back", "until-scene HomeScene 30"}));
+    ASSERT_TRUE(tapUntilScene(app, "Videos", "VideosScene"));
+    EXPECT_EQ(app.finish(), stress::AppSession::Outcome::Ok) << app.ending();
 }
 
 }  // namespace

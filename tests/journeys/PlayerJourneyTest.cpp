@@ -1,34 +1,27 @@
 // The player as a child meets it: from the videos scene into a packaged
 // episode, the overlay going away and coming back, previous and next, every
 // end moving on by one (through a downloaded episode and round to the first
-// again), the lock holding back and taps until the padlock is held down.
+// again), the lock holding back and taps until the padlock is held down. On
+// the simulated clock each change must come as soon as it did in a child's
+// hands; on the real clock the same changes are waited for.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 
 #include "journeys/AppRun.h"
-#include "platform/io/ZipArchive.h"
+#include "journeys/SceneDump.h"
+#include "journeys/Session.h"
 
 namespace pomtik::test {
 namespace {
 
 using nlohmann::json;
 
-// From home into the player through the first packaged English song; a
-// phone-shaped screen has the phone scenes.
-std::string openPlayer(bool phone = false) {
-    const std::string home = phone ? "HomeScene_smartphone" : "HomeScene";
-    const std::string videos = phone ? "VideosScene_smartphone" : "VideosScene";
-    return "until-scene " + home + " 15\nwait 0.3\ntap Videos\nuntil-scene " + videos +
-           " 3\nwait 0.8\ntap CollectionButton1\nwait 0.5\ntap Episode_en_ant_dance\n"
-           "until-scene VideoPlayer 3\n";
-}
-
 // A spot of the picture away from the padlock in the middle.
-const char* kTapThePicture = "tap 200 400\n";
+const char* kTapThePicture = "tap 200 400";
 
 // What a dump says about the player: the scene, the title and which parts show.
 struct Seen {
@@ -38,134 +31,142 @@ struct Seen {
     bool lockIcon = false;
 };
 
-const json* findObject(const json& objects, const std::string& name) {
-    for (const auto& o : objects) {
-        if (o["name"] == name)
-            return &o;
-        if (const json* inner = findObject(o["children"], name))
-            return inner;
+Seen look(const json& dump) {
+    return {dump.value("scene", ""), textOf(dump, "EpisodeTitle"), shown(dump, "Controls"),
+            shown(dump, "LockIcon")};
+}
+
+class PlayerJourney : public ClockJourney {
+  protected:
+    // From home into the player through the first packaged English song; a
+    // phone-shaped screen has the phone scenes.
+    bool openPlayer(bool phone = false) {
+        const std::string home = phone ? "HomeScene_smartphone" : "HomeScene";
+        const std::string videos = phone ? "VideosScene_smartphone" : "VideosScene";
+        return step({"until-scene " + home + " 60"}, 30) && tapUntilScene("Videos", videos) &&
+               step({"until-hidden LoadingOverlay/Panel 30", "until-shown CollectionButton1 30",
+                     "tap CollectionButton1", "until-shown Episode_en_ant_dance 30",
+                     "tap Episode_en_ant_dance", "until-scene VideoPlayer 30"});
     }
-    return nullptr;
-}
+    // Looks every tenth of a second until the episode's title is `title`.
+    bool untilTitle(const std::string& title, double seconds) {
+        const int looks = simulated() ? static_cast<int>(seconds * 10 + 0.5) : 300;
+        return stepUntil(
+            {"wait 0.1"}, [&](const json& d) { return look(d).title == title; }, looks);
+    }
+};
 
-Seen look(const std::string& dumpPath) {
-    std::ifstream in(dumpPath);
-    json j = json::parse(in, nullptr, false);
-    Seen seen;
-    if (j.is_discarded())
-        return seen;
-    seen.scene = j["scene"];
-    if (const json* title = findObject(j["objects"], "EpisodeTitle"))
-        seen.title = (*title)["text"];
-    if (const json* controls = findObject(j["objects"], "Controls"))
-        seen.controls = (*controls)["active"];
-    if (const json* icon = findObject(j["objects"], "LockIcon"))
-        seen.lockIcon = (*icon)["active"];
-    return seen;
-}
-
-// What a finished download leaves in the data folder: the episode's video.
-void downloaded(const std::string& dataDir, const std::string& bundle) {
-    platform::ZipArchive zip;
-    std::string archive = std::string(POMTIK_BINARY_DIR) + "/content/videos/android/" + bundle +
-                          "/" + bundle + ".zip";
-    ASSERT_TRUE(zip.open(archive)) << zip.error();
-    std::filesystem::create_directories(dataDir);
-    ASSERT_TRUE(zip.extractEntry(bundle + "/" + bundle + "_video.m4v",
-                                 dataDir + "/" + bundle + "_video.m4v"));
-}
-
-TEST(PlayerJourney, EpisodesFollowOneAnotherAndTheOverlayComesAndGoes) {
-    TempDir data;
-    downloaded(data.str(), "en_clap_along");
-    auto dump = [&](int n) { return data.file("seen" + std::to_string(n) + ".json"); };
-    // The slider's right end, at 1280x800: an episode's last second.
-    const std::string nearTheEnd = "drag ProgressSlider to 1175 725\nwait 2.5\n";
-    std::string script =
-        openPlayer() + "wait 1\nscreenshot " + artefactPath("player_controls.png") + "\ndump " +
-        dump(1) + "\nwait 4\nscreenshot " + artefactPath("player_hidden.png") + "\ndump " +
-        dump(2) + "\ntap VideoArea\nwait 0.5\ndump " + dump(3) +
-        "\ntap NextButton\nwait 0.5\ndump " + dump(4) + "\ntap PreviousButton\nwait 0.5\ndump " +
-        dump(5) + "\ntap NextButton\ntap NextButton\ntap PreviousButton\nwait 0.5\ndump " +
-        dump(6) + "\n" + nearTheEnd + "dump " + dump(7) + "\n" + nearTheEnd + "dump " + dump(8) +
-        "\nkey back\nuntil-scene VideosScene 3\n";
-    AppRun run = runApp(script, {"--size", "1280x800", "--system-language", "en_US"}, data.str());
-    ASSERT_EQ(run.status, 0) << run.output;
-
+TEST_P(PlayerJourney, EpisodesFollowOneAnotherAndTheOverlayComesAndGoes) {
+    putEpisode(dataDir(), "en_clap_along");
+    start({"--size", "1280x800", "--system-language", "en_US"});
+    ASSERT_TRUE(openPlayer());
     // The playlist on the device: two packaged episodes with a downloaded one between.
     const std::string dance = "The Little Ant Dance";
     const std::string clap = "Clap Along with Pomtik";
     const std::string rainbow = "The Rainbow Song";
     struct Expect {
-        int dump;
+        const char* when;
         std::string title;
         bool controls;
     };
-    for (const Expect& e : {Expect{1, dance, true}, Expect{2, dance, false}, Expect{3, dance, true},
-                            Expect{4, clap, true}, Expect{5, dance, true}, Expect{6, clap, true},
-                            Expect{7, rainbow, true}, Expect{8, dance, true}}) {
-        Seen seen = look(dump(e.dump));
-        EXPECT_EQ(seen.scene, "VideoPlayer") << e.dump;
-        EXPECT_EQ(seen.title, e.title) << e.dump;
-        EXPECT_EQ(seen.controls, e.controls) << e.dump;
-    }
+    const auto expect = [&](const Expect& e) {
+        SCOPED_TRACE(e.when);
+        const Seen now = look(seen());
+        EXPECT_EQ(now.scene, "VideoPlayer");
+        EXPECT_EQ(now.title, e.title);
+        EXPECT_EQ(now.controls, e.controls);
+    };
+    ASSERT_TRUE(step({"wait 1", "screenshot " + artefact("player_controls.png")}));
+    expect({"opened", dance, true});
+    ASSERT_TRUE(step(
+        {"until-hidden Controls " + within(4), "screenshot " + artefact("player_hidden.png")}));
+    expect({"left alone", dance, false});
+    ASSERT_TRUE(step({"tap VideoArea", "until-shown Controls " + within(0.5)}));
+    expect({"the picture tapped", dance, true});
+    ASSERT_TRUE(step({"tap NextButton"}));
+    ASSERT_TRUE(untilTitle(clap, 0.5));
+    expect({"next", clap, true});
+    ASSERT_TRUE(step({"tap PreviousButton"}));
+    ASSERT_TRUE(untilTitle(dance, 0.5));
+    expect({"previous", dance, true});
+    ASSERT_TRUE(step({"tap NextButton", "tap NextButton", "tap PreviousButton"}));
+    ASSERT_TRUE(untilTitle(clap, 0.5));
+    // Past the last change: no tap is still on its way.
+    ASSERT_TRUE(step({"wait 0.5"}));
+    expect({"next, next, previous", clap, true});
+    // The slider's right end, at 1280x800: an episode's last second.
+    ASSERT_TRUE(step({"drag ProgressSlider to 1175 725"}));
+    ASSERT_TRUE(untilTitle(rainbow, 2.5));
+    expect({"the end of the downloaded one", rainbow, true});
+    ASSERT_TRUE(step({"drag ProgressSlider to 1175 725"}));
+    ASSERT_TRUE(untilTitle(dance, 2.5));
+    expect({"the end of the last one, round to the first", dance, true});
+    ASSERT_TRUE(step({"key back", "until-scene VideosScene 30"}));
+    finish();
 }
 
-TEST(PlayerJourney, TheLockHoldsUntilThePadlockIsHeldDown) {
-    TempDir data;
-    auto dump = [&](int n) { return data.file("seen" + std::to_string(n) + ".json"); };
-    std::string script = openPlayer() + "wait 1\ntap LockButton\nwait 0.5\nscreenshot " +
-                         artefactPath("player_locked.png") + "\nkey back\nwait 0.5\ndump " +
-                         dump(1) + "\nwait 4\n" + kTapThePicture + "wait 0.3\ndump " + dump(2) +
-                         // a short hold: the lock stays
-                         "\npress LockIcon\nframes 50\nscreenshot " +
-                         artefactPath("player_hold_half.png") +
-                         "\nrelease LockIcon\nwait 0.3\ndump " + dump(3) + "\n" + kTapThePicture +
-                         "wait 0.3\nkey back\nwait 0.3\ndump " + dump(4) +
-                         // a long one opens it; the padlock goes while still held
-                         "\npress LockIcon\nframes 110\nrelease VideoArea\nwait 0.3\ndump " +
-                         dump(5) + "\nkey back\nuntil-scene VideosScene 3\n";
-    AppRun run = runApp(script, {"--size", "1280x800", "--system-language", "en_US"}, data.str());
-    ASSERT_EQ(run.status, 0) << run.output;
-
-    Seen backWhileLocked = look(dump(1));
+TEST_P(PlayerJourney, TheLockHoldsUntilThePadlockIsHeldDown) {
+    start({"--size", "1280x800", "--system-language", "en_US"});
+    ASSERT_TRUE(openPlayer());
+    ASSERT_TRUE(step({"until-shown LockButton 30", "tap LockButton", "wait 0.5",
+                      "screenshot " + artefact("player_locked.png"), "key back", "wait 0.5"}));
+    const Seen backWhileLocked = look(seen());
     EXPECT_EQ(backWhileLocked.scene, "VideoPlayer");
     EXPECT_FALSE(backWhileLocked.controls);
     EXPECT_TRUE(backWhileLocked.lockIcon);
-    Seen tapWhileLocked = look(dump(2));
+    ASSERT_TRUE(step({"wait 4", kTapThePicture, "wait 0.3"}));
+    const Seen tapWhileLocked = look(seen());
     EXPECT_FALSE(tapWhileLocked.controls);
     EXPECT_TRUE(tapWhileLocked.lockIcon);
-    Seen shortHold = look(dump(3));
-    EXPECT_FALSE(shortHold.controls);
-    Seen stillLocked = look(dump(4));
+    // A short hold: the lock stays.
+    ASSERT_TRUE(
+        step({"press LockIcon", "wait 0.8", "screenshot " + artefact("player_hold_half.png"),
+              "release LockIcon", "wait 0.3"}));
+    EXPECT_FALSE(look(seen()).controls);
+    ASSERT_TRUE(step({kTapThePicture, "wait 0.3", "key back", "wait 0.3"}));
+    const Seen stillLocked = look(seen());
     EXPECT_EQ(stillLocked.scene, "VideoPlayer");
     EXPECT_FALSE(stillLocked.controls);
-    Seen opened = look(dump(5));
+    // A long one opens it; the padlock goes while still held.
+    ASSERT_TRUE(step({"press LockIcon", "wait 1.85", "release VideoArea", "wait 0.3"}));
+    const Seen opened = look(seen());
     EXPECT_TRUE(opened.controls);
     EXPECT_FALSE(opened.lockIcon);
+    ASSERT_TRUE(step({"key back", "until-scene VideosScene 30"}));
+    finish();
 }
 
-TEST(PlayerJourney, EachEpisodeKeepsItsShapeWithBarsWhereTheScreenIsLarger) {
+TEST_P(PlayerJourney, EachEpisodeKeepsItsShapeWithBarsWhereTheScreenIsLarger) {
     struct Case {
         const char* size;
         const char* screenshot;
         bool fourByThree;  // the downloaded 4:3 episode, after next
     };
-    for (const Case& c : {Case{"1280x720", "player_4x3_on_16x9.png", true},
-                          Case{"1024x768", "player_16x9_on_4x3.png", false}}) {
-        TempDir data;
+    const Case cases[] = {Case{"1280x720", "player_4x3_on_16x9.png", true},
+                          Case{"1024x768", "player_16x9_on_4x3.png", false}};
+    // Both shapes on the simulated clock; the real one shows the bars once.
+    for (const Case& c : simulated() ? std::span(cases) : std::span(cases, 1)) {
+        SCOPED_TRACE(c.size);
+        afresh();
+        std::filesystem::create_directories(dataDir());
         std::filesystem::copy_file(
             std::string(POMTIK_BINARY_DIR) + "/fixtures/player/four_by_three.mp4",
-            data.file("en_clap_along_video.m4v"));
-        bool phone = std::string(c.size) == "1280x720";
-        std::string script = openPlayer(phone) + "wait 1\n" +
-                             (c.fourByThree ? "tap NextButton\n" : "") + "wait 5\n" +
-                             "screenshot " + artefactPath(c.screenshot) + "\n";
-        AppRun run = runApp(script, {"--size", c.size, "--system-language", "en_US"}, data.str());
-        ASSERT_EQ(run.status, 0) << run.output;
-        EXPECT_TRUE(std::filesystem::exists(artefactPath(c.screenshot)));
+            dataDir() + "/en_clap_along_video.m4v");
+        start({"--size", c.size, "--system-language", "en_US"});
+        ASSERT_TRUE(openPlayer(std::string(c.size) == "1280x720"));
+        if (c.fourByThree) {
+            ASSERT_TRUE(step({"until-shown NextButton 30", "tap NextButton"}));
+            ASSERT_TRUE(untilTitle("Clap Along with Pomtik", 1));
+        }
+        // The picture alone, once the overlay has gone.
+        ASSERT_TRUE(
+            step({"until-hidden Controls 30", "wait 0.5", "screenshot " + artefact(c.screenshot)}));
+        EXPECT_TRUE(std::filesystem::exists(artefact(c.screenshot)));
+        finish();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, PlayerJourney, testing::ValuesIn(headlessClocks()), clockName);
 
 }  // namespace
 }  // namespace pomtik::test

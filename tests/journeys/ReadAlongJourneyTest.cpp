@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
+#include "journeys/Session.h"
 #include "platform/io/ZipArchive.h"
 
 namespace pomtik::test {
@@ -196,6 +198,60 @@ TEST_P(ReadAlongJourney, TheWordReadLightsUpAndATappedWordIsSpokenAgain) {
 
 INSTANTIATE_TEST_SUITE_P(BothShapes, ReadAlongJourney, ::testing::Values("1280x800", "1280x720"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The same reading on the real clock, where the moments of a page are not
+// known beforehand: the page is followed by the narration it starts, a
+// word is lit while it is read, and a tapped word is spoken again before the
+// narration goes on from where it was.
+class ReadAlongOnTheRealClock : public ClockJourney {};
+
+TEST_P(ReadAlongOnTheRealClock, TheWordReadLightsUpAndATappedWordIsSpokenAgain) {
+    platform::ZipArchive zip;
+    ASSERT_TRUE(zip.open(archivePath())) << archivePath() << ": run `make content`";
+    ASSERT_TRUE(zip.extractAll(dataDir()).ok) << "the book is on the device";
+    TempDir scratch;
+    const json times = entry(zip, std::string(kPrefix) + "_01.json", scratch);
+    ASSERT_TRUE(times.is_array());
+    start({"--size", "1280x800", "--system-language", "en_US"});
+    ASSERT_TRUE(step({"until-scene HomeScene 60"}, 30));
+    ASSERT_TRUE(tapUntilScene("Library", "LibraryScene"));
+    ASSERT_TRUE(step({"until-hidden LoadingOverlay/Panel 30", "until-shown Book4 30", "tap Book4",
+                      "until-scene BookScene 30"}));
+    const std::string said = std::string("sound played: ") + kPrefix + "_01";
+    ASSERT_TRUE(stepUntil(
+        {"wait 0.1"}, [&](const json&) { return output().find(said) != std::string::npos; }, 600))
+        << "autoplay reads the second page";
+    const double pageSeen = seen()["time"].get<double>();
+    const std::string shot = artefact("readalong_1280x800_1.png");
+    ASSERT_TRUE(step({"wait 1", "screenshot " + shot}));
+    const json* band = findNamed(seen()["objects"], "SubtitleBand");
+    ASSERT_TRUE(band && (*band)["active"].get<bool>());
+    EXPECT_GT(litPixels(shot, (*band)["rect"]).pixels, 40) << shot << ": a word is lit";
+
+    const auto& rect = (*band)["rect"];
+    const double tapX = rect[0].get<double>() + rect[2].get<double>() / 2;
+    const double tapY = rect[1].get<double>() + rect[3].get<double>() / 2;
+    ASSERT_TRUE(step({"tap " + number(tapX) + " " + number(tapY)}));
+    const double tappedAt = seen()["time"].get<double>() - pageSeen;
+    ASSERT_TRUE(step({"wait 1.5"}));
+    finish();
+    std::vector<double> froms;
+    std::istringstream log(output());
+    for (std::string line; std::getline(log, line);) {
+        const auto at = line.find(said + " from ");
+        if (at != std::string::npos)
+            froms.push_back(std::stod(line.substr(at + said.size() + 6)));
+    }
+    ASSERT_EQ(froms.size(), 2u) << output();
+    const bool aWordsStart = std::any_of(times.begin(), times.end(), [&](const json& span) {
+        return std::abs(span[0].get<double>() - froms[0]) < 0.0015;
+    });
+    EXPECT_TRUE(aWordsStart) << "the tap played from " << froms[0];
+    EXPECT_NEAR(froms[1], tappedAt, 0.75) << "and the narration went on from where it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, ReadAlongOnTheRealClock, testing::Values(stress::ClockMode::Real),
+                         clockName);
 
 }  // namespace
 }  // namespace pomtik::test

@@ -1,10 +1,20 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
+#include "platform/io/ZipArchive.h"
 #include "stress/AppSession.h"
+#include "support/TempDir.h"
 
 namespace pomtik::test {
 
@@ -36,5 +46,185 @@ inline bool tapUntilScene(stress::AppSession& app, const std::string& name,
     ADD_FAILURE() << name << " never led to " << scene;
     return false;
 }
+
+// A puzzle piece dragged onto a point. A piece follows the finger one
+// physics step behind and lies where the last step before the release put
+// it, so a long quick drag ends a little short: a second, short drag from
+// where it lies brings it home. Each drag is pressed twice, and a tap on the
+// spot lets go once more, because the pieces' touch handling runs at the
+// fixed physics step and a frame can pass without one.
+inline std::vector<std::string> dropPiece(const std::string& piece, Point to) {
+    const std::string x = std::to_string(to.x), y = std::to_string(to.y);
+    std::vector<std::string> commands;
+    for (int twice = 0; twice < 2; ++twice)
+        commands.insert(commands.end(),
+                        {"press " + piece, "frames 1", "drag " + piece + " to " + x + " " + y});
+    commands.insert(commands.end(),
+                    {"drag " + x + " " + y + " to " + x + " " + y + " 0.1", "wait 0.2"});
+    return commands;
+}
+
+// An episode's video and a whole book's folder, as a finished download
+// leaves them.
+inline void putEpisode(const std::string& dataDir, const std::string& bundle) {
+    platform::ZipArchive zip;
+    ASSERT_TRUE(zip.open(std::string(POMTIK_BINARY_DIR) + "/content/videos/android/" + bundle +
+                         "/" + bundle + ".zip"))
+        << zip.error();
+    std::filesystem::create_directories(dataDir);
+    ASSERT_TRUE(zip.extractEntry(bundle + "/" + bundle + "_video.m4v",
+                                 dataDir + "/" + bundle + "_video.m4v"));
+}
+
+inline void putBook(const std::string& dataDir, const std::string& bundle) {
+    platform::ZipArchive zip;
+    ASSERT_TRUE(zip.open(std::string(POMTIK_BINARY_DIR) + "/content/pomtik/v4/historias/" + bundle +
+                         "/" + bundle + ".zip"))
+        << zip.error();
+    std::filesystem::create_directories(dataDir + "/" + bundle);
+    for (const auto& entry : zip.entries()) {
+        if (entry.isFolder)
+            continue;
+        ASSERT_TRUE(zip.extractEntry(entry.name, dataDir + "/" + entry.name)) << entry.name;
+    }
+}
+
+inline std::string clockName(const testing::TestParamInfo<stress::ClockMode>& info) {
+    switch (info.param) {
+        case stress::ClockMode::Simulated:
+            return "SimulatedClock";
+        case stress::ClockMode::Real:
+            return "RealClock";
+        case stress::ClockMode::Window:
+            return "Window";
+    }
+    return "Unknown";
+}
+
+// The clocks every journey across scenes runs on: headless simulated and
+// headless real. A window run is added only where there is a display (ctest
+// runs the window set once more under xvfb-run).
+inline std::vector<stress::ClockMode> headlessClocks() {
+    return {stress::ClockMode::Simulated, stress::ClockMode::Real};
+}
+inline std::vector<stress::ClockMode> everyClock() {
+    std::vector<stress::ClockMode> modes = headlessClocks();
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display)
+        modes.push_back(stress::ClockMode::Window);
+    return modes;
+}
+
+// A journey that runs the real program on the clock it is given, reading a
+// dump after every step, so each step can wait on a state and look at what
+// the last one showed.
+class ClockJourney : public testing::TestWithParam<stress::ClockMode> {
+  protected:
+    bool simulated() const { return GetParam() == stress::ClockMode::Simulated; }
+    // How long a change may take: as long as it takes on a child's device on
+    // the simulated clock, as long as a busy machine needs on the real one.
+    std::string within(double seconds) const {
+        return simulated() ? std::to_string(seconds) : "30";
+    }
+    // Starts the app in the data folder the test prepared.
+    void start(std::vector<std::string> args = {"--size", "1280x800", "--system-language", "en_US",
+                                                "--seed", "5"}) {
+        args.push_back("--log-sounds");
+        session_.emplace(std::string(POMTIK_BINARY_DIR) + "/pomtik", args, work_->str(),
+                         GetParam());
+        ASSERT_TRUE(session_->start());
+    }
+    std::string dataDir() const { return work_->str() + "/data"; }
+    // A fresh run: a new folder, and the last run's program gone.
+    void afresh() {
+        session_.reset();
+        work_ = std::make_unique<TempDir>();
+    }
+    // The program ended and started again in the same data folder.
+    void restart(const std::vector<std::string>& args) {
+        finish();
+        session_.reset();
+        start(args);
+    }
+
+    // Runs the commands and a dump; false (and a failure) when the app did
+    // not get through them.
+    bool step(const std::vector<std::string>& commands, double seconds = 5) {
+        return stepped(*session_, commands, seconds);
+    }
+    // Steps of `commands` until `done` holds for the last dump, at most
+    // `looks` times.
+    template <typename Done>
+    bool stepUntil(const std::vector<std::string>& commands, Done done, int looks = 150) {
+        for (int i = 0; i < looks; ++i) {
+            if (done(seen()))
+                return true;
+            if (!step(commands, 1))
+                return false;
+        }
+        return done(seen());
+    }
+    // Waits `seconds`; on the real clock then also looks every tenth of a
+    // second until `done` holds, as a busy machine may be late.
+    template <typename Done>
+    bool settle(double seconds, Done done) {
+        if (!step({"wait " + std::to_string(seconds)}, seconds + 1))
+            return false;
+        return simulated() || stepUntil({"wait 0.1"}, done, 300);
+    }
+    // Where a screenshot goes: the simulated run's under its own name, the
+    // others beside it, so runs in parallel do not write the same file.
+    std::string artefact(const std::string& name) const {
+        if (simulated())
+            return artefactPath(name);
+        const auto dot = name.rfind('.');
+        const std::string tag = GetParam() == stress::ClockMode::Real ? "_real" : "_window";
+        return artefactPath(name.substr(0, dot) + tag + name.substr(dot));
+    }
+    // Home takes no tap until its opening zoom has ended, and nothing on
+    // screen says when that is: the tap is given again until it shows.
+    bool tapUntilShown(const std::string& name, const std::string& opens) {
+        for (int tries = 0; tries < 20; ++tries) {
+            if (!step({"until-shown " + name + " 30", "tap " + name, "wait 0.5"}, 1))
+                return false;
+            if (shown(opens))
+                return true;
+        }
+        ADD_FAILURE() << name << " never opened " << opens;
+        return false;
+    }
+    bool tapUntilScene(const std::string& name, const std::string& scene) {
+        return test::tapUntilScene(*session_, name, scene);
+    }
+    const nlohmann::json& seen() const { return session_->lastDump(); }
+    std::string scene() const { return session_->scene(); }
+    bool shown(const std::string& name) const { return test::shown(seen(), name); }
+    // What the child reads on `name` ("" while hidden), or on its part.
+    std::string textOf(const std::string& name) const { return shownText(seen(), name); }
+    std::string textOf(const std::string& name, const std::string& part) const {
+        return test::textOf(seen(), name, part);
+    }
+    // The same questions of a dump kept from an earlier step.
+    static bool shown(const nlohmann::json& dump, const std::string& name) {
+        return test::shown(dump, name);
+    }
+    void finish() {
+        EXPECT_EQ(session_->finish(), stress::AppSession::Outcome::Ok) << session_->ending();
+    }
+    // Everything the run has written so far.
+    std::string output() const { return session_->outputTail(1000000); }
+    // How many times a sound was played, from the run's log.
+    int played(const std::string& sound) const {
+        int count = 0;
+        std::istringstream lines(output());
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("sound played: " + sound) != std::string::npos)
+                ++count;
+        return count;
+    }
+
+    std::unique_ptr<TempDir> work_ = std::make_unique<TempDir>();
+    std::optional<stress::AppSession> session_;
+};
 
 }  // namespace pomtik::test

@@ -10,40 +10,14 @@
 #include <nlohmann/json.hpp>
 
 #include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
+#include "journeys/Session.h"
 #include "platform/io/PreferenceStore.h"
 
 namespace pomtik::test {
 namespace {
 
 using nlohmann::json;
-
-json readJson(const std::string& path) {
-    std::ifstream in(path);
-    return json::parse(in, nullptr, false);
-}
-
-// The first object of that name (or ending in that path), depth first.
-const json* findNamed(const json& objects, const std::string& name) {
-    for (const auto& o : objects) {
-        if (o.value("name", "") == name)
-            return &o;
-        if (const json* inner = findNamed(o["children"], name))
-            return inner;
-    }
-    return nullptr;
-}
-
-std::string textOf(const json& dump, const std::string& object, const std::string& child) {
-    const json* o = findNamed(dump["objects"], object);
-    if (o && !child.empty())
-        o = findNamed((*o)["children"], child);
-    return o ? o->value("text", "") : "";
-}
-
-bool shown(const json& dump, const std::string& object) {
-    const json* o = findNamed(dump["objects"], object);
-    return o && o->value("active", false);
-}
 
 // The object's smaller side on screen, in pixels.
 double sideOf(const json& dump, const std::string& object) {
@@ -57,35 +31,48 @@ const char* const kOpen = "until-scene HomeScene 15\nwait 0.5\ntap SettingsButto
 const std::vector<std::string> kEnglish = {"--size", "1280x800", "--system-language",
                                            "en_US",  "--seed",   "5"};
 
-TEST(SettingsJourney, TheLanguageRelabelsDialogAndHomeAndMusicAndEffectsOutliveARestart) {
-    TempDir data;
-    const std::string dir = data.str() + "/";
-    std::string script = std::string(kOpen) + "dump " + dir + "en.json\n" +
-                         // The places behind the open dialog take no tap.
-                         "tap Videos\nwait 1.5\ndump " + dir + "locked.json\n" +
-                         "tap LanguageButton\nwait 0.5\nscreenshot " +
-                         artefactPath("settings_picker_en.png") + "\ndump " + dir + "picker.json\n";
+class SettingsJourney : public ClockJourney {
+  protected:
+    bool openSettings() {
+        return step({"until-scene HomeScene 60"}, 30) &&
+               tapUntilShown("SettingsButton", "SettingsCloseButton") &&
+               step({"until-shown Dialog 30", "wait 0.3"});
+    }
+};
+
+TEST_P(SettingsJourney, TheLanguageRelabelsDialogAndHomeAndMusicAndEffectsOutliveARestart) {
+    const std::string dir = dataDir() + "/";
+    start(kEnglish);
+    ASSERT_TRUE(openSettings());
+    const json en = seen();
+    // The places behind the open dialog take no tap.
+    ASSERT_TRUE(step({"tap Videos", "wait 1.5"}));
+    EXPECT_EQ(scene(), "HomeScene");
+    ASSERT_TRUE(step({"tap LanguageButton", "until-shown LanguagePicker " + within(0.5), "wait 0.2",
+                      "screenshot " + artefact("settings_picker_en.png")}));
+    const json picker = seen();
     const std::pair<const char*, const char*> choices[] = {
         {"LanguagePortuguese", "pt"}, {"LanguageSpanish", "es"}, {"LanguageEnglish", "en"}};
-    for (auto [button, code] : choices)
-        script += std::string("tap ") + button + "\nwait 0.5\ndump " + dir + code +
-                  "_chosen.json\nscreenshot " +
-                  artefactPath(std::string("settings_dialog_") + code + ".png") +
-                  "\ntap LanguageButton\nwait 0.5\n";
-    script +=
-        "key back\nwait 0.5\ndump " + dir + "picker_closed.json\n" +
-        "tap LanguageButton\nwait 0.5\ntap LanguageSpanish\nwait 0.5\n"
-        "tap MusicSwitch/Switch\ntap EffectsSwitch/Switch\nwait 0.3\nkey back\nwait 0.5\ndump " +
-        dir + "closed.json\nquit\n";
-    AppRun run = runApp(script, kEnglish, data.str());
-    ASSERT_EQ(run.status, 0) << run.output;
+    std::map<std::string, json> chosen;
+    for (auto [button, code] : choices) {
+        ASSERT_TRUE(step(
+            {std::string("tap ") + button, "until-hidden LanguagePicker " + within(0.5), "wait 0.2",
+             "screenshot " + artefact(std::string("settings_dialog_") + code + ".png")}));
+        chosen[code] = seen();
+        ASSERT_TRUE(step({"tap LanguageButton", "until-shown LanguagePicker " + within(0.5)}));
+    }
+    ASSERT_TRUE(step({"key back", "until-hidden LanguagePicker " + within(0.5)}));
+    const json pickerClosed = seen();
+    ASSERT_TRUE(step({"tap LanguageButton", "until-shown LanguagePicker " + within(0.5),
+                      "tap LanguageSpanish", "until-hidden LanguagePicker " + within(0.5),
+                      "tap MusicSwitch/Switch", "tap EffectsSwitch/Switch", "wait 0.3", "key back",
+                      "until-hidden Dialog " + within(0.5)}));
+    const json closed = seen();
+    finish();
 
-    json en = readJson(dir + "en.json");
-    EXPECT_EQ(textOf(en, "Dialog", "Title"), "Settings");
-    EXPECT_EQ(textOf(en, "LanguageButton", "Label"), "English");
-    EXPECT_EQ(readJson(dir + "locked.json").value("scene", ""), "HomeScene");
-    json picker = readJson(dir + "picker.json");
-    EXPECT_TRUE(shown(picker, "LanguagePicker"));
+    EXPECT_EQ(test::textOf(en, "Dialog", "Title"), "Settings");
+    EXPECT_EQ(test::textOf(en, "LanguageButton", "Label"), "English");
+    EXPECT_TRUE(test::shown(picker, "LanguagePicker"));
     for (const char* control : {"LanguagePortuguese", "LanguageSpanish", "LanguageEnglish",
                                 "PickerCloseButton", "SettingsCloseButton"})
         EXPECT_GE(sideOf(picker, control), 64) << control;
@@ -105,18 +92,16 @@ TEST(SettingsJourney, TheLanguageRelabelsDialogAndHomeAndMusicAndEffectsOutliveA
                                  {"en", "Settings", "Background Music", "English"}};
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.code);
-        json d = readJson(dir + e.code + "_chosen.json");
-        EXPECT_EQ(textOf(d, "Dialog", "Title"), e.title);
-        EXPECT_EQ(textOf(d, "MusicSwitch", "Label").substr(0, std::string(e.music).size()),
+        const json& d = chosen[e.code];
+        EXPECT_EQ(test::textOf(d, "Dialog", "Title"), e.title);
+        EXPECT_EQ(test::textOf(d, "MusicSwitch", "Label").substr(0, std::string(e.music).size()),
                   e.music);
-        EXPECT_EQ(textOf(d, "LanguageButton", "Label"), e.language);
-        EXPECT_FALSE(shown(d, "LanguagePicker")) << "the choice closes the picker";
+        EXPECT_EQ(test::textOf(d, "LanguageButton", "Label"), e.language);
+        EXPECT_FALSE(test::shown(d, "LanguagePicker")) << "the choice closes the picker";
     }
-    json pickerClosed = readJson(dir + "picker_closed.json");
-    EXPECT_FALSE(shown(pickerClosed, "LanguagePicker"));
-    EXPECT_TRUE(shown(pickerClosed, "Dialog")) << "one back press closes the picker only";
-    json closed = readJson(dir + "closed.json");
-    EXPECT_FALSE(shown(closed, "Dialog"));
+    EXPECT_FALSE(test::shown(pickerClosed, "LanguagePicker"));
+    EXPECT_TRUE(test::shown(pickerClosed, "Dialog")) << "one back press closes the picker only";
+    EXPECT_FALSE(test::shown(closed, "Dialog"));
     EXPECT_EQ(closed.value("scene", ""), "HomeScene") << "the next closes the dialog, not the app";
 
     {
@@ -128,31 +113,19 @@ TEST(SettingsJourney, TheLanguageRelabelsDialogAndHomeAndMusicAndEffectsOutliveA
 
     // A restart on an English device keeps Spanish and both switches off;
     // turning them on again is kept too.
-    AppRun again =
-        runApp(std::string(kOpen) + "dump " + dir + "restart.json\nscreenshot " +
-                   artefactPath("settings_dialog_es_restart.png") +
-                   "\ntap MusicSwitch/Switch\ntap EffectsSwitch/Switch\nwait 0.3\nquit\n",
-               kEnglish, data.str());
-    ASSERT_EQ(again.status, 0) << again.output;
-    EXPECT_EQ(textOf(readJson(dir + "restart.json"), "Dialog", "Title"), "Opciones");
+    session_.reset();
+    start(kEnglish);
+    ASSERT_TRUE(openSettings());
+    EXPECT_EQ(textOf("Dialog", "Title"), "Opciones");
+    ASSERT_TRUE(step({"screenshot " + artefact("settings_dialog_es_restart.png"),
+                      "tap MusicSwitch/Switch", "tap EffectsSwitch/Switch", "wait 0.3"}));
+    finish();
     platform::PreferenceStore prefs(dir + "preferences.sqlite");
     EXPECT_EQ(prefs.getInt("bg_music", -1), 1);
     EXPECT_EQ(prefs.getInt("sound_effects", -1), 1);
 }
 
-// The digits a gate asks for, read from its words in a dump.
-std::vector<int> gateDigits(const json& dump, const std::map<std::string, int>& words) {
-    std::vector<int> digits;
-    for (int i = 1; i <= 3; ++i) {
-        auto it = words.find(textOf(dump, "Word" + std::to_string(i), "Text"));
-        digits.push_back(it == words.end() ? 0 : it->second);
-    }
-    return digits;
-}
-
-const std::map<std::string, int> kEnglishWords = {{"one", 1},   {"two", 2},   {"three", 3},
-                                                  {"four", 4},  {"five", 5},  {"six", 6},
-                                                  {"seven", 7}, {"eight", 8}, {"nine", 9}};
+INSTANTIATE_TEST_SUITE_P(Clocks, SettingsJourney, testing::ValuesIn(headlessClocks()), clockName);
 
 // The same run up to the gate again (same seed, same steps), which draws the
 // same digits, then the taps.
@@ -162,7 +135,7 @@ AppRun throughGate(const std::string& before, const std::string& dataDir,
     const std::string look = dataDir + "/gate_words.json";
     AppRun first = runApp(before + "wait 0.3\ndump " + look + "\nquit\n", args, dataDir);
     EXPECT_EQ(first.status, 0) << first.output;
-    std::vector<int> digits = gateDigits(readJson(look), kEnglishWords);
+    std::vector<int> digits = gateDigits(readJson(look), englishDigitWords());
     EXPECT_EQ(std::count(digits.begin(), digits.end(), 0), 0) << "the words name digits";
     return runApp(before + "wait 0.3\n" + taps(digits), args, dataDir);
 }
@@ -201,6 +174,103 @@ TEST(SettingsJourney, AnOutsidePageAsksTheGateAndOpensOnlyOnTheRightDigits) {
     EXPECT_FALSE(shown(afterRight, "ParentalGate"));
     EXPECT_TRUE(shown(afterRight, "Dialog"));
 }
+
+// The same gate on the real clock, where no two runs draw alike: the digits
+// are read from what the gate shows in the run that answers it.
+class SettingsGateOnTheRealClock : public ClockJourney {
+  protected:
+    std::vector<int> digitsShown() const { return gateDigits(seen(), englishDigitWords()); }
+};
+
+TEST_P(SettingsGateOnTheRealClock, AnOutsidePageAsksTheGateAndOpensOnlyOnTheRightDigits) {
+    start(kEnglish);
+    ASSERT_TRUE(step({"until-scene HomeScene 60"}, 30));
+    ASSERT_TRUE(tapUntilShown("SettingsButton", "SettingsCloseButton"));
+    ASSERT_TRUE(step({"until-shown RateButton 30", "tap RateButton", "until-shown ParentalGate 30",
+                      "wait 0.3", "screenshot " + artefact("settings_gate_en.png")}));
+    EXPECT_EQ(textOf("ParentalGate", "Title"), "To proceed, tap the following numbers");
+    for (int digit = 1; digit <= 9; ++digit)
+        EXPECT_GE(sideOf(seen(), "Digit" + std::to_string(digit)), 64);
+    std::vector<int> d = digitsShown();
+    ASSERT_EQ(std::count(d.begin(), d.end(), 0), 0) << "the words name digits";
+    ASSERT_TRUE(step({"tap Digit" + std::to_string(d[0]),
+                      "tap Digit" + std::to_string(d[1] % 9 + 1), "until-hidden ParentalGate 30"}));
+    EXPECT_TRUE(shown("Dialog")) << "the dialog stays";
+    EXPECT_EQ(output().find("OpenURL recorded"), std::string::npos) << output();
+
+    ASSERT_TRUE(step({"tap RateButton", "until-shown ParentalGate 30", "wait 0.3"}));
+    d = digitsShown();
+    ASSERT_EQ(std::count(d.begin(), d.end(), 0), 0);
+    std::vector<std::string> taps;
+    for (int digit : d)
+        taps.push_back("tap Digit" + std::to_string(digit));
+    taps.push_back("until-hidden ParentalGate 30");
+    ASSERT_TRUE(step(taps));
+    EXPECT_TRUE(shown("Dialog"));
+    finish();
+    EXPECT_NE(output().find("OpenURL recorded: " + std::string(POMTIK_LISTING_URL)),
+              std::string::npos)
+        << output();
+}
+
+TEST_P(SettingsGateOnTheRealClock, DeletingADownloadedEpisodeShowsItsTileAsNotOnTheDevice) {
+    const std::string dir = dataDir() + "/";
+    std::filesystem::create_directories(dir + "historia_1");
+    for (const char* bundle : {"pt_sleepy_snail", "pt_giant_leaf"})
+        std::ofstream(dir + bundle + "_video.m4v") << std::string(300000, 'v');
+    std::ofstream(dir + "historia_1/pagina_1.jpg") << std::string(120000, 'p');
+    const std::map<std::string, int> words = {{"um", 1},     {"dois", 2},  {"três", 3},
+                                              {"quatro", 4}, {"cinco", 5}, {"seis", 6},
+                                              {"sete", 7},   {"oito", 8},  {"nove", 9}};
+    const auto iconShown = [](const json& d) {
+        const json* tile = findNamed(d["objects"], "Episode_pt_sleepy_snail");
+        const json* icon = tile ? findNamed((*tile)["children"], "DownloadIcon") : nullptr;
+        return icon && icon->value("active", false);
+    };
+    // Portuguese, so the shelf and the gate read in the second language.
+    start({"--size", "1280x800", "--system-language", "pt_BR", "--seed", "9"});
+    ASSERT_TRUE(step({"until-scene HomeScene 60", "until-shown EventDialog/Panel/Card 30",
+                      "key back", "until-hidden EventDialog/Panel 30"},
+                     30));
+    ASSERT_TRUE(tapUntilScene("Videos", "VideosScene"));
+    ASSERT_TRUE(
+        step({"until-hidden LoadingOverlay/Panel 30", "until-shown Episode_pt_sleepy_snail 30"}));
+    EXPECT_FALSE(iconShown(seen())) << "on the device at first";
+    ASSERT_TRUE(step({"key back", "until-scene HomeScene 30"}));
+    ASSERT_TRUE(tapUntilShown("SettingsButton", "SettingsCloseButton"));
+    ASSERT_TRUE(step({"until-shown DeleteContentButton 30", "tap DeleteContentButton",
+                      "until-shown ParentalGate 30", "wait 0.3"}));
+    const std::vector<int> digits = gateDigits(seen(), words);
+    ASSERT_EQ(std::count(digits.begin(), digits.end(), 0), 0);
+    std::vector<std::string> taps;
+    for (int digit : digits)
+        taps.push_back("tap Digit" + std::to_string(digit));
+    taps.insert(taps.end(), {"until-hidden ParentalGate 30", "until-shown LocalContentShelf 30",
+                             "wait 0.3", "screenshot " + artefact("settings_shelf_pt.png")});
+    ASSERT_TRUE(step(taps));
+    const json shelf = seen();
+    EXPECT_TRUE(shown(shelf, "LocalContentShelf"));
+    EXPECT_EQ(test::textOf(shelf, "Item3", "Title"), "historia_1");
+    EXPECT_TRUE(shown(shelf, "Item3"));
+    EXPECT_FALSE(shown(shelf, "Item4"));
+    EXPECT_EQ(test::textOf(shelf, "Item2", "Size"), "293 KB");
+    EXPECT_GE(sideOf(shelf, "DeleteButton"), 64);
+    ASSERT_TRUE(step({"tap Item2/DeleteButton", "until-hidden Item3 30"}));
+    EXPECT_FALSE(shown("Item3")) << "two rows are left";
+    EXPECT_FALSE(std::filesystem::exists(dir + "pt_sleepy_snail_video.m4v"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "pt_giant_leaf_video.m4v"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "historia_1"));
+    ASSERT_TRUE(step({"tap ShelfCloseButton", "until-hidden LocalContentShelf 30",
+                      "tap SettingsCloseButton", "until-hidden SettingsCloseButton 30"}));
+    ASSERT_TRUE(tapUntilScene("Videos", "VideosScene"));
+    ASSERT_TRUE(
+        step({"until-hidden LoadingOverlay/Panel 30", "until-shown Episode_pt_sleepy_snail 30"}));
+    EXPECT_TRUE(iconShown(seen())) << "to be downloaded again";
+    finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, SettingsGateOnTheRealClock,
+                         testing::Values(stress::ClockMode::Real), clockName);
 
 TEST(SettingsJourney, DeletingADownloadedEpisodeShowsItsTileAsNotOnTheDevice) {
     TempDir data;

@@ -1,5 +1,6 @@
 // The child's first minute: splash, intro, the first (measured) transition,
-// the home scene, and the back key quitting from there.
+// the home scene, and the back key quitting from there, on the simulated
+// clock at the moments a child sees them and on the real clock as each comes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
+#include "journeys/Session.h"
 #include "platform/io/PreferenceStore.h"
 
 namespace pomtik::test {
@@ -28,42 +31,25 @@ std::pair<int, int> pngSize(const std::string& path) {
     return {be(16), be(20)};
 }
 
-TEST(StartUpJourney, TabletGoesSplashIntroThenHomeThroughTheMeasuredTransition) {
-    TempDir data;
-    std::string splash = artefactPath("startup_splash.png"),
-                intro = artefactPath("startup_intro.png"),
-                overlay = artefactPath("startup_overlay.png"),
-                during = artefactPath("startup_transition.json"),
-                home = artefactPath("startup_home.json");
-    AppRun run = runApp(
-        "wait 1.8\n"
-        "screenshot " +
-            splash +
-            "\n"
-            "until-scene IntroScene 5\n"
-            "wait 2\n"
-            "screenshot " +
-            intro +
-            "\n"
-            "wait 3.6\n"
-            "screenshot " +
-            overlay +
-            "\n"
-            "dump " +
-            during +
-            "\n"
-            "until-scene HomeScene 10\n"
-            "wait 1.5\n"
-            "dump " +
-            home + "\n",
-        {"--size", "1280x800"}, data.str());
-    ASSERT_EQ(run.status, 0) << run.output;
+class StartUpJourney : public ClockJourney {};
 
+TEST_P(StartUpJourney, TabletGoesSplashIntroThenHomeThroughTheMeasuredTransition) {
+    const std::string splash = artefact("startup_splash.png"),
+                      intro = artefact("startup_intro.png"),
+                      overlay = artefact("startup_overlay.png");
+    start({"--size", "1280x800"});
+    const std::string patience = simulated() ? " 5" : " 30";
+    ASSERT_TRUE(step({"wait 1.8", "screenshot " + splash, "until-scene IntroScene" + patience,
+                      "wait 2", "screenshot " + intro},
+                     30));
+    // While the home scene loads, the intro is still on screen under the
+    // overlay: on the simulated clock at the moment it always comes.
+    ASSERT_TRUE(step(
+        {simulated() ? "wait 3.6" : "until-shown LoadingOverlay/Panel 30", "screenshot " + overlay},
+        30));
     for (const auto& shot : {splash, intro, overlay})
         EXPECT_EQ(pngSize(shot), std::make_pair(1280, 800)) << shot;
-
-    // While the home scene loads, the intro is still on screen under the overlay.
-    json transition = readJson(during);
+    const json transition = seen();
     EXPECT_EQ(transition["scene"], "IntroScene");
     const json* panel = findNamed(transition["objects"], "LoadingOverlay");
     ASSERT_NE(panel, nullptr);
@@ -72,35 +58,37 @@ TEST(StartUpJourney, TabletGoesSplashIntroThenHomeThroughTheMeasuredTransition) 
     EXPECT_TRUE((*panel)["active"].get<bool>());
 
     // A headless load is quick: a second after it the overlay is gone for good.
-    json atHome = readJson(home);
+    ASSERT_TRUE(step({"until-scene HomeScene" + std::string(simulated() ? " 10" : " 30")}, 30));
+    ASSERT_TRUE(settle(
+        1.5, [](const json& d) { return findNamed(d["objects"], "LoadingOverlay") == nullptr; }));
+    const json atHome = seen();
     EXPECT_EQ(atHome["scene"], "HomeScene");
     EXPECT_EQ(findNamed(atHome["objects"], "LoadingOverlay"), nullptr);
     EXPECT_NE(findNamed(atHome["objects"], "SoundManager"), nullptr);
+    finish();
 }
 
-TEST(StartUpJourney, PhoneShapedScreenReachesThePhoneHome) {
-    TempDir data;
-    AppRun run =
-        runApp("until-scene HomeScene_smartphone 15\n", {"--size", "1280x720"}, data.str());
-    EXPECT_EQ(run.status, 0) << run.output;
+TEST_P(StartUpJourney, PhoneShapedScreenReachesThePhoneHome) {
+    start({"--size", "1280x720"});
+    ASSERT_TRUE(step({"until-scene HomeScene_smartphone 60"}, 30));
+    finish();
 }
 
-TEST(StartUpJourney, BackOnHomeQuitsAfterTryingTheQuitPlugin) {
-    TempDir data;
-    std::string never = data.file("after_quit.png");
-    AppRun run = runApp(
-        "until-scene HomeScene 15\n"
-        "key back\n"
-        "wait 2\n"
-        "screenshot " +
-            never + "\n",
-        {}, data.str());
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("AN_QuitHelper"), std::string::npos) << run.output;
+TEST_P(StartUpJourney, BackOnHomeQuitsAfterTryingTheQuitPlugin) {
+    start({});
+    const std::string never = dataDir() + "/after_quit.png";
+    ASSERT_TRUE(step({"until-scene HomeScene 60"}, 30));
+    EXPECT_EQ(session_->step({"key back", "wait 2", "screenshot " + never}, 3),
+              stress::AppSession::Outcome::Exited)
+        << "the app ran on after quitting";
+    EXPECT_EQ(session_->exitStatus(), 0);
+    EXPECT_NE(output().find("AN_QuitHelper"), std::string::npos) << output();
     EXPECT_FALSE(std::filesystem::exists(never)) << "the app ran on after quitting";
 }
 
-TEST(StartUpJourney, FirstStartStoresTheDeviceLanguageAndEveryPreference) {
+INSTANTIATE_TEST_SUITE_P(Clocks, StartUpJourney, testing::ValuesIn(headlessClocks()), clockName);
+
+TEST(StartUpFirstRun, StoresTheDeviceLanguageAndEveryPreference) {
     const std::pair<const char*, const char*> cases[] = {
         {"es", "es"}, {"pt_BR", "pt"}, {"fr", "en"}};
     for (auto [system, stored] : cases) {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
+#include "journeys/Session.h"
 #include "platform/io/PreferenceStore.h"
 
 namespace pomtik::test {
@@ -20,34 +22,8 @@ namespace {
 
 using nlohmann::json;
 
-std::string textOf(const json& dump, const std::string& object, const std::string& child) {
-    const json* o = findNamed(dump["objects"], object);
-    if (o && !child.empty())
-        o = findNamed((*o)["children"], child);
-    return o ? o->value("text", "") : "";
-}
-
-bool shown(const json& dump, const std::string& object) {
-    const json* o = findNamed(dump["objects"], object);
-    return o && o->value("active", false);
-}
-
 double timeOf(const json& dump) {
     return dump.value("time", -1.0);
-}
-
-const std::map<std::string, int> kEnglishWords = {{"one", 1},   {"two", 2},   {"three", 3},
-                                                  {"four", 4},  {"five", 5},  {"six", 6},
-                                                  {"seven", 7}, {"eight", 8}, {"nine", 9}};
-
-// The gate's three digits as its words say them.
-std::vector<int> gateDigits(const json& dump) {
-    std::vector<int> digits;
-    for (int i = 1; i <= 3; ++i) {
-        auto it = kEnglishWords.find(textOf(dump, "Word" + std::to_string(i), "Text"));
-        digits.push_back(it == kEnglishWords.end() ? 0 : it->second);
-    }
-    return digits;
 }
 
 std::string tapsFor(const std::vector<int>& digits) {
@@ -243,6 +219,87 @@ TEST(WindDownJourney, UsedUpTimeOutlivesARestartAndTheGateGivesANewPeriod) {
     EXPECT_EQ(prefs.getInt("wind_down_minutes", -1), 15);
     EXPECT_LT(prefs.getInt("wind_down_used_seconds", -1), 60);
 }
+
+// The same timer and the same gate on the real clock, where no two runs
+// draw the same digits: they are read from what the gate shows in the run
+// that answers it.
+class WindDownOnTheRealClock : public ClockJourney {
+  protected:
+    const std::vector<std::string> args_ = {"--size", "1280x800", "--system-language", "en_US"};
+    bool openSettings() {
+        return step({"until-scene HomeScene 60"}, 30) &&
+               tapUntilShown("SettingsButton", "SettingsCloseButton") &&
+               step({"until-shown WindDownButton 30", "wait 0.3"});
+    }
+    // Taps the gate open from the button that asks it, reading its words.
+    bool throughGate(const std::string& button) {
+        if (!step({"tap " + button, "until-shown ParentalGate 30", "wait 0.3"}))
+            return false;
+        const std::vector<int> digits = gateDigits(seen());
+        EXPECT_EQ(std::count(digits.begin(), digits.end(), 0), 0) << "the words name digits";
+        std::vector<std::string> taps;
+        for (int digit : digits)
+            taps.push_back("tap Digit" + std::to_string(digit));
+        taps.push_back("until-hidden ParentalGate 30");
+        return step(taps);
+    }
+};
+
+TEST_P(WindDownOnTheRealClock, TheTimerIsChosenPastTheGateAndKeptAcrossARestart) {
+    start(args_);
+    ASSERT_TRUE(openSettings());
+    EXPECT_EQ(textOf("WindDownButton", "Label"), "\u221E");
+    ASSERT_TRUE(throughGate("WindDownButton"));
+    ASSERT_TRUE(step({"until-shown WindDownPicker 30"}));
+    for (const char* choice : {"WindDown0", "WindDown15", "WindDown30", "WindDown60"})
+        EXPECT_TRUE(shown(choice)) << choice;
+    ASSERT_TRUE(step({"tap WindDown15", "until-hidden WindDownPicker 30"}));
+    EXPECT_TRUE(shown("Dialog"));
+    EXPECT_EQ(textOf("WindDownButton", "Label"), "15 min");
+    finish();
+    {
+        platform::PreferenceStore prefs(dataDir() + "/preferences.sqlite");
+        EXPECT_EQ(prefs.getInt("wind_down_minutes", -1), 15);
+    }
+
+    // Without the right digits nothing changes.
+    session_.reset();
+    start(args_);
+    ASSERT_TRUE(openSettings());
+    ASSERT_TRUE(step({"tap WindDownButton", "until-shown ParentalGate 30", "wait 0.3"}));
+    const std::vector<int> digits = gateDigits(seen());
+    ASSERT_TRUE(step({"tap Digit" + std::to_string(digits[0] % 9 + 1),
+                      "until-hidden ParentalGate 30", "wait 0.3"}));
+    EXPECT_FALSE(shown("WindDownPicker"));
+    EXPECT_EQ(textOf("WindDownButton", "Label"), "15 min") << "kept after a restart";
+    finish();
+}
+
+TEST_P(WindDownOnTheRealClock, UsedUpTimeOutlivesARestartAndTheGateGivesANewPeriod) {
+    {
+        std::filesystem::create_directories(dataDir());
+        platform::PreferenceStore prefs(dataDir() + "/preferences.sqlite");
+        prefs.setInt("wind_down_minutes", 15);
+        prefs.setString("wind_down_day", today());
+        prefs.setInt("wind_down_used_seconds", 15 * 60);
+    }
+    start(args_);
+    ASSERT_TRUE(step({"until-scene GoodnightScene 60", "until-shown GoodnightGateButton 30",
+                      "key back", "tap Sleeper", "wait 0.5"},
+                     30));
+    EXPECT_EQ(scene(), "GoodnightScene");
+    EXPECT_FALSE(shown("ParentalGate")) << "only the parent's lock opens the gate";
+    ASSERT_TRUE(throughGate("GoodnightGateButton"));
+    ASSERT_TRUE(step({"until-scene HomeScene 30", "wait 2"}, 30));
+    EXPECT_EQ(scene(), "HomeScene") << "a new period: home stays";
+    finish();
+    platform::PreferenceStore prefs(dataDir() + "/preferences.sqlite");
+    EXPECT_EQ(prefs.getInt("wind_down_minutes", -1), 15);
+    EXPECT_LT(prefs.getInt("wind_down_used_seconds", -1), 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, WindDownOnTheRealClock, testing::Values(stress::ClockMode::Real),
+                         clockName);
 
 }  // namespace
 }  // namespace pomtik::test
