@@ -21,6 +21,7 @@
 
 #include "books/BookSubtitles.h"
 #include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
 #include "platform/io/Files.h"
 #include "platform/io/ZipArchive.h"
 #include "support/FamilyReading.h"
