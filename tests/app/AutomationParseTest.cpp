@@ -88,7 +88,7 @@ TEST(AutomationParse, EveryErrorQuotesAtMostTwoHundredCharactersOfItsLine) {
         "drag " + huge + " to " + huge,
         "key " + huge,
         "until-scene " + huge + " " + huge,
-        "screenshot " + huge + " two",
+        "screenshot " + huge + " two three",
         "quit " + huge,
     };
     for (const std::string& line : lines) {

@@ -282,12 +282,15 @@ TEST(DownloadResumeJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
     for (int i = 0; i < 150; ++i)
         toggles +=
             "tap Episode_pt_raindrop_trip\nwait 0.12\ntap Episode_pt_raindrop_trip\nwait 0.5\n";
+    // Each script runs on until the kill: the simulated clock races ahead of
+    // the fetching and unpacking, which take real time, and a script that
+    // ended would end the run before them.
     const std::string episodeScript =
-        toVideos() + "tap Episode_" + kBundle + "\nwait 0.5\n" + toggles + "wait 60\n";
+        toVideos() + "tap Episode_" + kBundle + "\nwait 0.5\n" + toggles + "wait 86400\n";
     const std::string toBook =
         "until-scene HomeScene 15\nwait 0.3\nkey back\nwait 0.8\ntap Library\n"
         "until-scene LibraryScene 5\nwait 1\ntap Book4\n";
-    const std::string bookScript = toBook + "wait 60\n";
+    const std::string bookScript = toBook + "wait 86400\n";
 
     // Each bundle killed in turn while it arrives (slowly) and while it
     // unpacks (having arrived at once), a random moment in.
