@@ -200,16 +200,7 @@ bool Automation::parseLine(const std::string& line, int n, Command& c) {
     } else if (v == "key") {
         if (w.size() != 2 || w[1] != "back")
             return bad("the only key is back");
-    } else if (v == "until-scene") {
-        if (w.size() < 2 || w.size() > 3)
-            return bad("until-scene wants NAME [TIMEOUT]");
-        c.arg = w[1];
-        c.number = kDefaultSceneTimeout;
-        if (w.size() == 3 && (!number(w[2], c.number) || c.number <= 0))
-            return bad("timeout must be a number");
-        if (c.number > kLongestWait)
-            return bad("timeout longer than a day");
-    } else if (v == "until-shown" || v == "until-hidden") {
+    } else if (v == "until-scene" || v == "until-shown" || v == "until-hidden") {
         if (w.size() < 2 || w.size() > 3)
             return bad(v + " wants NAME [TIMEOUT]");
         c.arg = w[1];
