@@ -29,8 +29,10 @@ done
 #    the guard pages of the Java VM's threads (the Android bridge tests, and
 #    the navigator tests whose harness starts the bridge).
 #  - The GL driver is unloaded before the leak check runs, so what it keeps
-#    can no longer be traced to it and suppressed by its library.
-no_leak_check='^(AndroidBridgeTest|NavigatorTest)\.|PictureOnGlTest|^AppBoot\.TheClockIsSimulatedOnly|^WindowJourneys?\.'
+#    can no longer be traced to it and suppressed by its library (the
+#    changed-area tests on windows, and the redraw journey in a window, open
+#    one too).
+no_leak_check='^(AndroidBridgeTest|NavigatorTest)\.|PictureOnGlTest|^AppBoot\.TheClockIsSimulatedOnly|^WindowJourneys?\.|^Screens/ChangedAreaTest\..*/window|^ChangedAreaTest\.InAVirtualWindow|^RedrawJourney\.'
 
 # The journeys that run once more on the real clock and in a window take
 # real time, which the plain suite has already spent on the same code: here
