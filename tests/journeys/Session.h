@@ -34,14 +34,20 @@ inline bool stepped(stress::AppSession& app, const std::vector<std::string>& com
 // a tap that was not taken is given again.
 inline bool tapUntilScene(stress::AppSession& app, const std::string& name,
                           const std::string& scene) {
-    for (int tries = 0; tries < 20; ++tries) {
-        if (!stepped(app,
-                     {"until-hidden LoadingOverlay/Panel 30", "until-shown " + name + " 30",
-                      "tap " + name, "wait 2"},
-                     3))
-            return false;
+    // A tap that was taken may still be gliding towards its scene when the
+    // next look comes (a slow build on a busy machine): the place is tapped
+    // again only while it is still on show, else the step only waits.
+    if (!stepped(app, {"until-hidden LoadingOverlay/Panel 30", "until-shown " + name + " 30"}))
+        return false;
+    for (int looks = 0; looks < 120; ++looks) {
         if (app.scene() == scene)
             return true;
+        const bool onShow = shown(app.lastDump(), name);
+        if (!stepped(app,
+                     onShow ? std::vector<std::string>{"tap " + name, "wait 1"}
+                            : std::vector<std::string>{"wait 0.5"},
+                     2))
+            return false;
     }
     ADD_FAILURE() << name << " never led to " << scene;
     return false;
