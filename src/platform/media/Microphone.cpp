@@ -47,18 +47,18 @@ Microphone::~Microphone() {
 }
 
 std::vector<float> Microphone::readFile(const std::string& path, std::string* error) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec heard;
     std::uint8_t* bytes = nullptr;
     std::uint32_t length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &bytes, &length)) {
+    if (!SDL_LoadWAV(path.c_str(), &heard, &bytes, &length)) {
         if (error)
             *error = SDL_GetError();
         return {};
     }
     SDL_AudioCVT convert;
     std::vector<float> out;
-    if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, kRate) <
-        0) {
+    if (SDL_BuildAudioCVT(&convert, heard.format, heard.channels, heard.freq, AUDIO_F32SYS, 1,
+                          kRate) < 0) {
         if (error)
             *error = SDL_GetError();
         SDL_FreeWAV(bytes);
