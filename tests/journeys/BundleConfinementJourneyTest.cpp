@@ -17,6 +17,7 @@
 
 #include "journeys/AppRun.h"
 #include "journeys/SceneDump.h"
+#include "journeys/Session.h"
 #include "platform/io/Files.h"
 #include "platform/io/PreferenceStore.h"
 #include "platform/io/ZipArchive.h"
@@ -122,7 +123,13 @@ double litShare(const std::string& png) {
     return all ? static_cast<double>(lit) / all : 0;
 }
 
-TEST(BundleConfinementJourney, ABookCarryingThePreferencesAndAnotherVideoLeavesBothAsTheyWere) {
+class BundleConfinementJourney : public ClockJourney {
+  protected:
+    bool toVideos() { return toPlace("Videos", "VideosScene", "Episode_pt_raindrop_trip", true); }
+    bool toLibrary() { return toPlace("Library", "LibraryScene", "Book4", true); }
+};
+
+TEST_P(BundleConfinementJourney, ABookCarryingThePreferencesAndAnotherVideoLeavesBothAsTheyWere) {
     ASSERT_TRUE(fs::exists(demo(bookOnServer()))) << "run 'make content' first";
     TempDir served;
     Entries hostile = entriesOf(demo(bookOnServer()), served.path());
@@ -132,18 +139,18 @@ TEST(BundleConfinementJourney, ABookCarryingThePreferencesAndAnotherVideoLeavesB
     HttpTestServer server;
     server.serveFile(episodeOnServer(), demo(episodeOnServer()));
     server.serveFile(bookOnServer(), served.file("hostile.zip"));
-    TempDir data;
-    const std::string dir = data.str() + "/";
+    const std::string dir = dataDir() + "/";
     const std::string video = dir + kEpisode + "_video.m4v";
 
     // A favourite marked, and the episode downloaded.
-    ASSERT_TRUE(
-        runUntil(kToVideos +
-                     "tap Episode_pt_raindrop_trip\nwait 0.15\ntap Episode_pt_raindrop_trip\n"
-                     "wait 1\ntap Episode_" +
-                     kEpisode + "\n",
-                 options(server), data.str(), [&] { return fs::exists(video); }))
-        << platform::readFile(dir + "app.log").value_or("");
+    start(options(server));
+    ASSERT_TRUE(toVideos());
+    ASSERT_TRUE(step({"tap Episode_pt_raindrop_trip", "tap Episode_pt_raindrop_trip",
+                      "until-shown Episode_pt_raindrop_trip/Heart 5", "wait 1",
+                      "tap Episode_" + std::string(kEpisode)}));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(video) && !fs::exists(video + ".zip"); }))
+        << output();
+    finish();
     const std::string videoBefore = platform::readFile(video).value_or("");
     ASSERT_TRUE(platform::checkVideoFile(video));
     auto favourites = [&] {
@@ -156,11 +163,15 @@ TEST(BundleConfinementJourney, ABookCarryingThePreferencesAndAnotherVideoLeavesB
     ASSERT_EQ(marked.size(), 1u) << marked;
 
     // The book, which brings the two files along.
-    ASSERT_TRUE(runUntil(kToLibrary + "tap Book4\n", options(server), data.str(), [&] {
+    start(options(server));
+    ASSERT_TRUE(toLibrary());
+    ASSERT_TRUE(step({"tap Book4"}));
+    ASSERT_TRUE(waitUntil([&] {
         return fs::exists(dir + kBook) && !fs::exists(dir + kBook + ".zip.resume");
-    })) << platform::readFile(dir + "app.log").value_or("");
+    })) << output();
+    const std::string log = output();
+    finish();
     EXPECT_EQ(server.hits(bookOnServer()), 1);
-    const std::string log = platform::readFile(dir + "app.log").value_or("");
     EXPECT_NE(log.find("Skipped 2 entries of " + std::string(kBook)), std::string::npos) << log;
     EXPECT_EQ(platform::readFile(video), videoBefore) << "the episode's video is its own";
     for (const auto& [name, bytes] : hostile) {
@@ -171,16 +182,20 @@ TEST(BundleConfinementJourney, ABookCarryingThePreferencesAndAnotherVideoLeavesB
     EXPECT_EQ(favourites(), marked);
 
     // The next start: the favourite is there, and the episode plays.
-    AppRun after = runApp(kToVideos + "dump " + dir + "after.json\ntap Episode_" + kEpisode +
-                              "\nuntil-scene VideoPlayer 3\nwait 2\nscreenshot " +
-                              artefactPath("confinement_episode_plays.png") + "\n",
-                          options(server), data.str());
-    ASSERT_EQ(after.status, 0) << after.output;
-    Dump videos = Dump::read(dir + "after.json");
-    EXPECT_TRUE(videos.partShown("pt_raindrop_trip", "Heart")) << "the favourite survived";
-    EXPECT_FALSE(videos.partShown(kEpisode, "DownloadIcon"));
-    EXPECT_GT(litShare(artefactPath("confinement_episode_plays.png")), 0.3)
-        << "the episode shows its picture, not a black screen";
+    start(options(server));
+    ASSERT_TRUE(toVideos());
+    EXPECT_TRUE(Dump{seen()}.partShown("pt_raindrop_trip", "Heart")) << "the favourite survived";
+    EXPECT_FALSE(Dump{seen()}.partShown(kEpisode, "DownloadIcon"));
+    ASSERT_TRUE(step({"tap Episode_" + std::string(kEpisode), "until-scene VideoPlayer 30"}, 30));
+    // The picture comes with the first decoded frame, however long that takes.
+    const std::string shot = artefact("confinement_episode_plays.png");
+    bool lit = false;
+    for (int looks = 0; looks < 60 && !lit; ++looks) {
+        ASSERT_TRUE(step({"wait 0.5", "screenshot " + shot}));
+        lit = litShare(shot) > 0.3;
+    }
+    EXPECT_TRUE(lit) << "the episode shows its picture, not a black screen";
+    finish();
     EXPECT_EQ(server.hits(episodeOnServer()), 1);
 }
 
@@ -233,7 +248,7 @@ bool recordedWhole(const std::string& archive) {
            record.value("total", std::uint64_t{0}) == size;
 }
 
-TEST(BundleConfinementJourney, KilledAfterTheLastByteTheNextStartUnpacksWithoutAskingAgain) {
+TEST(BundleConfinementKill, KilledAfterTheLastByteTheNextStartUnpacksWithoutAskingAgain) {
     ASSERT_TRUE(fs::exists(demo(episodeOnServer()))) << "run 'make content' first";
     TempDir served;
     TempDir data;
@@ -279,43 +294,15 @@ TEST(BundleConfinementJourney, KilledAfterTheLastByteTheNextStartUnpacksWithoutA
     }
 }
 
-// The settings' storage shelf on an English device, reached past the gate:
-// the first run reads the digits the gate asks for, the second (same seed,
-// same steps, so the same digits) taps them and goes on with `after`.
-AppRun onTheStorageShelf(const std::string& dataDir, const std::string& after) {
-    const std::vector<std::string> args = {"--size", "1280x800", "--system-language",
-                                           "en_US",  "--seed",   "3"};
-    const std::string toGate =
-        "until-scene HomeScene 15\nwait 0.5\ntap SettingsButton\nwait 0.5\n"
-        "tap DeleteContentButton\nwait 0.3\n";
-    const std::string look = dataDir + "/gate_words.json";
-    AppRun first = runApp(toGate + "dump " + look + "\nquit\n", args, dataDir);
-    EXPECT_EQ(first.status, 0) << first.output;
-    const std::map<std::string, int> words = {{"one", 1},   {"two", 2},   {"three", 3},
-                                              {"four", 4},  {"five", 5},  {"six", 6},
-                                              {"seven", 7}, {"eight", 8}, {"nine", 9}};
-    std::string taps;
-    for (int i = 1; i <= 3; ++i) {
-        auto word = Dump::read(look).find("Word" + std::to_string(i));
-        std::string text;
-        for (const auto& child : word ? (*word)["children"] : nlohmann::json::array())
-            if (child["name"] == "Text")
-                text = child.value("text", "");
-        EXPECT_TRUE(words.contains(text)) << "the gate names a digit: " << text;
-        taps += "tap Digit" + std::to_string(words.contains(text) ? words.at(text) : 1) + "\n";
-    }
-    return runApp(toGate + taps + "wait 0.5\n" + after, args, dataDir);
-}
-
 std::string titleOf(const Dump& dump, const std::string& row) {
     return textOf(dump.root, row, "Title");
 }
 
-TEST(BundleConfinementJourney, TheStorageShelfNamesDownloadedAndUnfinishedBooksByTitle) {
+TEST_P(BundleConfinementJourney, TheStorageShelfNamesDownloadedAndUnfinishedBooksByTitle) {
     ASSERT_TRUE(fs::exists(demo(bookOnServer()))) << "run 'make content' first";
-    TempDir data;
     TempDir scratch;
-    const std::string dir = data.str() + "/";
+    const std::string dir = dataDir() + "/";
+    ASSERT_TRUE(platform::createDirectory(dataDir()));
     // A Portuguese book on the device, an English one cut part-way.
     ASSERT_TRUE(platform::createDirectory(dir + kBook));
     for (const auto& [name, bytes] : entriesOf(demo(bookOnServer()), scratch.path()))
@@ -325,16 +312,20 @@ TEST(BundleConfinementJourney, TheStorageShelfNamesDownloadedAndUnfinishedBooksB
         dir + "os3porquinhosen.zip.resume",
         R"({"url":"http://127.0.0.1:9/x.zip","validator":"\"v1\"","bytes":300000,"total":1200000})"));
 
-    const std::string shot = artefactPath("storage_shelf_books_by_title.png");
-    AppRun run = onTheStorageShelf(data.str(),
-                                   "screenshot " + shot + "\ndump " + dir + "shelf.json\nquit\n");
-    ASSERT_EQ(run.status, 0) << run.output;
-    Dump shelf = Dump::read(dir + "shelf.json");
+    const std::string shot = artefact("storage_shelf_books_by_title.png");
+    start({"--size", "1280x800", "--system-language", "en_US"});
+    ASSERT_TRUE(toStorageShelf());
+    ASSERT_TRUE(step({"screenshot " + shot}));
+    const Dump shelf{seen()};
     ASSERT_TRUE(shelf.shown("LocalContentShelf"));
     EXPECT_EQ(titleOf(shelf, "Item1"), "The Grasshopper and the Ant");
     EXPECT_EQ(titleOf(shelf, "Item2"), "The 3 Little Pigs");
     EXPECT_TRUE(fs::exists(shot));
+    finish();
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, BundleConfinementJourney, testing::ValuesIn(headlessClocks()),
+                         clockName);
 
 }  // namespace
 }  // namespace pomtik::test

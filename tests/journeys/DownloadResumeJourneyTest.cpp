@@ -20,6 +20,7 @@
 
 #include "journeys/AppRun.h"
 #include "journeys/SceneDump.h"
+#include "journeys/Session.h"
 #include "platform/io/Files.h"
 #include "platform/io/PreferenceStore.h"
 #include "platform/media/MediaCheck.h"
@@ -75,7 +76,15 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
     return true;
 }
 
-TEST(DownloadResumeJourney, ADownloadCutAndKilledContinuesFromWhereItStoppedAfterARestart) {
+class DownloadResumeJourney : public ClockJourney {
+  protected:
+    bool toVideos() {
+        return toPlace("Videos", "VideosScene", "Episode_" + std::string(kBundle), true);
+    }
+    bool toLibrary() { return toPlace("Library", "LibraryScene", "Book4", true); }
+};
+
+TEST_P(DownloadResumeJourney, ADownloadCutAndKilledContinuesFromWhereItStoppedAfterARestart) {
     ASSERT_TRUE(fs::exists(demoArchive())) << "run 'make content' first";
     const std::uint64_t size = sizeOf(demoArchive());
     const std::uint64_t cut = size * 6 / 10;
@@ -88,17 +97,16 @@ TEST(DownloadResumeJourney, ADownloadCutAndKilledContinuesFromWhereItStoppedAfte
         server.serveFile(archiveOnServer(), demoArchive(), cut, holdsTheLine);
         server.serveFile(archiveOnServer(), demoArchive(), 0, looked);
     });
-    TempDir data;
-    const std::string dir = data.str() + "/";
+    const std::string dir = dataDir() + "/";
     const std::string partial = dir + kBundle + ".zip";
 
-    const int first = startApp(toVideos() + "tap Episode_" + kBundle + "\nwait 60\n",
-                               options(server), data.str());
-    ASSERT_GT(first, 0);
-    const bool reached = waitFor([&] { return sizeOf(partial) >= cut; }, 30s);
-    kill(first, SIGKILL);
-    finishApp(first);
-    ASSERT_TRUE(reached) << platform::readFile(dir + "app.log").value_or("");
+    start(options(server));
+    ASSERT_TRUE(toVideos());
+    ASSERT_TRUE(step({"tap Episode_" + std::string(kBundle)}));
+    const bool reached = waitUntil([&] { return sizeOf(partial) >= cut; });
+    const std::string firstRun = output();
+    kill();
+    ASSERT_TRUE(reached) << firstRun << "\n" << sizeOf(partial) << " of " << cut;
     EXPECT_EQ(sizeOf(partial), cut) << "every byte that arrived is on disk";
     EXPECT_TRUE(fs::exists(partial + ".resume"));
     EXPECT_FALSE(fs::exists(dir + kBundle + "_video.m4v"));
@@ -106,25 +114,21 @@ TEST(DownloadResumeJourney, ADownloadCutAndKilledContinuesFromWhereItStoppedAfte
     // The tile is looked at while the server holds the rest back, and the
     // run goes on until the episode is in place.
     const std::string video = dir + kBundle + "_video.m4v";
-    const int second = startApp(toVideos() + "dump " + dir + "before.json\ntap Episode_" + kBundle +
-                                    "\nwait 0.45\ndump " + dir + "resumed.json\nscreenshot " +
-                                    artefactPath("download_resumed.png") + "\nwait 86400\n",
-                                options(server), data.str());
-    ASSERT_GT(second, 0);
-    const bool seen = waitFor([&] { return fs::exists(dir + "resumed.json"); }, 60s);
+    start(options(server));
+    ASSERT_TRUE(toVideos());
+    EXPECT_TRUE(Dump{seen()}.partShown(kBundle, "DownloadIcon"))
+        << "a partial download does not count as on the device";
+    ASSERT_TRUE(step({"tap Episode_" + std::string(kBundle),
+                      "until-shown Episode_" + std::string(kBundle) + "/DownloadProgress 30",
+                      "screenshot " + artefact("download_resumed.png")},
+                     30));
+    const Dump resumed{seen()};
     looked->open();
     // In place, and the partial with its record cleared away.
-    const bool downloaded = waitFor(
-        [&] {
-            return fs::exists(video) && !fs::exists(partial) && !fs::exists(partial + ".resume");
-        },
-        60s);
-    kill(second, SIGTERM);
-    EXPECT_EQ(finishApp(second), 0) << "a headless run ends cleanly on SIGTERM";
-    ASSERT_TRUE(seen && downloaded) << platform::readFile(dir + "app.log").value_or("");
-    EXPECT_TRUE(Dump::read(dir + "before.json").partShown(kBundle, "DownloadIcon"))
-        << "a partial download does not count as on the device";
-    Dump resumed = Dump::read(dir + "resumed.json");
+    ASSERT_TRUE(waitUntil([&] {
+        return fs::exists(video) && !fs::exists(partial) && !fs::exists(partial + ".resume");
+    })) << output();
+    finish();
     EXPECT_TRUE(resumed.partShown(kBundle, "DownloadProgress"));
     EXPECT_NEAR(resumed.progress(kBundle), 0.6, 0.05) << "the bar starts where it stopped";
     EXPECT_TRUE(platform::checkVideoFile(video));
@@ -267,7 +271,7 @@ void expectPreferencesWhole(const std::string& dir) {
     EXPECT_TRUE(user.is_object()) << prefs.getString("user_json");
 }
 
-TEST(DownloadResumeJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
+TEST(DownloadKillJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
     ASSERT_TRUE(fs::exists(demoArchive())) << "run 'make content' first";
     TempDir served;
     TempDir data;
@@ -406,73 +410,40 @@ TEST(DownloadResumeJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
     }
 }
 
-TEST(DownloadResumeJourney, OfflineNeitherAnEpisodeNorABookAsksTheServerAnything) {
+TEST_P(DownloadResumeJourney, OfflineNeitherAnEpisodeNorABookAsksTheServerAnything) {
     ASSERT_TRUE(fs::exists(demoArchive())) << "run 'make content' first";
     HttpTestServer server;
     const std::string book = std::string("/pomtik/v4/historias/") + kBook + "/" + kBook + ".zip";
     server.serveFile(archiveOnServer(), demoArchive());
     server.serveFile(book, (fs::path(POMTIK_BINARY_DIR) / "content" / book.substr(1)).string());
-    TempDir data;
-    const std::string dir = data.str() + "/";
+    const std::string dir = dataDir() + "/";
     std::vector<std::string> offline = options(server);
     offline.push_back("--offline");
-    AppRun videos = runApp(
-        toVideos() + "tap Episode_" + kBundle + "\nwait 1\ndump " + dir + "videos.json\nquit\n",
-        offline, data.str());
-    ASSERT_EQ(videos.status, 0) << videos.output;
-    AppRun library = runApp(
-        "until-scene HomeScene 15\nwait 0.3\nkey back\nwait 0.8\ntap Library\n"
-        "until-scene LibraryScene 5\nwait 1\ntap Book4\nwait 1\ndump " +
-            dir + "library.json\nquit\n",
-        offline, data.str());
-    ASSERT_EQ(library.status, 0) << library.output;
+    start(offline);
+    ASSERT_TRUE(toVideos());
+    ASSERT_TRUE(
+        step({"tap Episode_" + std::string(kBundle), "until-shown ConnectionErrorPanel 30"}, 30));
+    EXPECT_TRUE(Dump{seen()}.partShown(kBundle, "DownloadIcon"));
+    finish();
+    start(offline);
+    ASSERT_TRUE(toLibrary());
+    ASSERT_TRUE(step({"tap Book4", "until-shown ConnectionErrorPanel 30"}, 30));
+    finish();
 
-    Dump afterEpisode = Dump::read(dir + "videos.json");
-    EXPECT_TRUE(afterEpisode.shown("ConnectionErrorPanel"));
-    EXPECT_TRUE(afterEpisode.partShown(kBundle, "DownloadIcon"));
-    EXPECT_TRUE(Dump::read(dir + "library.json").shown("ConnectionErrorPanel"));
     EXPECT_EQ(server.hits(archiveOnServer()), 0);
     EXPECT_EQ(server.hits(book), 0);
     EXPECT_FALSE(fs::exists(dir + kBundle + ".zip"));
     EXPECT_FALSE(fs::exists(dir + kBook + ".zip"));
 }
 
-// The settings' storage shelf on an English device, reached past the gate:
-// the first run reads the digits the gate asks for, the second (same seed,
-// same steps, so the same digits) taps them and goes on with `after`.
-AppRun onTheStorageShelf(const std::string& dataDir, const std::string& after) {
-    const std::vector<std::string> args = {"--size", "1280x800", "--system-language",
-                                           "en_US",  "--seed",   "3"};
-    const std::string toGate =
-        "until-scene HomeScene 15\nwait 0.5\ntap SettingsButton\nwait 0.5\n"
-        "tap DeleteContentButton\nwait 0.3\n";
-    const std::string look = dataDir + "/gate_words.json";
-    AppRun first = runApp(toGate + "dump " + look + "\nquit\n", args, dataDir);
-    EXPECT_EQ(first.status, 0) << first.output;
-    const std::map<std::string, int> words = {{"one", 1},   {"two", 2},   {"three", 3},
-                                              {"four", 4},  {"five", 5},  {"six", 6},
-                                              {"seven", 7}, {"eight", 8}, {"nine", 9}};
-    std::string taps;
-    for (int i = 1; i <= 3; ++i) {
-        auto word = Dump::read(look).find("Word" + std::to_string(i));
-        std::string text;
-        for (const auto& child : word ? (*word)["children"] : nlohmann::json::array())
-            if (child["name"] == "Text")
-                text = child.value("text", "");
-        EXPECT_TRUE(words.contains(text)) << "the gate names a digit: " << text;
-        taps += "tap Digit" + std::to_string(words.contains(text) ? words.at(text) : 1) + "\n";
-    }
-    return runApp(toGate + taps + "wait 0.5\n" + after, args, dataDir);
-}
-
 std::string textIn(const Dump& dump, const std::string& row, const std::string& part) {
     return textOf(dump.root, row, part);
 }
 
-TEST(DownloadResumeJourney, TheStorageShelfListsUnfinishedDownloadsAndAWeekOldOneIsGoneAtStart) {
+TEST_P(DownloadResumeJourney, TheStorageShelfListsUnfinishedDownloadsAndAWeekOldOneIsGoneAtStart) {
     ASSERT_TRUE(fs::exists(demoArchive())) << "run 'make content' first";
-    TempDir data;
-    const std::string dir = data.str() + "/";
+    const std::string dir = dataDir() + "/";
+    ASSERT_TRUE(platform::createDirectory(dataDir()));
     // An episode on the device, an episode and a book cut part-way with the
     // records of their downloads, and two that stopped more than a week ago.
     std::ofstream(dir + "en_goodnight_video.m4v") << std::string(1500000, 'v');
@@ -492,15 +463,16 @@ TEST(DownloadResumeJourney, TheStorageShelfListsUnfinishedDownloadsAndAWeekOldOn
         fs::last_write_time(dir + old, weekAgo);
     }
 
-    AppRun run = onTheStorageShelf(
-        data.str(), "screenshot " + artefactPath("storage_shelf_unfinished.png") + "\ndump " + dir +
-                        "shelf.json\ntap Item2/DeleteButton\nwait 0.3\ndump " + dir +
-                        "deleted.json\nquit\n");
-    ASSERT_EQ(run.status, 0) << run.output;
+    start({"--size", "1280x800", "--system-language", "en_US"});
+    ASSERT_TRUE(toStorageShelf());
+    ASSERT_TRUE(step({"screenshot " + artefact("storage_shelf_unfinished.png")}));
+    const Dump shelf{seen()};
+    ASSERT_TRUE(step({"tap Item2/DeleteButton", "until-hidden Item3 30"}, 30));
+    const Dump deleted{seen()};
+    finish();
     for (const char* old : {"en_raindrops.zip", "en_raindrops.zip.resume", "agalinharuivaen.zip"})
         EXPECT_FALSE(fs::exists(dir + old)) << old << " went at start-up";
 
-    Dump shelf = Dump::read(dir + "shelf.json");
     ASSERT_TRUE(shelf.shown("LocalContentShelf"));
     struct Row {
         const char* row;
@@ -540,10 +512,12 @@ TEST(DownloadResumeJourney, TheStorageShelfListsUnfinishedDownloadsAndAWeekOldOn
     EXPECT_FALSE(fs::exists(dir + "en_counting.zip.resume"));
     EXPECT_TRUE(fs::exists(dir + "os3porquinhosen.zip"));
     EXPECT_TRUE(fs::exists(dir + "en_goodnight_video.m4v"));
-    Dump deleted = Dump::read(dir + "deleted.json");
     EXPECT_EQ(textIn(deleted, "Item2", "Title"), "The 3 Little Pigs");
     EXPECT_FALSE(deleted.shown("Item3"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, DownloadResumeJourney, testing::ValuesIn(headlessClocks()),
+                         clockName);
 
 }  // namespace
 }  // namespace pomtik::test

@@ -202,6 +202,47 @@ class ClockJourney : public testing::TestWithParam<stress::ClockMode> {
     bool tapUntilScene(const std::string& name, const std::string& scene) {
         return test::tapUntilScene(*session_, name, scene);
     }
+    // From the start through a place on home into its scene, until `first`
+    // is on show there. `home` is the home scene this screen has; a device
+    // whose first home brings the news dialog closes it with back first.
+    bool toPlace(const std::string& place, const std::string& scene, const std::string& first,
+                 bool news = false, const std::string& home = "HomeScene") {
+        if (!step({"until-scene " + home + " 60"}, 30))
+            return false;
+        if (news && !step({"until-shown EventDialog/Panel/Card 30", "key back",
+                           "until-hidden EventDialog/Panel 30"},
+                          30))
+            return false;
+        return tapUntilScene(place, scene) &&
+               step({"until-hidden LoadingOverlay/Panel 30", "until-shown " + first + " 30"}, 30);
+    }
+    // From home through the settings dialog and the parents' gate, answered
+    // with the digits it names, onto the storage shelf.
+    bool toStorageShelf() {
+        if (!step({"until-scene HomeScene 60"}, 30) ||
+            !tapUntilShown("SettingsButton", "SettingsCloseButton") ||
+            !step({"tap DeleteContentButton", "until-shown ParentalGate 30"}, 30))
+            return false;
+        std::vector<std::string> taps;
+        for (int digit : gateDigits(seen())) {
+            EXPECT_NE(digit, 0) << "the gate names three digits";
+            taps.push_back("tap Digit" + std::to_string(digit));
+        }
+        taps.insert(taps.end(),
+                    {"until-hidden ParentalGate 30", "until-shown LocalContentShelf 30"});
+        return step(taps, 30);
+    }
+    // Steps of a tenth of a second until `done` holds for something outside
+    // the app (a file, a server), at most `looks` times.
+    template <typename Done>
+    bool waitUntil(Done done, int looks = 600) {
+        for (int i = 0; i < looks && !done(); ++i)
+            if (!step({"wait 0.1"}, 2))
+                return false;
+        return done();
+    }
+    // The program killed where it stands, as a phone's system would.
+    void kill() { session_.reset(); }
     const nlohmann::json& seen() const { return session_->lastDump(); }
     std::string scene() const { return session_->scene(); }
     bool shown(const std::string& name) const { return test::shown(seen(), name); }

@@ -58,16 +58,8 @@ class VideosJourney : public ClockJourney {
     // show; a Portuguese run first closes the news dialog that covers its
     // first home.
     bool toVideos(const std::string& scene, const std::string& episode, bool portuguese) {
-        const std::string home = scene == "VideosScene" ? "HomeScene" : "HomeScene_smartphone";
-        if (!step({"until-scene " + home + " 60"}, 30))
-            return false;
-        if (portuguese && !step({"until-shown EventDialog/Panel/Card 30", "key back",
-                                 "until-hidden EventDialog/Panel 30"},
-                                30))
-            return false;
-        return tapUntilScene("Videos", scene) && step({"until-hidden LoadingOverlay/Panel 30",
-                                                       "until-shown Episode_" + episode + " 30"},
-                                                      30);
+        return toPlace("Videos", scene, "Episode_" + episode, portuguese,
+                       scene == "VideosScene" ? "HomeScene" : "HomeScene_smartphone");
     }
     // A tap on a group's button; done when `episode`, one of the group's,
     // is on show.

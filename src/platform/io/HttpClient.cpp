@@ -199,6 +199,7 @@ void HttpClient::transfer() {
         // A transfer waiting for poll() to run onBodyStart is not stalled.
         const auto now = std::chrono::steady_clock::now();
         for (HttpRequest* request : std::vector<HttpRequest*>(transfers_)) {
+            request->flushWhenResting(now);
             if (request->waitingForBodyStart_ ||
                 now - request->lastActivity_ <= std::chrono::seconds(request->stallLimitSeconds_))
                 continue;

@@ -103,6 +103,7 @@ std::size_t HttpRequest::write(char* data, std::size_t size, std::size_t count, 
         return bytes;
     }
     const std::size_t written = std::fwrite(data, 1, bytes, request->file_);
+    request->unflushed_ = request->unflushed_ || written > 0;
     if (written < bytes)
         request->noteWriteFailure(errno);
     request->report(written);
@@ -215,6 +216,14 @@ HttpRequest::Body HttpRequest::openRangeTarget() {
 // a larger buffer would lose more to a kill. What is still buffered when
 // the process is killed is lost, but the file only ever holds a prefix of
 // the body, and that is what a later attempt continues from.
+void HttpRequest::flushWhenResting(std::chrono::steady_clock::time_point now) {
+    if (!unflushed_ || !file_ || now - lastActivity_ < kFlushAfterRest)
+        return;
+    unflushed_ = false;
+    if (std::fflush(file_) != 0)
+        noteWriteFailure(errno);
+}
+
 void HttpRequest::useFileBuffer() {
     fileBuffer_ = std::make_unique<char[]>(kFileBufferSize);
     std::setvbuf(file_, fileBuffer_.get(), _IOFBF, kFileBufferSize);

@@ -85,8 +85,10 @@ class HttpRequest {
     HttpRequest(std::string url, std::string filePath);
 
     // What a kill may lose of a body that arrived: at most this much is held
-    // in memory before it is written to the file.
+    // in memory before it is written to the file, and only while bytes keep
+    // coming; a body that rests for kFlushAfterRest is written out whole.
     static constexpr std::size_t kFileBufferSize = 64 << 10;
+    static constexpr std::chrono::milliseconds kFlushAfterRest{500};
 
     // Where a range request's body goes, once its headers are in.
     enum class Body { Written, Discarded, Refused };
@@ -101,6 +103,9 @@ class HttpRequest {
     void fail(std::string error);
     bool closeFile();
     void release();
+    // On the client's thread: the held bytes written out once the body has
+    // rested (a slow network, a server holding the line).
+    void flushWhenResting(std::chrono::steady_clock::time_point now);
 
     std::string url_;
     std::string filePath_;
@@ -129,6 +134,7 @@ class HttpRequest {
     // is in its hands, and by the main thread only before and after that.
     std::FILE* file_ = nullptr;
     std::unique_ptr<char[]> fileBuffer_;
+    bool unflushed_ = false;
     char curlError_[256] = {};
     std::string receivedHeaders_;
     bool rangeTargetChosen_ = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <thread>
@@ -84,6 +85,33 @@ TEST_F(HttpClientTest, ALargeFileIsStreamedToDiskWithRisingProgress) {
         std::count_if(seen.begin(), seen.end(), [](float p) { return p > 0 && p < 1; });
     EXPECT_GT(partway, 0) << "progress never showed a download under way";
     EXPECT_EQ(client.runningCount(), 0);
+}
+
+// A body that rests (a slow network, a server holding the line) has every
+// byte that arrived in its file, so a process killed there keeps them.
+TEST_F(HttpClientTest, ABodyThatRestsHasEveryByteThatArrivedOnDisk) {
+    const std::string content = pomtik::test::noise(1 << 20, 9);
+    ASSERT_TRUE(writeFile(dir.file("source.bin"), content));
+    // Not a multiple of any buffer: the last bytes before the rest would sit
+    // in memory.
+    const std::size_t rest = 600'001;
+    auto gate = std::make_shared<pomtik::test::Gate>();
+    server.serveFile("/resting", dir.file("source.bin"), rest, gate);
+    auto request = client.get(server.url("/resting"), target);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    std::error_code error;
+    while (std::filesystem::file_size(target, error) < rest &&
+           std::chrono::steady_clock::now() < deadline) {
+        client.poll();
+        std::this_thread::sleep_for(4ms);
+    }
+    EXPECT_EQ(std::filesystem::file_size(target, error), rest);
+    EXPECT_FALSE(request->isDone()) << "the body is still held at the rest";
+    EXPECT_TRUE(readFile(target) == content.substr(0, rest));
+    gate->open();
+    runFrames(request);
+    EXPECT_TRUE(request->succeeded()) << request->error();
+    EXPECT_TRUE(readFile(target) == content);
 }
 
 struct FailureCase {
