@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "journeys/AppRun.h"
+#include "journeys/PaddedBundles.h"
 #include "journeys/SceneDump.h"
 #include "journeys/Session.h"
 #include "platform/io/Files.h"
@@ -31,36 +32,9 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using Entries = std::vector<std::pair<std::string, std::string>>;
 
-constexpr const char* kEpisode = "pt_sleepy_snail";
-constexpr const char* kBook = "acigarraeaformigapt";  // the library's fourth tile, in Portuguese
-
-std::string episodeOnServer() {
-    return std::string("/videos/android/") + kEpisode + "/" + kEpisode + ".zip";
-}
-std::string bookOnServer() {
-    return std::string("/pomtik/v4/historias/") + kBook + "/" + kBook + ".zip";
-}
-std::string demo(const std::string& remote) {
-    return (fs::path(POMTIK_BINARY_DIR) / "content" / remote.substr(1)).string();
-}
-
-// Every file entry of an archive with its bytes, in archive order.
-Entries entriesOf(const std::string& archive, const fs::path& scratch) {
-    platform::ZipArchive zip;
-    EXPECT_TRUE(zip.open(archive)) << zip.error();
-    Entries entries;
-    const auto list = zip.entries();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i].isFolder)
-            continue;
-        const std::string out = (scratch / "entry").string();
-        EXPECT_TRUE(zip.extractEntry(i, out)) << zip.error();
-        entries.emplace_back(list[i].name, platform::readFile(out).value_or(""));
-    }
-    return entries;
-}
+constexpr const char* kEpisode = kPaddedEpisode;
+constexpr const char* kBook = kPaddedBook;
 
 std::vector<std::string> options(const HttpTestServer& server) {
     return {"--size", "1280x800", "--system-language", "pt_BR", "--content-host", server.url("")};
@@ -199,46 +173,6 @@ TEST_P(BundleConfinementJourney, ABookCarryingThePreferencesAndAnotherVideoLeave
     EXPECT_EQ(server.hits(episodeOnServer()), 1);
 }
 
-// A bundle served padded with bytes that do not compress, so that its
-// unpacking lasts long enough to be stopped; `whole` is what it puts on the
-// device, by data-folder path, with the bytes.
-struct Padded {
-    std::string remote;
-    std::string archive;
-    std::string script;  // from the start, the tap that fetches it
-    std::string target;  // what counts on the device once it is in place
-    std::map<std::string, std::string> whole;
-};
-
-Padded paddedEpisode(const fs::path& scratch, const std::string& dir) {
-    Padded episode{episodeOnServer(),
-                   (scratch / "episode.zip").string(),
-                   kToVideos + "tap Episode_" + kEpisode + "\n",
-                   dir + kEpisode + "_video.m4v",
-                   {}};
-    Entries entries = entriesOf(demo(episodeOnServer()), scratch);
-    entries.at(0).second += noise(40 << 20, 7);  // a video grown at its end still plays
-    episode.whole[episode.target] = entries.at(0).second;
-    makeZip(episode.archive, entries, false);
-    return episode;
-}
-
-Padded paddedBook(const fs::path& scratch, const std::string& dir) {
-    Padded book{bookOnServer(),
-                (scratch / "book.zip").string(),
-                kToLibrary + "tap Book4\n",
-                dir + kBook,
-                {}};
-    Entries entries = entriesOf(demo(bookOnServer()), scratch);
-    for (auto& [name, bytes] : entries) {
-        if (name.ends_with("_00.json"))
-            bytes += noise(24 << 20, 8);
-        book.whole[dir + name] = bytes;
-    }
-    makeZip(book.archive, entries, false);
-    return book;
-}
-
 // The record beside the archive says it arrived whole.
 bool recordedWhole(const std::string& archive) {
     const auto record =
@@ -254,8 +188,10 @@ TEST(BundleConfinementKill, KilledAfterTheLastByteTheNextStartUnpacksWithoutAski
     TempDir data;
     const std::string dir = data.str() + "/";
     HttpTestServer server;
-    for (const Padded& bundle :
-         {paddedEpisode(served.path(), dir), paddedBook(served.path(), dir)}) {
+    const std::pair<PaddedBundle, std::string> bundles[] = {
+        {paddedEpisode(served.path(), dir), kToVideos + "tap Episode_" + kEpisode + "\n"},
+        {paddedBook(served.path(), dir), kToLibrary + "tap Book4\n"}};
+    for (const auto& [bundle, script] : bundles) {
         SCOPED_TRACE(bundle.remote);
         server.serveFile(bundle.remote, bundle.archive);
         const std::string archive = dir + fs::path(bundle.remote).filename().string();
@@ -264,7 +200,7 @@ TEST(BundleConfinementKill, KilledAfterTheLastByteTheNextStartUnpacksWithoutAski
         int landed = 0;
         for (int attempt = 0; attempt < 12 && landed < 3; ++attempt) {
             fs::remove_all(bundle.target);
-            const int pid = startApp(bundle.script + "wait 86400\n", options(server), data.str());
+            const int pid = startApp(script + "wait 86400\n", options(server), data.str());
             ASSERT_GT(pid, 0);
             const bool whole = waitFor([&] { return recordedWhole(archive); });
             kill(pid, SIGKILL);
@@ -276,7 +212,7 @@ TEST(BundleConfinementKill, KilledAfterTheLastByteTheNextStartUnpacksWithoutAski
             EXPECT_FALSE(fs::exists(bundle.target)) << "a bundle unpacked halfway does not count";
 
             const std::size_t asked = server.requests(bundle.remote).size();
-            ASSERT_TRUE(runUntil(bundle.script, options(server), data.str(), [&] {
+            ASSERT_TRUE(runUntil(script, options(server), data.str(), [&] {
                 return fs::exists(bundle.target) && !fs::exists(archive + ".resume");
             })) << platform::readFile(dir + "app.log").value_or("");
             EXPECT_EQ(server.requests(bundle.remote).size(), asked)

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "journeys/AppRun.h"
+#include "journeys/PaddedBundles.h"
 #include "journeys/SceneDump.h"
 #include "journeys/Session.h"
 #include "platform/io/Files.h"
@@ -34,16 +35,14 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr const char* kBundle = "pt_sleepy_snail";
+constexpr const char* kBundle = kPaddedEpisode;
+constexpr const char* kBook = kPaddedBook;
 
 std::string archiveOnServer() {
-    return std::string("/videos/android/") + kBundle + "/" + kBundle + ".zip";
+    return episodeOnServer();
 }
-
 std::string demoArchive() {
-    return (fs::path(POMTIK_BINARY_DIR) / "content" / "videos" / "android" / kBundle /
-            (std::string(kBundle) + ".zip"))
-        .string();
+    return demo(episodeOnServer());
 }
 
 // From the start into the Portuguese videos, past the news dialog of the first home.
@@ -141,98 +140,12 @@ TEST_P(DownloadResumeJourney, ADownloadCutAndKilledContinuesFromWhereItStoppedAf
     EXPECT_EQ(requests[1].status, 206);
 }
 
-// A bundle served padded with bytes that do not compress, so that fetching
-// and unpacking each last long enough to be hit; `whole` is every file the
-// bundle puts on the device with its size (the episode's video, or the
-// files of the book's folder).
-struct Padded {
-    std::string remote;                          // its path on the server
-    std::string archive;                         // the padded archive, served
-    std::map<std::string, std::uint64_t> whole;  // data-folder path -> size
-    std::string working;  // what its unpacking writes first, in the data folder
-    std::string target;   // what counts on the device once it is in place
-};
-
-std::string noise(std::size_t bytes, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string padding(bytes, '\0');
-    for (auto& byte : padding)
-        byte = static_cast<char>(random());
-    return padding;
-}
-
-// The demo archive's entries, with `padding` bytes of noise added at the
-// end of the entry `padded` (made when the archive has none).
-std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& demo,
-                                                           const std::string& padded,
-                                                           std::size_t padding,
-                                                           const fs::path& scratch) {
-    const fs::path unpacked = scratch / "unpacked";
-    fs::remove_all(unpacked);
-    EXPECT_EQ(std::system(("unzip -q -o '" + demo + "' -d '" + unpacked.string() + "'").c_str()),
-              0);
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(unpacked)) {
-        const std::string name = fs::relative(entry.path(), unpacked).generic_string();
-        if (entry.is_directory())
-            entries.emplace_back(name + "/", "");
-        else
-            entries.emplace_back(name, platform::readFile(entry.path().string()).value_or(""));
-    }
-    auto grown = std::find_if(entries.begin(), entries.end(),
-                              [&](const auto& entry) { return entry.first == padded; });
-    if (grown == entries.end())
-        grown = entries.insert(entries.end(), {padded, ""});
-    grown->second += noise(padding, 2024);
-    fs::remove_all(unpacked);
-    return entries;
-}
-
-Padded paddedEpisode(const fs::path& scratch, const std::string& dir) {
-    Padded episode;
-    episode.remote = archiveOnServer();
-    episode.archive = (scratch / "episode.zip").string();
-    const std::string video = std::string(kBundle) + "/" + kBundle + "_video.m4v";
-    // The video grown at its end still plays.
-    const auto entries = entriesOf(demoArchive(), video, 40 << 20, scratch);
-    for (const auto& [name, content] : entries)
-        if (name == video)
-            episode.whole[dir + kBundle + "_video.m4v"] = content.size();
-    makeZip(episode.archive, entries, false);
-    episode.working = dir + kBundle + "_video.m4v.checking.part";
-    episode.target = dir + kBundle + "_video.m4v";
-    return episode;
-}
-
-constexpr const char* kBook = "acigarraeaformigapt";  // the library's fourth tile, in Portuguese
-
-Padded paddedBook(const fs::path& scratch, const std::string& dir) {
-    Padded book;
-    const std::string folder = std::string("/pomtik/v4/historias/") + kBook + "/";
-    book.remote = folder + kBook + ".zip";
-    book.archive = (scratch / "book.zip").string();
-    const std::string demo = (fs::path(POMTIK_BINARY_DIR) / "content" / "pomtik" / "v4" /
-                              "historias" / kBook / (std::string(kBook) + ".zip"))
-                                 .string();
-    EXPECT_TRUE(fs::exists(demo)) << "run 'make content' first";
-    // The padding goes into a file the book owns: nothing else is unpacked.
-    const auto entries =
-        entriesOf(demo, std::string(kBook) + "/acigarraeaformiga_00.json", 24 << 20, scratch);
-    for (const auto& [name, content] : entries)
-        if (!name.ends_with("/"))
-            book.whole[dir + name] = content.size();
-    makeZip(book.archive, entries, false);
-    book.working = dir + kBook + ".unpacking";
-    book.target = dir + kBook;
-    return book;
-}
-
 // What a kill may leave of a bundle: all of it in place, or none of it.
-void expectWholeOrAbsent(const Padded& bundle) {
+void expectWholeOrAbsent(const PaddedBundle& bundle) {
     if (!fs::exists(bundle.target))
         return;
-    for (const auto& [path, size] : bundle.whole)
-        EXPECT_EQ(sizeOf(path), size) << path << ": a bundle in place is whole";
+    for (const auto& [path, bytes] : bundle.whole)
+        EXPECT_EQ(sizeOf(path), bytes.size()) << path << ": a bundle in place is whole";
     if (bundle.whole.size() == 1) {
         EXPECT_TRUE(platform::checkVideoFile(bundle.target));
     }
@@ -276,8 +189,8 @@ TEST(DownloadKillJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
     TempDir served;
     TempDir data;
     const std::string dir = data.str() + "/";
-    const Padded episode = paddedEpisode(served.path(), dir);
-    const Padded book = paddedBook(served.path(), dir);
+    const PaddedBundle episode = paddedEpisode(served.path(), dir);
+    const PaddedBundle book = paddedBook(served.path(), dir);
     ASSERT_FALSE(HasFailure());
     HttpTestServer server;
 
@@ -299,7 +212,7 @@ TEST(DownloadKillJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
     // Each bundle killed in turn while it arrives (slowly) and while it
     // unpacks (having arrived at once), a random moment in.
     struct Round {
-        const Padded& bundle;
+        const PaddedBundle& bundle;
         const std::string& script;
         bool unpacking;
         int upToMs;
@@ -309,8 +222,8 @@ TEST(DownloadKillJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
                            {episode, episodeScript, true, 120},
                            {book, bookScript, true, 60}};
     std::mt19937 random(2024);
-    std::map<const Padded*, std::string> expectedRange;
-    std::map<const Padded*, int> cutUnpacking;
+    std::map<const PaddedBundle*, std::string> expectedRange;
+    std::map<const PaddedBundle*, int> cutUnpacking;
     for (int round = 0; round < 12; ++round) {
         const Round& r = kinds[round % std::size(kinds)];
         SCOPED_TRACE("round " + std::to_string(round) + ": " + r.bundle.remote +
@@ -379,7 +292,7 @@ TEST(DownloadKillJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
     // whole, each bundle ends up on the device, and nothing else is left.
     server.serveFile(episode.remote, episode.archive);
     server.serveFile(book.remote, book.archive);
-    for (const Padded* bundle : {&episode, &book})
+    for (const PaddedBundle* bundle : {&episode, &book})
         fs::remove_all(bundle->target);
     AppRun videos = runApp(toVideos() + "dump " + dir + "after.json\ntap Episode_" + kBundle +
                                "\nwait 30\ndump " + dir + "done.json\n",
@@ -397,7 +310,7 @@ TEST(DownloadKillJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
         if (part["name"] == "DownloadIcon") {
             EXPECT_FALSE(part["active"].get<bool>()) << "the book is on the device";
         }
-    for (const Padded* bundle : {&episode, &book}) {
+    for (const PaddedBundle* bundle : {&episode, &book}) {
         ASSERT_TRUE(fs::exists(bundle->target));
         expectWholeOrAbsent(*bundle);
     }
