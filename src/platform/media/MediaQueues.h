@@ -203,6 +203,11 @@ class SampleQueue {
 
     void push(Chunk chunk, const std::atomic<int>& current) {
         std::unique_lock lock(mutex_);
+        // What was queued before a seek is never mixed: it goes now, or a
+        // queue filled before the seek would keep the new sound out for as
+        // long as the mixer takes nothing (a paused episode).
+        if (chunk.serial == current.load())
+            dropOtherThan(chunk.serial);
         const size_t resumeAt = bytes_ >= capacity_ ? resumeBytes() : capacity_ - 1;
         space_.wait(
             lock, [&] { return aborted_ || bytes_ <= resumeAt || chunk.serial != current.load(); });
@@ -266,6 +271,17 @@ class SampleQueue {
 
   private:
     size_t resumeBytes() const { return capacity_ / 2; }
+    void dropOtherThan(int serial) {
+        const size_t before = bytes_;
+        std::erase_if(items_, [&](const Chunk& c) {
+            if (c.serial == serial)
+                return false;
+            bytes_ -= c.data.size();
+            return true;
+        });
+        if (bytes_ < before)
+            space_.notify_all();
+    }
 
     mutable std::mutex mutex_;
     std::condition_variable space_;
