@@ -39,12 +39,22 @@ class ResumableDownloadTest : public ::testing::Test {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!download.isDone() && !(stop && stop()) &&
                std::chrono::steady_clock::now() < deadline) {
+            // With `networkTakesNoTime`, the app's clock stands still while
+            // a request is out: only the download's own waits move it, so
+            // a busy machine's slow answers do not count as waiting.
+            if (networkTakesNoTime && HttpClient::instance().runningCount() > 0) {
+                HttpClient::instance().waitForActivity(20);
+                HttpClient::instance().poll();
+                download.update();
+                continue;
+            }
             harness.frames(1);
             download.update();
             HttpClient::instance().waitForActivity(2);
         }
         ASSERT_TRUE(download.isDone() || (stop && stop())) << "still running";
     }
+    bool networkTakesNoTime = false;
     std::uint64_t onDisk() const { return fileSize(target).value_or(0); }
 
     pomtik::test::Harness harness;
@@ -195,6 +205,8 @@ TEST_F(RetryTest, TransientFailuresAreRetriedAfterGrowingWaitsPermanentOnesEndAt
         {"403", [](RetryTest& t) { t.server.answerStatus(t.path, 403); }, DownloadFailure::Server,
          1, 0, 0.5},
     };
+    // The times asked of each case are the download's waits alone.
+    networkTakesNoTime = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResumableDownload::discard(target);

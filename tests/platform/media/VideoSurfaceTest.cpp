@@ -14,6 +14,7 @@
 #include "platform/render/Drawable.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
+#include "support/TempDir.h"
 
 using namespace platform;
 using pomtik::test::mediaFixture;
@@ -270,8 +271,8 @@ TEST_F(VideoSurfaceTest, FramesShowTheirOwnPictureWhenTheirPixelsAreAskedFor) {
     EXPECT_EQ(wholeScreen(), changed);
 
     // Screenshots during playback, a frame's pixels asked for in a file.
-    const std::string shot =
-        (std::filesystem::temp_directory_path() / "pomtik-video-surface-shot.png").string();
+    const pomtik::test::TempDir folder;
+    const std::string shot = folder.file("shot.png");
     surface->Play();
     for (int i = 0; i < 3; ++i) {
         frames(7);
@@ -287,7 +288,6 @@ TEST_F(VideoSurfaceTest, FramesShowTheirOwnPictureWhenTheirPixelsAreAskedFor) {
         SDL_FreeSurface(argb);
         EXPECT_NEAR(pictureIn(pixel), static_cast<double>(shown), 0.6) << "shot " << i;
     }
-    std::filesystem::remove(shot);
 }
 
 // variable_rate.mp4: 31 pictures, ten a second for 2 s, then two a second up
