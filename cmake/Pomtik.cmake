@@ -21,12 +21,23 @@ endfunction()
 
 # pomtik_tests(NAME FOLDER deps...)
 # One GoogleTest executable from every .cpp in tests/FOLDER, registered with CTest.
+# Test code is built for building quickly rather than for running fast: the
+# code under test keeps the build's own flags, and line tables still give
+# failures and sanitizer reports their places. It roughly halves the time a
+# clean build spends on the tests.
+function(pomtik_test_code target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Og -g1)
+  endif()
+endfunction()
+
 function(pomtik_tests name folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
+  pomtik_test_code(${name})
   target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     POMTIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" POMTIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
