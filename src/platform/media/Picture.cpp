@@ -366,9 +366,10 @@ std::optional<GreyPicture> Picture::decodeGrey(const void* data, std::size_t siz
                                                int longestSide) {
     if (!data || size == 0)
         return std::nullopt;
+    // No second try through SDL_image for a JPEG: one the decoder refuses
+    // for its claimed size would have SDL_image fault in all of that size.
     if (looksLikeJpeg(data, size))
-        if (auto grey = greyFromJpeg(data, size, longestSide))
-            return grey;
+        return greyFromJpeg(data, size, longestSide);
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
     SDL_Surface* surface =
