@@ -49,6 +49,9 @@ void SubtitleBandPlacement::Apply(Edge edge, float bandHeight) {
         text->verticalAlignment =
             atTop ? platform::Text::VerticalAlign::Top : platform::Text::VerticalAlign::Bottom;
     }
+    for (const auto& arrow : arrows)
+        if (platform::RectTransform* r = arrow ? platform::RectTransform::of(*arrow) : nullptr)
+            r->setAnchoredPosition({r->anchoredPosition().x, away * arrowsOffset});
     // The settings take the edge the band leaves.
     if (platform::RectTransform* r = controls ? platform::RectTransform::of(*controls) : nullptr) {
         r->anchorMin = r->anchorMax = {1.0f, atTop ? 0.0f : 1.0f};

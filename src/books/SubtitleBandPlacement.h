@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <vector>
 
 #include "books/PageDrawing.h"
 #include "platform/core/Component.h"
@@ -19,7 +20,8 @@ class ReadAlongText;
 // hides less of the drawing of the page on show, so the band does not
 // cover the characters its text is about. The foot is the band's usual
 // place; the top takes it when it covers clearly less, and then the reading
-// settings move to the foot the band left.
+// settings move to the foot the band left and the page arrows at the sides
+// from a little above the middle to a little below it.
 class SubtitleBandPlacement : public platform::ComponentOf<SubtitleBandPlacement> {
   public:
     enum class Edge { Bottom, Top };
@@ -41,6 +43,10 @@ class SubtitleBandPlacement : public platform::ComponentOf<SubtitleBandPlacement
     platform::Ref<platform::Object> controls;  // the reading settings
     float controlsOffset = -412;               // their centre from the right edge
     float controlsMargin = 78;                 // their centre from the top or the foot
+    // The previous and next buttons, and how far their centres sit from the
+    // middle of the screen, away from the band.
+    std::vector<platform::Ref<platform::Object>> arrows;
+    float arrowsOffset = 60;
 
     // The band's height behind `lines` units of text: the cream's share of
     // the art and a gap above and below the lines.

@@ -264,10 +264,11 @@ void buildBookScene(platform::Scene&) {
                              .textInset = textLift,
                              .textHeight = textHeight};
         // Along the top the band starts right of the home and family voice
-        // buttons in the corner, and ends above the next button at mid-height.
+        // buttons in the corner, and ends above the page arrows, which move
+        // to just below the middle.
         constexpr float kCornerButtons = 284;
         constexpr float kEdge = 24;
-        const float nextButtonTop = size.y / 2 - 124;
+        const float nextButtonTop = size.y / 2 + 60 - 64;
         placement->top = {
             .centre = (kCornerButtons - kEdge) / 2,
             .width = size.x - kCornerButtons - kEdge,
@@ -303,8 +304,11 @@ void buildBookScene(platform::Scene&) {
          .place = {.anchor = prefabs::kTopLeft, .offset = {86, -86}},
          .onClick = platform::bindWeak(manager, &BookSceneManager::NavigateLibrary)});
     manager->controlsAnimator = settingsBar(root, manager);
-    if (manager->bandPlacement)
+    if (manager->bandPlacement) {
         manager->bandPlacement->controls = &manager->controlsAnimator->object();
+        manager->bandPlacement->arrows = {&manager->previousButton->object(),
+                                          &manager->nextButton->object()};
+    }
     buildFamilyRecording(root, manager);
     manager->barrierAnimator = prefabs::curtain(root, "Curtain").animator;
 }
