@@ -3,9 +3,6 @@
 // read out when tapped and the reading settings on the edge it leaves.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -23,6 +20,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "scenes/Scenes.h"
+#include "support/DrawnPage.h"
 #include "support/Harness.h"
 
 namespace pomtik {
@@ -38,31 +36,6 @@ using Edge = SubtitleBandPlacement::Edge;
 
 constexpr const char* kBundle = "os3porquinhosen";
 constexpr int kPages = 17;
-
-// A page in the kit's style: flat sky over flat grass, and where the story
-// happens, a crowd of outlined figures between two heights (shares of the
-// picture's height from its top).
-void drawPage(const std::string& path, float from, float to) {
-    constexpr int w = 400, h = 300;
-    SDL_Surface* page = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
-    ASSERT_NE(page, nullptr);
-    auto fill = [&](int x, int y, int fw, int fh, Uint32 rgb) {
-        SDL_Rect r{x, y, fw, fh};
-        SDL_FillRect(page, &r, SDL_MapRGB(page->format, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF));
-    };
-    fill(0, 0, w, h, 0x9BD4F5);
-    fill(0, h * 2 / 3, w, h / 3, 0x7CC45A);
-    const int top = static_cast<int>(from * h), bottom = static_cast<int>(to * h);
-    for (int y = top; y + 30 <= bottom; y += 36)
-        for (int x = 8; x + 30 <= w; x += 44) {
-            fill(x, y, 30, 30, 0x2B2D42);          // the outline
-            fill(x + 3, y + 3, 24, 24, 0xE0703A);  // the body
-            fill(x + 9, y + 8, 4, 4, 0x2B2D42);    // eyes
-            fill(x + 17, y + 8, 4, 4, 0x2B2D42);
-        }
-    EXPECT_EQ(IMG_SaveJPG(page, path.c_str(), 90), 0) << IMG_GetError();
-    SDL_FreeSurface(page);
-}
 
 struct Shape {
     int width, height;
@@ -100,7 +73,7 @@ TEST_P(ReaderBandTest, TheBandTakesTheEdgeOfThePageWithLessDrawnOnIt) {
     std::filesystem::create_directories(harness.dataDir().path() / kBundle);
     for (int page = 0; page < kPages; ++page) {
         const Page& p = pages[(page + 3) % 4];  // pages 1 to 4 as listed
-        drawPage(BookProvider::PagePath(kBundle, page, ".jpg"), p.from, p.to);
+        writeDrawnPage(BookProvider::PagePath(kBundle, page, ".jpg"), p.from, p.to);
     }
     auto book = std::make_shared<Book>(kBundle, kPages);
     BookSceneManager::currentBook = book;
