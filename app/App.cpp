@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
 #include "platform/io/Files.h"
@@ -169,6 +170,9 @@ bool App::openPlatform() {
         SDL_Quit();
         return false;
     }
+    // What a device's corners and notch take; a desktop window has none
+    // unless asked, to try a phone's margins.
+    platform::Screen::setSafeInsets(cl_.safeArea);
     platform::RenderPass::drawEveryFrameWhole(cl_.redrawWhole);
     platform::Audio::open(cl_.headless);
     platform::FrameLoop::addFrameHook([] { platform::HttpClient::instance().poll(); });

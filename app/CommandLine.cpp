@@ -19,6 +19,22 @@ bool parseSize(const std::string& s, int& w, int& h) {
            h >= 64 && w <= 8192 && h <= 8192;
 }
 
+// "L,T,R,B" in whole pixels, each at least 0, leaving some of the screen.
+bool parseInsets(const std::string& s, int width, int height, platform::Screen::Insets& out) {
+    int v[4];
+    std::size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = i < 3 ? s.find(',', at) : s.size();
+        if (comma == std::string::npos || !parseNumber(s.substr(at, comma - at), v[i]) || v[i] < 0)
+            return false;
+        at = comma + 1;
+    }
+    if (v[0] + v[2] >= width || v[1] + v[3] >= height)
+        return false;
+    out = {.left = float(v[0]), .top = float(v[1]), .right = float(v[2]), .bottom = float(v[3])};
+    return true;
+}
+
 }  // namespace
 
 const char* CommandLine::usage() {
@@ -27,6 +43,9 @@ const char* CommandLine::usage() {
            "  --real-clock            a headless run on real time instead of the simulated clock\n"
            "  --script FILE           run the automation commands in FILE (- for standard input)\n"
            "  --size WxH              screen size in pixels (default 1280x800)\n"
+           "  --safe-area L,T,R,B     keep controls this many pixels inside the left, top, right\n"
+           "                          and bottom edges, as a phone's corners and notch would "
+           "(default 0,0,0,0)\n"
            "  --data-dir DIR          the data folder (default $XDG_DATA_HOME/pomtik)\n"
            "  --prefs FILE            the preference store (default preferences.sqlite in the data "
            "folder)\n"
@@ -49,6 +68,7 @@ const char* CommandLine::usage() {
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
                                               std::string& error) {
     CommandLine cl;
+    std::optional<std::string> safeArea;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -108,6 +128,10 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 error = "--size wants WxH, e.g. 1280x800, got " + v;
                 return std::nullopt;
             }
+        } else if (a == "--safe-area") {
+            if (!value(v))
+                return std::nullopt;
+            safeArea = v;
         } else if (a == "--seed") {
             if (!value(v))
                 return std::nullopt;
@@ -130,6 +154,14 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             error = "unknown option " + a;
             return std::nullopt;
         }
+    }
+    if (safeArea && !parseInsets(*safeArea, cl.width, cl.height, cl.safeArea)) {
+        error =
+            "--safe-area wants L,T,R,B: four whole numbers of pixels from 0, leaving some of "
+            "the " +
+            std::to_string(cl.width) + "x" + std::to_string(cl.height) + " screen, got " +
+            *safeArea;
+        return std::nullopt;
     }
     return cl;
 }

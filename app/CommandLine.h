@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Screen.h"
+
 namespace pomtik {
 
 // What the program was asked to do on its command line.
@@ -13,6 +15,9 @@ struct CommandLine {
     std::string script;
     int width = 1280;
     int height = 800;
+    // The margins a device's corners and notch would take, to try a phone's
+    // shape on the desktop; none by default, as a desktop window has.
+    platform::Screen::Insets safeArea{};
     std::string dataDir;
     std::string prefsFile;
     std::string assetsDir;  // empty: assets/ next to the program

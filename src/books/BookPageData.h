@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "books/PageDrawing.h"
 #include "books/ReadAlong.h"
 
 #include "platform/media/AudioClip.h"
@@ -22,6 +23,8 @@ class BookPageData {
     // When each subtitle word is heard in `clip`; empty when the book came
     // without timing files (its words are then never lit).
     std::vector<WordTime> wordTimes;
+    // Where the picture is drawn; empty without a picture.
+    PageDrawing drawing;
 };
 
 }  // namespace pomtik

@@ -67,17 +67,20 @@ void BookProvider::LoadPage(int index, PageCallback onFinish) {
     std::vector<WordTime> times = bundle.empty() ? std::vector<WordTime>{}
                                   : family       ? FamilyRecording::WordTimes(bundle, index)
                                                  : GetWordTimes(bundle, index);
-    platform::startRoutine(object(),
-                           LoadAudio(bundle, index,
-                                     [texture, times = std::move(times),
-                                      onFinish = std::move(onFinish)](platform::AudioClipPtr clip) {
-                                         if (!onFinish)
-                                             return;
-                                         BookPageData data(texture, clip);
-                                         if (clip)
-                                             data.wordTimes = times;
-                                         onFinish(std::move(data));
-                                     }));
+    PageDrawing drawing =
+        texture ? PageDrawing::OfFile(PagePath(bundle, index, ".jpg")) : PageDrawing{};
+    platform::startRoutine(
+        object(), LoadAudio(bundle, index,
+                            [texture, times = std::move(times), drawing = std::move(drawing),
+                             onFinish = std::move(onFinish)](platform::AudioClipPtr clip) {
+                                if (!onFinish)
+                                    return;
+                                BookPageData data(texture, clip);
+                                data.drawing = drawing;
+                                if (clip)
+                                    data.wordTimes = times;
+                                onFinish(std::move(data));
+                            }));
 }
 
 platform::TexturePtr BookProvider::GetPageImage(const std::string& bundle, int index) {

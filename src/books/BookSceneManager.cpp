@@ -8,6 +8,7 @@
 #include "books/BookProvider.h"
 #include "books/ReadAlong.h"
 #include "books/ReadAlongText.h"
+#include "books/SubtitleBandPlacement.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/Tween.h"
 #include "platform/core/Bind.h"
@@ -59,6 +60,7 @@ void BookSceneManager::setIsControlsAvailable(bool available) {
 void BookSceneManager::Start() {
     audioClips.clear();
     wordTimes.clear();
+    pageDrawings.clear();
     SoundManager::instance().StopBackgroundMusic();
     isFlipping = true;
     pageObjects.clear();
@@ -114,6 +116,7 @@ void BookSceneManager::AppendPage(BookPageData data) {
     pageObjects.push_back(page);
     audioClips.push_back(std::move(data.clip));
     wordTimes.push_back(std::move(data.wordTimes));
+    pageDrawings.push_back(std::move(data.drawing));
 }
 
 void BookSceneManager::OnFirstPage() {
@@ -285,6 +288,9 @@ void BookSceneManager::ShowSubtitle() {
         subtitleText->object().setActive(shown);
     if (subtitleBand)
         subtitleBand->setActive(shown && subtitleText && !subtitleText->text.empty());
+    if (bandPlacement && shown && currentPage >= 0 &&
+        currentPage < static_cast<int>(pageDrawings.size()))
+        bandPlacement->PlaceFor(pageDrawings[static_cast<std::size_t>(currentPage)]);
 }
 
 void BookSceneManager::OnPageFliped() {

@@ -25,6 +25,7 @@ namespace pomtik {
 
 class BookPage;
 class ReadAlongText;
+class SubtitleBandPlacement;
 
 // The reader. The loaded pages sit side by side on a strip; a flip slides
 // the strip by one page on an eased move while the page underneath stays
@@ -50,6 +51,9 @@ class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
     platform::Ref<ReadAlongText> readAlongText;
     // The band behind the subtitle: shown while a subtitle is.
     platform::Ref<platform::Object> subtitleBand;
+    // Moves the band off the drawing of each page; none where the band has
+    // a place of its own beside the page.
+    platform::Ref<SubtitleBandPlacement> bandPlacement;
     platform::Ref<platform::AudioSource> audioSource;
     float flipSpeed = 0.8f;
     platform::Ref<platform::Object> canvasObject;
@@ -64,6 +68,7 @@ class BookSceneManager : public platform::ComponentOf<BookSceneManager> {
     std::vector<platform::Ref<BookPage>> pageObjects;  // page i at index i
     std::vector<platform::AudioClipPtr> audioClips;    // parallel; an entry may be empty
     std::vector<std::vector<WordTime>> wordTimes;      // parallel; empty for an untimed page
+    std::vector<PageDrawing> pageDrawings;             // parallel; empty without a picture
     bool isSubtitlesEnabled = false;
     bool isAutoPlayEnabled = false;
     bool isSoundEnabled = false;

@@ -5,6 +5,7 @@
 #include "books/BookPage.h"
 #include "books/BookSceneManager.h"
 #include "books/ReadAlongText.h"
+#include "books/SubtitleBandPlacement.h"
 #include "localisation/Strings.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
@@ -72,13 +73,8 @@ class SubtitleBandFit : public platform::ComponentOf<SubtitleBandFit> {
         if (!text || !text->texture() || !rect || !canvas || canvas->scaleFactor() <= 0)
             return;
         const float lines = static_cast<float>(text->texture()->height()) / canvas->scaleFactor();
-        // The band's art keeps a rim and a shadow round its cream part.
-        rect->setSize({rect->size().x, (lines + 2 * kGap) / kCreamShare});
+        rect->setSize({rect->size().x, SubtitleBandPlacement::BandHeight(lines)});
     }
-
-  private:
-    static constexpr float kCreamShare = 0.9f;
-    static constexpr float kGap = 18;  // cream above and below the lines
 };
 
 // The reading settings along the top; hidden and shown again on the
@@ -111,7 +107,8 @@ platform::Animator* settingsBar(Object* canvas, BookSceneManager* manager) {
 }
 
 // Where the page and its text go. A book's pages are 4:3. On a tablet the
-// page fills the screen and the band sits over its foot; on a phone, wider
+// page fills the screen and the band sits over its foot or its top, where
+// it hides less of the page's drawing (SubtitleBandPlacement); on a phone, wider
 // than 16:10 by far, the page would be cut to a strip, so it is shown whole
 // on the left, framed like a book, with the text beside it on the right.
 struct ReaderLayout {
@@ -258,6 +255,31 @@ void buildBookScene(platform::Scene&) {
     manager->subtitleText = subtitle;
     manager->readAlongText = subtitle;
     band->object().addComponent<SubtitleBandFit>()->text = subtitle;
+    const platform::Vec2 size = canvas->size();
+    if (!layout.sideBySide) {
+        auto* placement = band->object().addComponent<SubtitleBandPlacement>();
+        placement->bottom = {.centre = layout.bandCentre,
+                             .width = layout.bandWidth,
+                             .margin = bandBottom,
+                             .textInset = textLift,
+                             .textHeight = textHeight};
+        // Along the top the band starts right of the home and family voice
+        // buttons in the corner, and ends above the page arrows, which move
+        // to just below the middle.
+        constexpr float kCornerButtons = 284;
+        constexpr float kEdge = 24;
+        const float nextButtonTop = size.y / 2 + 60 - 64;
+        placement->top = {
+            .centre = (kCornerButtons - kEdge) / 2,
+            .width = size.x - kCornerButtons - kEdge,
+            .margin = bandBottom,
+            .textInset = 22,
+            .textHeight = std::min(textHeight, 0.9f * (nextButtonTop - 4 - bandBottom) - 36)};
+        placement->text = subtitle;
+        placement->band = &band->object();
+        placement->page = manager->currentPageImage;
+        manager->bandPlacement = placement;
+    }
 
     manager->previousButton =
         prefabs::roundButton(
@@ -282,6 +304,11 @@ void buildBookScene(platform::Scene&) {
          .place = {.anchor = prefabs::kTopLeft, .offset = {86, -86}},
          .onClick = platform::bindWeak(manager, &BookSceneManager::NavigateLibrary)});
     manager->controlsAnimator = settingsBar(root, manager);
+    if (manager->bandPlacement) {
+        manager->bandPlacement->controls = &manager->controlsAnimator->object();
+        manager->bandPlacement->arrows = {&manager->previousButton->object(),
+                                          &manager->nextButton->object()};
+    }
     buildFamilyRecording(root, manager);
     manager->barrierAnimator = prefabs::curtain(root, "Curtain").animator;
 }

@@ -23,6 +23,7 @@
 #include "books/Book.h"
 #include "books/BookProvider.h"
 #include "books/BookSceneManager.h"
+#include "books/SubtitleBandPlacement.h"
 #include "home/LocalContentShelfManager.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
@@ -40,6 +41,7 @@
 #include "shell/LocalStorageManager.h"
 #include "shell/Navigator.h"
 #include "shell/ProjectManager.h"
+#include "support/DrawnPage.h"
 #include "support/Harness.h"
 
 namespace pomtik::test {
@@ -72,6 +74,9 @@ struct Case {
     std::function<void(Harness&)> reach{};
     // A video keeps its own shape: the bars beside it are the player's black.
     bool letterboxed = false;
+    // The reader's pages have figures along their foot, which send the
+    // subtitle band to the top on a tablet.
+    bool figuresAtTheFoot = false;
 };
 
 void tapOrFail(Harness& h, const std::string& name) {
@@ -86,14 +91,17 @@ void show(Harness& h, const std::string& name) {
     h.seconds(0.6);
 }
 
-// A book of three pages in the data folder, opened in the reader.
-void openBook(Harness& h) {
+// A book in the data folder, opened in the reader.
+void openBook(Harness& h, bool figuresAtTheFoot) {
     const std::string bundle = "acigarraeaformigapt";
     constexpr int kPages = 15;
     std::filesystem::create_directories(h.dataDir().path() / bundle);
     for (int page = 0; page < kPages; ++page)
-        std::filesystem::copy_file(std::string(POMTIK_MEDIA_FIXTURES) + "/page.jpg",
-                                   BookProvider::PagePath(bundle, page, ".jpg"));
+        if (figuresAtTheFoot)
+            writeDrawnPage(BookProvider::PagePath(bundle, page, ".jpg"), 0.5f, 0.98f);
+        else
+            std::filesystem::copy_file(std::string(POMTIK_MEDIA_FIXTURES) + "/page.jpg",
+                                       BookProvider::PagePath(bundle, page, ".jpg"));
     auto book = std::make_shared<Book>(bundle, kPages);
     BookSceneManager::currentBook = book;
     BookProvider::book = book;
@@ -136,6 +144,21 @@ const std::vector<Case>& cases() {
         {"library", "LibraryScene"},
         {"library, error", "LibraryScene", [](Harness& h) { show(h, "ConnectionErrorPanel"); }},
         {"reader", "BookScene"},
+        {"reader, band at the top", "BookScene",
+         [](Harness& h) {
+             Object* host =
+                 platform::SceneManager::instance().sceneRoot()->findDeep("BookSceneManager");
+             ASSERT_NE(host, nullptr);
+             auto* reader = host->getComponent<BookSceneManager>();
+             // A phone's band has a place of its own, beside the page.
+             if (reader->bandPlacement) {
+                 EXPECT_EQ(reader->bandPlacement->edge(), SubtitleBandPlacement::Edge::Top);
+             }
+             // With the reading settings on show, at the foot the band left.
+             reader->setIsControlsAvailable(true);
+             h.seconds(0.6);
+         },
+         false, true},
         {"puzzle selector", "PuzzleSelectorScene"},
         {"puzzle", "PuzzleScene"},
         {"puzzle, victory", "PuzzleScene", [](Harness& h) { show(h, "VictoryPanel"); }},
@@ -364,7 +387,7 @@ TEST_P(LayoutCheck, EverySceneFitsTheScreen) {
         if (scene == "HomeScene" || scene == "VideosScene")
             scene = Navigator::SceneVariant(scene);
         if (scene == "BookScene")
-            openBook(harness);
+            openBook(harness, c.figuresAtTheFoot);
         scenes.LoadScene(scene);
         harness.frames(1);
         ASSERT_EQ(scenes.activeSceneName(), scene);

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -241,6 +242,66 @@ bool looksLikeJpeg(const void* data, std::size_t size) {
     return size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
 }
 
+// Each pixel of the result the mean of the block of `grey` it covers.
+GreyPicture shrunk(GreyPicture grey, int longestSide) {
+    const int longer = std::max(grey.width, grey.height);
+    if (longer <= longestSide || longestSide <= 0)
+        return grey;
+    GreyPicture out;
+    out.width = std::max(1, grey.width * longestSide / longer);
+    out.height = std::max(1, grey.height * longestSide / longer);
+    out.pixels.resize(std::size_t(out.width) * std::size_t(out.height));
+    for (int y = 0; y < out.height; ++y) {
+        const int y0 = y * grey.height / out.height, y1 = (y + 1) * grey.height / out.height;
+        for (int x = 0; x < out.width; ++x) {
+            const int x0 = x * grey.width / out.width, x1 = (x + 1) * grey.width / out.width;
+            unsigned sum = 0;
+            for (int v = y0; v < y1; ++v)
+                for (int u = x0; u < x1; ++u)
+                    sum += grey.pixels[std::size_t(v) * std::size_t(grey.width) + std::size_t(u)];
+            const unsigned count = unsigned((y1 - y0) * (x1 - x0));
+            out.pixels[std::size_t(y) * std::size_t(out.width) + std::size_t(x)] =
+                static_cast<std::uint8_t>(count ? sum / count : 0);
+        }
+    }
+    return out;
+}
+
+// A JPEG's brightness straight from the decoder, which scales down by up to
+// eight for next to nothing (it skips the detail it would throw away).
+std::optional<GreyPicture> greyFromJpeg(const void* data, std::size_t size, int longestSide) {
+    TurboDecoder& decoder = turboDecoder();
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    int w = 0, h = 0, subsampling = 0, colourspace = 0;
+    if (!decoder.handle || size > std::size_t(0x7fffffff) ||
+        tjDecompressHeader3(decoder.handle, bytes, static_cast<unsigned long>(size), &w, &h,
+                            &subsampling, &colourspace) != 0 ||
+        w <= 0 || h <= 0 || w > kLargestSide || h > kLargestSide)
+        return std::nullopt;
+    int factors = 0;
+    const tjscalingfactor* scaling = tjGetScalingFactors(&factors);
+    // The smallest scale that still leaves the asked size; the rest by averaging.
+    tjscalingfactor best{1, 1};
+    int bestSide = std::max(w, h);
+    for (int i = 0; scaling && i < factors; ++i) {
+        const tjscalingfactor f = scaling[i];
+        const int side = std::max(TJSCALED(w, f), TJSCALED(h, f));
+        if (f.num <= f.denom && side >= longestSide && side < bestSide) {
+            best = f;
+            bestSide = side;
+        }
+    }
+    GreyPicture grey;
+    grey.width = TJSCALED(w, best);
+    grey.height = TJSCALED(h, best);
+    grey.pixels.resize(std::size_t(grey.width) * std::size_t(grey.height));
+    if (tjDecompress2(decoder.handle, bytes, static_cast<unsigned long>(size), grey.pixels.data(),
+                      grey.width, grey.width, grey.height, TJPF_GRAY, kJpegFlags) != 0 &&
+        tjGetErrorCode(decoder.handle) != TJERR_WARNING)
+        return std::nullopt;
+    return shrunk(std::move(grey), longestSide);
+}
+
 }  // namespace
 
 TexturePtr Picture::createTexture(int width, int height) {
@@ -299,6 +360,41 @@ bool Picture::loadImage(Texture& texture, const void* data, std::size_t size) {
 
 bool Picture::loadImage(Texture& texture, const std::string& bytes) {
     return loadImage(texture, bytes.data(), bytes.size());
+}
+
+std::optional<GreyPicture> Picture::decodeGrey(const void* data, std::size_t size,
+                                               int longestSide) {
+    if (!data || size == 0)
+        return std::nullopt;
+    // No second try through SDL_image for a JPEG: one the decoder refuses
+    // for its claimed size would have SDL_image fault in all of that size.
+    if (looksLikeJpeg(data, size))
+        return greyFromJpeg(data, size, longestSide);
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* surface =
+        decoded ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(decoded);
+    if (!surface)
+        return std::nullopt;
+    GreyPicture grey;
+    grey.width = surface->w;
+    grey.height = surface->h;
+    grey.pixels.resize(std::size_t(grey.width) * std::size_t(grey.height));
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(surface->pixels) + std::size_t(y) * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            const Uint32 p = row[x];
+            // The eye's weights of red, green and blue (ITU-R BT.601).
+            const unsigned luma =
+                (77 * ((p >> 16) & 0xFF) + 150 * ((p >> 8) & 0xFF) + 29 * (p & 0xFF)) >> 8;
+            grey.pixels[std::size_t(y) * std::size_t(grey.width) + std::size_t(x)] =
+                static_cast<std::uint8_t>(luma);
+        }
+    }
+    SDL_FreeSurface(surface);
+    return shrunk(std::move(grey), longestSide);
 }
 
 TexturePtr Picture::loadFile(const std::string& path) {

@@ -93,6 +93,35 @@ TEST_F(PictureTest, BytesThatAreNoPictureLeaveTheTextureAsItWas) {
     EXPECT_EQ(texture->height(), 600);
 }
 
+TEST_F(PictureTest, APictureComesOutGreyAndSmallToBeLookedOver) {
+    struct Case {
+        const char* file;
+        int longestSide;
+        int width, height;
+        int grey;  // the brightness of its colour
+    };
+    for (auto c : {Case{"page.jpg", 100, 100, 66, 89}, Case{"page.jpg", 1000, 333, 222, 89},
+                   Case{"art.png", 60, 60, 38, 72}}) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.longestSide));
+        const std::string bytes = readAll(mediaFixture(c.file));
+        const auto grey = Picture::decodeGrey(bytes.data(), bytes.size(), c.longestSide);
+        ASSERT_TRUE(grey);
+        // The picture's own shape, to a pixel of rounding.
+        EXPECT_EQ(grey->width, c.width);
+        EXPECT_NEAR(grey->height, c.height, 1);
+        ASSERT_EQ(grey->pixels.size(), std::size_t(grey->width) * std::size_t(grey->height));
+        for (std::uint8_t p :
+             {grey->pixels.front(), grey->pixels[grey->pixels.size() / 2], grey->pixels.back()})
+            EXPECT_NEAR(p, c.grey, 3);
+    }
+    const std::string page = readAll(mediaFixture("page.jpg"));
+    for (const std::string& bytes : {std::string("this is not a jpeg"), page.substr(0, 20),
+                                     withClaimedSize(page, 65000, 65000)}) {
+        EXPECT_FALSE(Picture::decodeGrey(bytes.data(), bytes.size(), 100));
+    }
+    EXPECT_FALSE(Picture::decodeGrey(nullptr, 0, 100));
+}
+
 TEST_F(PictureTest, APictureFileLoadsAtItsOwnSize) {
     auto texture = Picture::loadFile(mediaFixture("page.jpg"));
     ASSERT_TRUE(texture);
