@@ -8,7 +8,7 @@
 // against a bare SDL program presenting the home's picture every display
 // frame in a window of the same size, and an episode playing against mpv
 // playing the same file in a window of the same size, both on the same two
-// cores.
+// cores and both whole processes, timed from outside from launch to exit.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -19,11 +19,16 @@
 #include <string>
 
 #include "App.h"
+#include "Automation.h"
 #include "CommandLine.h"
+#include "content/InAppsFactory.h"
 #include "content/VideoProvider.h"
 #include "home/HomeSceneManager.h"
 #include "platform/core/FrameLoop.h"
+#include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/device/Device.h"
+#include "platform/media/VideoSurface.h"
 #include "platform/render/Renderer.h"
 #include "support/BenchSupport.h"
 #include "support/Harness.h"
@@ -112,6 +117,86 @@ bool homePicture() {
     return pomtik::App().run(cl) == 0 && fs::exists(shot);
 }
 
+// --- the episode row's driver: the app as a process of its own ---
+
+constexpr const char* kDriveFlag = "--drive-episode";
+// The first episode of the Portuguese songs is not packaged, so the file in
+// the data folder is what the player opens, as for a downloaded episode.
+constexpr const char* kBundle = "pt_ant_dance";
+
+fs::path episodeData() {
+    return folder() / "episode-data";
+}
+
+// A fresh data folder holding the episode, as each launch of the driver finds it.
+void prepareEpisode(const std::string& episode) {
+    fs::remove_all(episodeData());
+    fs::create_directories(episodeData());
+    fs::copy_file(episode, episodeData() / (std::string(kBundle) + "_video.m4v"));
+}
+
+// The player scene opened on the episode at once, as opening it from
+// outside the app does; the catalog read as the player reads it.
+void openEpisodeInPlayer() {
+    const auto collections = pomtik::InAppsFactory::GetInappsProvider().collectionsList();
+    if (collections)
+        for (const auto& collection : *collections)
+            for (const auto& video : collection->items)
+                if (video && video->bundle == kBundle) {
+                    pomtik::VideoProvider::instance().setCurrentVideo(video);
+                    platform::SceneManager::instance().LoadScene("VideoPlayer");
+                    return;
+                }
+    throw std::runtime_error(std::string("no episode ") + kBundle + " in the catalog");
+}
+
+// The driver: the app in a window on the real clock, launched into the
+// player on the episode, quitting at the episode's end signal as mpv quits
+// at the end of the file.
+int driveEpisode() {
+    std::ofstream(folder() / "straight.txt")
+        << "until-scene VideoPlayer 15\nwait " << bench::playback::kSeconds + 10 << "\nquit\n";
+    pomtik::CommandLine cl;
+    cl.headless = false;
+    cl.realClock = true;
+    cl.width = kW;
+    cl.height = kH;
+    cl.script = (folder() / "straight.txt").string();
+    cl.dataDir = episodeData().string();
+    cl.assetsDir = std::string(POMTIK_BINARY_DIR) + "/assets";
+    cl.systemLanguage = "pt_BR";
+    bool opened = false, ended = false;
+    platform::Connection end;
+    platform::FrameLoop::addFrameHook([&] {
+        if (!opened) {
+            opened = true;
+            openEpisodeInPlayer();
+            return;
+        }
+        if (end.connected() ||
+            platform::SceneManager::instance().activeSceneName() != "VideoPlayer")
+            return;
+        platform::Object* picture = pomtik::Automation::findObject("Picture");
+        auto* surface = picture ? picture->getComponent<platform::VideoSurface>() : nullptr;
+        if (!surface)
+            return;
+        end = surface->loopPointReached.connect([&] {
+            ended = true;
+            platform::Device::instance().requestQuit();
+        });
+    });
+    int status = 1;
+    try {
+        status = pomtik::App().run(cl);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    end.disconnect();
+    if (status == 0 && !ended)
+        std::fprintf(stderr, "the episode never ended\n");
+    return status == 0 && ended ? 0 : 1;
+}
+
 const std::string kBare = std::string("./bare_present home.png ") + std::to_string(int(kSpan));
 
 void windowRows(const std::string& only) {
@@ -147,41 +232,33 @@ void windowRows(const std::string& only) {
     if (only == "still")
         return;
     // An episode playing, against mpv playing the same file in a window of
-    // the same size.
+    // the same size: each side a process of its own, its CPU taken from
+    // outside from launch to exit, start-up included.
     using namespace bench::playback;
     bench::Row cpu;
     cpu.work = "720p30 playback of a 30 s episode in a window (xvfb-run), CPU on 2 cores";
-    cpu.ours = "the app playing it through the player scene";
+    cpu.ours =
+        "the app as a process of its own in the window: launched into the player scene on the "
+        "episode, 30 s played, quit at its end";
     const std::string mpv = "taskset -c 0,1 mpv --really-quiet --geometry=" + std::to_string(kW) +
                             "x" + std::to_string(kH) + " clip.mp4";
     cpu.peer = mpv;
     cpu.quantity = "our CPU s / peer CPU s";
     cpu.goal = bench::Goal::atMost(1.0);
     bench::Row unused;
+    // Holds this process, and so the driver it starts, to the peer's cores.
     const std::string episode = readyToPlay(cpu, unused);
     if (episode.empty())
         return;
-    const fs::path data = folder() / "episode-data";
-    constexpr const char* kBundle = "pt_ant_dance";
     bench::Comparison c;
     c.row = cpu;
     c.unit = "CPU s";
-    c.prepare = [&] {
-        fs::remove_all(data);
-        fs::create_directories(data);
-        fs::copy_file(episode, data / (std::string(kBundle) + "_video.m4v"));
-    };
-    // At launch a Portuguese child is shown the news first; back closes it.
-    const std::string toPlayer =
-        std::string(
-            "until-scene HomeScene 15\nwait 0.5\nkey back\nwait 0.5\ntap Videos\n"
-            "until-scene VideosScene 5\nwait 0.5\ntap SongsButton\nwait 0.5\n"
-            "tap CollectionButton1\nwait 0.5\ntap Episode_") +
-        kBundle + "\n";
-    // From the player's first frame over all but the last half second of
-    // the episode; the peer's whole run, its start-up included.
-    c.ours = [&] {
-        return appCpu(toPlayer, "VideoPlayer", true, data.string(), "pt_BR", 0, kSeconds - 0.5);
+    c.prepare = [&] { prepareEpisode(episode); };
+    c.ours = [] {
+        const double before = bench::cpuSeconds(RUSAGE_CHILDREN);
+        if (bench::run({fs::read_symlink("/proc/self/exe").string(), kDriveFlag}) != 0)
+            throw std::runtime_error("the driver failed");
+        return bench::cpuSeconds(RUSAGE_CHILDREN) - before;
     };
     c.peer = [&] { return peerCpu(mpv, bench::playback::folder()); };
     c.ratio = [](double o, double p) { return o / p; };
@@ -211,6 +288,8 @@ void headlessRow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], kDriveFlag) == 0)
+        return driveEpisode();
     const bool window = argc > 1 && std::strcmp(argv[1], "--window") == 0;
     fs::create_directories(folder() / "data");
     if (!window) {

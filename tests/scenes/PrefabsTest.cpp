@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -88,6 +89,33 @@ TEST_F(PrefabsTest, APanelClosesOnItsButtonAndItsDimCatchesTapsBehindIt) {
     EXPECT_FALSE(panel.root->activeSelf());
     EXPECT_TRUE(harness.tap("Behind"));
     EXPECT_EQ(behind, 1);
+}
+
+TEST_F(PrefabsTest, AnOpenPanelWithItsDimHoldsWhatIsBehindIt) {
+    // An error panel over a scene whose clouds drift.
+    Object* sky = Object::create("Sky");
+    platform::AnimationClip drift("Drift", true);
+    drift.position("", {{0, {0, 0}}, {10, {10, 0}}});
+    auto* clouds = sky->addComponent<platform::Animator>();
+    clouds->addState("Drift", drift);
+    sky->setSiblingIndex(0);
+    for (bool dim : {true, false}) {
+        prefabs::PanelView panel =
+            prefabs::panel(canvas, dim ? "Dimmed" : "Plain",
+                           {.text = Strings::StringEnum::server_error, .dim = dim});
+        panel.root->setActive(true);
+        harness.frames(1);
+        const double stood = clouds->stateTime();
+        harness.frames(30);
+        if (dim)
+            EXPECT_DOUBLE_EQ(clouds->stateTime(), stood) << "held under the dim";
+        else
+            EXPECT_NEAR(clouds->stateTime(), stood + 0.5, 1e-6)
+                << "a panel without a dim holds nothing";
+        panel.root->setActive(false);
+        harness.frames(30);
+        EXPECT_NEAR(clouds->stateTime(), stood + (dim ? 0.5 : 1.0), 1e-6);
+    }
 }
 
 TEST_F(PrefabsTest, AShelfLinesUpItsTilesOnThePlank) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/core/Modal.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
 
@@ -223,6 +224,10 @@ void Animator::Start() {
 }
 
 void Animator::LateUpdate() {
+    // Under an open dialog the animation stands where it is, and plays on
+    // from there once the dialog closes.
+    if (Modal::covers(object()))
+        return;
     advance(Time::deltaTime());
 }
 

@@ -49,7 +49,8 @@ struct AnimatorTransition {
 //   anim->addTransition("Idle", "ZoomIn").onTrigger("ZoomIn");
 //   anim->bindEvent("OnCameraAnimationEnd", [] { ... });
 //
-// It advances in LateUpdate by the frame's time times `speed`. Each frame it
+// It advances in LateUpdate by the frame's time times `speed`, and stands
+// still while an open dialog covers its object (platform::Modal). Each frame it
 // first plays on (calling the events passed, in time order, each once per
 // pass over its time, also when one frame jumps past several), then takes at
 // most one transition: those from any state first, then the current state's,

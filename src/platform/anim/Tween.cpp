@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/core/Modal.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
 
@@ -40,7 +41,15 @@ class TweenRunner : public Component {
     void LateUpdate() override {
         if (!move)
             return;
-        double elapsed = Time::time() - move->startTime;
+        // Under an open dialog the move waits where it is: its start goes on
+        // with the clock, so it resumes from here once the dialog closes.
+        if (Modal::covers(object())) {
+            move->startTime += Time::deltaTime();
+            return;
+        }
+        // Never before its start, which a wait under a dialog may have
+        // pushed past this frame's time by a frame's rounding.
+        double elapsed = std::max(0.0, Time::time() - move->startTime);
         bool arrived = elapsed >= move->duration - kTimeSlack;
         float progress = arrived ? 1.0f : static_cast<float>(elapsed / move->duration);
         place(Vec2::lerp(move->from, move->to, applyEase(move->ease, progress)));

@@ -35,7 +35,9 @@ class TweenHandle {
 // move belongs to its object: it ends with it, and a new move of the same
 // object replaces the one running, starting from where the object is.
 // The clock decides progress, so the move arrives on the first frame at or
-// after its start plus its duration, even if its object sat inactive meanwhile.
+// after its start plus its duration, even if its object sat inactive meanwhile;
+// only an open dialog over its object (platform::Modal) holds it, for as long
+// as it is open.
 //
 //   Tween::MoveTo(*camera, leftStop->worldPosition(), 0.6f);
 //   Tween::MoveX(*strip, target, seconds)

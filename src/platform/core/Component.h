@@ -22,6 +22,7 @@ class Component : public Handleable {
         kPointerTarget = 1u << 1,
         kCanvas = 1u << 2,
         kCamera = 1u << 3,
+        kModal = 1u << 4,
     };
 
     virtual ~Component() = default;

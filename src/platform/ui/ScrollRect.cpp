@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Modal.h"
 #include "platform/core/Time.h"
 #include "platform/ui/RectTransform.h"
 
@@ -85,7 +86,8 @@ Vec2 ScrollRect::outOfBounds() const {
 void ScrollRect::LateUpdate() {
     RectTransform* c = content();
     float dt = static_cast<float>(Time::deltaTime());
-    if (!c || dt <= 0)
+    // A glide under an open dialog waits there until the dialog closes.
+    if (!c || dt <= 0 || Modal::covers(object()))
         return;
     Vec2 p = c->anchoredPosition();
     if (dragging_) {

@@ -1,5 +1,6 @@
 #include "scenes/prefabs/Panel.h"
 
+#include "platform/core/Modal.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -20,8 +21,10 @@ PanelView panel(Object* canvas, const std::string& name, const PanelStyle& style
     PanelView view;
     Object* root = fill(canvas, name);
     view.root = root;
-    if (style.dim)
+    if (style.dim) {
         backdrop(root, "Dim", {.art = "blank", .color = platform::Color::hex(0x2B2D42, 0.45f)});
+        root->addComponent<platform::Modal>();
+    }
 
     platform::Image* card = image(root, "Card",
                                   {.art = "panel",

@@ -9,7 +9,8 @@
 
 // A cream panel over a dimmed scene: a title, a message, room for controls
 // of its own and a close button at its top right corner. The dim catches
-// every tap, so nothing behind an open panel reacts.
+// every tap, so nothing behind an open panel reacts, and makes the panel a
+// modal layer (platform::Modal): nothing behind it moves while it is open.
 namespace pomtik::prefabs {
 
 struct PanelStyle {
