@@ -163,7 +163,12 @@ bool App::openPlatform() {
         return false;
     }
     auto& renderer = platform::Renderer::instance();
-    bool opened = cl_.headless ? renderer.openHeadless(cl_.width, cl_.height)
+    // Headless, no one looks at a frame until a screenshot asks for its
+    // pixels, and then the newest is drawn.
+    const auto rasterise =
+        cl_.drawEveryFrame ? platform::Rasterise::EveryFrame : platform::Rasterise::WhenRead;
+    bool opened = cl_.headless ? renderer.openHeadless(cl_.width, cl_.height,
+                                                       platform::Backing::Offscreen, rasterise)
                                : renderer.openWindow(cl_.width, cl_.height, "Pomtik");
     if (!opened) {
         SDL_Quit();
