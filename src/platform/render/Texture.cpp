@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cstddef>
-#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -74,15 +72,12 @@ void Texture::dropKeptPlanes() {
 }
 
 void Texture::updateYuv(const YuvPicture& picture) {
-    if (!texture_)
+    // An SDL texture lives only as long as the renderer that made it.
+    const RenderBackend* backend = Renderer::instance().backend();
+    if (!texture_ || !backend)
         return;
     markChanged();
-    if (const RenderBackend* backend = Renderer::instance().backend()) {
-        backend->takeYuv(*this, picture);
-    } else {
-        dropKeptPlanes();
-        handOver(texture_, picture);
-    }
+    backend->takeYuv(*this, picture);
 }
 
 void Texture::makePixels(const YuvPlanes& planes) const {

@@ -90,7 +90,7 @@ void Image::drawGraphic(const PlacedGraphic& placed) {
     bool far = std::abs(w - rasterW_) * 4 > rasterW_ || std::abs(h - rasterH_) * 4 > rasterH_;
     bool settled = stableDraws_ >= 5 && (w != rasterW_ || h != rasterH_);
     if (!texture_ || far || settled) {
-        if (!texture_ || (clockPolicy_ ? *clockPolicy_ : ClockPolicy::app()).waitsForWork()) {
+        if (!texture_ || clockPolicy().waitsForWork()) {
             if (auto t = ArtCache::get(art_, w, h)) {
                 texture_ = std::move(t);
                 rasterW_ = w;

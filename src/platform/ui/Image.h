@@ -32,6 +32,9 @@ class Image : public ComponentOf<Image, Graphic> {
     // Whether a new size is made on the spot or in the background: the app's
     // clock's policy unless handed another.
     void setClockPolicy(const ClockPolicy& policy) { clockPolicy_ = &policy; }
+    const ClockPolicy& clockPolicy() const {
+        return clockPolicy_ ? *clockPolicy_ : ClockPolicy::app();
+    }
 
   private:
     Rect fitted(Rect r) const;
