@@ -44,8 +44,8 @@ const char* CommandLine::usage() {
            "  --mic-file FILE.wav     record from FILE.wav instead of the microphone, heard from "
            "when recording starts; given again, each recording takes the next file\n"
            "  --redraw-whole          draw and present every frame whole, changed or not\n"
-           "  --draw-every-frame      headless: draw each frame as it comes (its changed areas), "
-           "not only when a screenshot asks for its pixels\n";
+           "  --draw-every-frame      headless on the real clock: draw each frame as it comes (its "
+           "changed areas), not only when a screenshot asks for its pixels\n";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,

@@ -28,8 +28,8 @@ struct CommandLine {
     std::string heartbeatFile;
     bool verbose = false;      // every log line, down to debug detail
     bool redrawWhole = false;  // every frame drawn whole, to compare with
-    // Headless: every frame drawn as it comes, not only when its pixels are
-    // asked for (a screenshot).
+    // Headless on the real clock: every frame drawn as it comes, not only
+    // when its pixels are asked for (a screenshot).
     bool drawEveryFrame = false;
     bool help = false;
 
