@@ -164,7 +164,15 @@ bool App::openPlatform() {
         return false;
     }
     auto& renderer = platform::Renderer::instance();
-    bool opened = cl_.headless ? renderer.openHeadless(cl_.width, cl_.height)
+    // Headless on the real clock, no one looks at a frame until a screenshot
+    // asks for its pixels, and then the newest is drawn. On the simulated
+    // clock every frame is drawn as before: frames that cost next to nothing
+    // would let that clock race ahead of work it does not wait for (a clip
+    // decoding on its worker).
+    const auto rasterise = cl_.drawEveryFrame || !cl_.realClock ? platform::Rasterise::EveryFrame
+                                                                : platform::Rasterise::WhenRead;
+    bool opened = cl_.headless ? renderer.openHeadless(cl_.width, cl_.height,
+                                                       platform::Backing::Offscreen, rasterise)
                                : renderer.openWindow(cl_.width, cl_.height, "Pomtik");
     if (!opened) {
         SDL_Quit();

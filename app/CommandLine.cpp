@@ -62,7 +62,9 @@ const char* CommandLine::usage() {
            "  --verbose               write every line to the log, not only warnings and errors\n"
            "  --mic-file FILE.wav     record from FILE.wav instead of the microphone, heard from "
            "when recording starts; given again, each recording takes the next file\n"
-           "  --redraw-whole          draw and present every frame whole, changed or not\n";
+           "  --redraw-whole          draw and present every frame whole, changed or not\n"
+           "  --draw-every-frame      headless on the real clock: draw each frame as it comes (its "
+           "changed areas), not only when a screenshot asks for its pixels\n";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
@@ -92,6 +94,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             cl.verbose = true;
         } else if (a == "--redraw-whole") {
             cl.redrawWhole = true;
+        } else if (a == "--draw-every-frame") {
+            cl.drawEveryFrame = true;
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
         } else if (a == "--script") {

@@ -33,6 +33,9 @@ struct CommandLine {
     std::string heartbeatFile;
     bool verbose = false;      // every log line, down to debug detail
     bool redrawWhole = false;  // every frame drawn whole, to compare with
+    // Headless on the real clock: every frame drawn as it comes, not only
+    // when its pixels are asked for (a screenshot).
+    bool drawEveryFrame = false;
     bool help = false;
 
     // Parses argv; on a bad argument returns nothing and sets `error`.

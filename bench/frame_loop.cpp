@@ -190,7 +190,7 @@ void feedInput(uint64_t frame) {
 // renderer's queue drawn out either way.
 void endFrame() {
     SDL_Renderer* r = Renderer::instance().sdl();
-    if (Renderer::instance().headless()) {
+    if (!Renderer::instance().window()) {
         SDL_RenderFlush(r);
     } else {
         SDL_RenderPresent(r);

@@ -2,7 +2,9 @@
 // clock: the CPU of the whole app (every thread) over 30 s once the scene is
 // settled.
 //
-// Headless: the home scene idle, as a share of one core. With --window (run
+// Headless: the home scene idle, as a share of one core. Its frames are
+// recorded every 1/60 s and drawn only when their pixels are asked for,
+// which no round does: no one looks at a headless screen meanwhile. With --window (run
 // under xvfb-run by make bench, Mesa's software rasteriser as a machine
 // without a GPU has): the home scene idle and the settings dialog open, each
 // against a bare SDL program presenting the home's picture every display
@@ -268,7 +270,7 @@ void windowRows(const std::string& only) {
 void headlessRow() {
     bench::Row row;
     row.work = "home idle headless on the real clock, CPU over 30 s";
-    row.ours = "the app, changed areas only";
+    row.ours = "the app, each frame recorded, drawn only when its pixels are asked for";
     row.peer = "-";
     row.quantity = "% of one core";
     row.goal = bench::Goal::below(5);

@@ -58,6 +58,9 @@ Run startUp(bool window) {
     // Real time, as on a device: scene art is made in the background while
     // frames go on, so what is measured is what a child would see.
     cl.realClock = true;
+    // Every frame drawn as it comes, headless too: a frame's time includes
+    // putting its changed areas on the screen, as on a device.
+    cl.drawEveryFrame = true;
     cl.script = (folder / "script.txt").string();
     cl.dataDir = (folder / "data").string();
     cl.assetsDir = std::string(POMTIK_BINARY_DIR) + "/assets";

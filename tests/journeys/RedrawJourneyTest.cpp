@@ -41,8 +41,9 @@ TEST(RedrawJourney, HomeAfterItsChangedAreasEqualsTheSameFrameDrawnWhole) {
         const std::string whole = artefactPath("home_whole_" + where + ".png");
         const std::string script =
             "until-scene HomeScene 30\nwait 20\nscreenshot " + drawn + " " + whole + "\nquit\n";
-        AppRun run = window ? runAppInWindow(script, data.str())
-                            : runApp(script, {"--size", "1280x800"}, data.str());
+        AppRun run = window
+                         ? runAppInWindow(script, data.str())
+                         : runApp(script, {"--size", "1280x800", "--draw-every-frame"}, data.str());
         if (window && run.status == -1) {
             GTEST_SKIP() << "no xvfb-run for the window";
         }

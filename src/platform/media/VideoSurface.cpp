@@ -21,7 +21,7 @@ extern "C" {
 namespace platform {
 namespace {
 
-// On the simulated clock a frame waits this long at most for the decoder
+// Where a frame waits for the decoder, it waits this long at most for the decoder
 // before it gives up on a picture, so a stuck file cannot hang a scripted run.
 constexpr auto kHeadlessPatience = std::chrono::seconds(5);
 constexpr double kEpsilon = 1e-6;
@@ -120,7 +120,7 @@ void VideoSurface::Prepare() {
         return;
     error_.clear();
     // The mixer plays sound in real time, which a simulated clock does not keep.
-    bool withSound = Audio::isOpen() && !Time::simulated();
+    bool withSound = Audio::isOpen() && clockPolicy().soundKeepsTime();
     pipeline_ = std::make_unique<VideoPipeline>(path_, withSound);
     serial_ = pipeline_->serial();
     state_ = State::Opening;
@@ -256,7 +256,7 @@ void VideoSurface::attachSound(bool on) {
 // --- each frame ---
 
 bool VideoSurface::pollPrepared() {
-    auto wait = Time::simulated()
+    auto wait = clockPolicy().waitsForWork()
                     ? std::chrono::duration_cast<std::chrono::milliseconds>(kHeadlessPatience)
                     : std::chrono::milliseconds(0);
     switch (pipeline_->state(wait)) {
@@ -302,7 +302,7 @@ void VideoSurface::Update() {
 }
 
 void VideoSurface::present() {
-    const bool waitForDecoder = Time::simulated();
+    const bool waitForDecoder = clockPolicy().waitsForWork();
     const auto giveUpAt = std::chrono::steady_clock::now() + kHeadlessPatience;
     const double now = clockNow();
     FrameQueue& queue = pipeline_->frames();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/ClockPolicy.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/media/VideoClip.h"
@@ -24,7 +25,15 @@ struct VideoSurfaceSettings {
     // Skip pictures that are late instead of showing each one late.
     bool skipOnDrop = false;
 
+    // Whether a frame waits for the decoder and whether the sound track is
+    // played: the app's clock's policy unless handed another.
+    void setClockPolicy(const ClockPolicy& policy) { clockPolicy_ = &policy; }
+    const ClockPolicy& clockPolicy() const {
+        return clockPolicy_ ? *clockPolicy_ : ClockPolicy::app();
+    }
+
   protected:
+    const ClockPolicy* clockPolicy_ = nullptr;
     VideoClipPtr clip_;
     std::string url_;
     std::string path_;
@@ -37,9 +46,10 @@ struct VideoSurfaceSettings {
 // updated in place, so holders of texture() always see the current picture).
 //
 // The clock is the sound heard by the listener when a device plays the
-// video's sound track, and otherwise the app's clock. On a simulated clock
-// (Time::simulated) Update waits for the decoder, so every frame of the app
-// shows exactly the picture due at its time, however slow the machine.
+// video's sound track, and otherwise the app's clock. Where the clock's
+// policy waits for work (a simulated clock, ClockPolicy) Update waits for the
+// decoder, so every frame of the app shows exactly the picture due at its
+// time, however slow the machine.
 //
 // Seeks are asynchronous: frame() and time() report the landing point at
 // once, and the picture there is shown as soon as it is decoded, also while

@@ -10,6 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Drawable.h"
+#include "platform/render/RenderBackend.h"
 #include "platform/render/Renderer.h"
 
 namespace platform {
@@ -354,11 +355,6 @@ void show(DrawList& list) {
     std::swap(k.last, list);
 }
 
-bool showsPlanes(const DrawList& list) {
-    return std::any_of(list.commands().begin(), list.commands().end(),
-                       [](const DrawCommand& c) { return c.planes != nullptr; });
-}
-
 }  // namespace
 
 void RenderPass::drawHeldFrame() {
@@ -406,7 +402,7 @@ void RenderPass::drawFrame() {
     // A frame held before is never drawn: its pixels can no longer be asked for.
     dropHeldFrame();
     Kept& k = kept();
-    if (renderer.headless() && showsPlanes(list)) {
+    if (renderer.backend()->holdsFrame(list)) {
         std::swap(k.held, list);
         k.holding = true;
         k.redraw = {};

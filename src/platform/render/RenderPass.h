@@ -15,12 +15,12 @@ class DrawList;
 // presented; a frame whose list is the same as the last one draws and
 // presents nothing at all, whatever the backing.
 //
-// The offscreen renderer stands in for a device's GPU, which turns a video
-// picture's YUV planes into colour as it draws. Doing that on the CPU for
-// every picture would cost the main thread far more than a device pays, so
-// a frame that shows a picture still in planes (Texture::planes) is held as
-// recorded and drawn only when its pixels are asked for: a pixel read, a
-// screenshot, a drawing outside a frame. A later frame takes its place.
+// A frame the renderer's back end holds (RenderBackend::holdsFrame: the
+// offscreen one holds a frame that shows a picture still in planes, or every
+// frame when it rasterises only when read) is kept as recorded and drawn only
+// when its pixels are asked for: a pixel read, a screenshot, a drawing
+// outside a frame. A later frame takes its place. Drawn then, it draws what
+// changed since the last frame drawn, as any frame does.
 class RenderPass {
   public:
     static void drawFrame();

@@ -3,12 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cstddef>
-#include <cstring>
 #include <map>
 #include <tuple>
 
 #include "platform/core/Log.h"
+#include "platform/render/RenderBackend.h"
 #include "platform/render/Renderer.h"
 
 namespace platform {
@@ -58,85 +57,27 @@ void Texture::markChanged() {
     contentId_ = newContentId();
 }
 
-namespace {
-
-bool isNv12(const YuvPicture& p) {
-    return p.format == SDL_PIXELFORMAT_NV12;
-}
-
-int planeCount(const YuvPicture& p) {
-    return isNv12(p) ? 2 : 3;
-}
-
-// The bytes of one row of a plane, and its rows: chroma is half the size
-// both ways, rounded up, NV12's two chroma planes woven into one.
-size_t rowBytes(const YuvPicture& p, int plane) {
-    const size_t halfWidth = static_cast<size_t>(p.width + 1) / 2;
-    if (plane == 0)
-        return static_cast<size_t>(p.width);
-    return isNv12(p) ? 2 * halfWidth : halfWidth;
-}
-
-size_t rowsOf(const YuvPicture& p, int plane) {
-    return static_cast<size_t>(plane == 0 ? p.height : (p.height + 1) / 2);
-}
-
-void handOver(SDL_Texture* t, const YuvPicture& p) {
+void Texture::handOver(SDL_Texture* t, const YuvPicture& p) {
     SDL_SetYUVConversionMode(static_cast<SDL_YUV_CONVERSION_MODE>(p.conversion));
-    if (isNv12(p))
+    if (p.format == SDL_PIXELFORMAT_NV12)
         SDL_UpdateNVTexture(t, nullptr, p.planes[0], p.pitch[0], p.planes[1], p.pitch[1]);
     else
         SDL_UpdateYUVTexture(t, nullptr, p.planes[0], p.pitch[0], p.planes[1], p.pitch[1],
                              p.planes[2], p.pitch[2]);
 }
 
-}  // namespace
+void Texture::dropKeptPlanes() {
+    planes_.reset();
+    spare_.reset();
+}
 
 void Texture::updateYuv(const YuvPicture& picture) {
-    if (!texture_)
+    // An SDL texture lives only as long as the renderer that made it.
+    const RenderBackend* backend = Renderer::instance().backend();
+    if (!texture_ || !backend)
         return;
     markChanged();
-    if (!Renderer::instance().headless()) {
-        planes_.reset();
-        spare_.reset();
-        handOver(texture_, picture);
-        return;
-    }
-    // A frame kept for drawing later may still draw with the current planes:
-    // those are then left to it, and the spare ones taken if free.
-    std::shared_ptr<YuvPlanes> next;
-    for (auto* slot : {&planes_, &spare_})
-        if (*slot && slot->use_count() == 1) {
-            next = *slot;
-            break;
-        }
-    if (!next)
-        next = std::make_shared<YuvPlanes>();
-    if (next != planes_) {
-        spare_ = std::move(planes_);
-        planes_ = next;
-    }
-    size_t total = 0;
-    for (int i = 0; i < planeCount(picture); ++i)
-        total += rowBytes(picture, i) * rowsOf(picture, i);
-    next->bytes.resize(total);
-    next->picture = picture;
-    uint8_t* out = next->bytes.data();
-    for (int i = 0; i < planeCount(picture); ++i) {
-        const size_t row = rowBytes(picture, i), rows = rowsOf(picture, i);
-        const uint8_t* in = picture.planes[i];
-        if (picture.pitch[i] == static_cast<int>(row)) {
-            std::memcpy(out, in, row * rows);
-        } else {
-            for (size_t y = 0; y < rows; ++y)
-                std::memcpy(out + y * row, in + static_cast<std::ptrdiff_t>(y) * picture.pitch[i],
-                            row);
-        }
-        next->picture.planes[i] = out;
-        next->picture.pitch[i] = static_cast<int>(row);
-        out += row * rows;
-    }
-    next->content = contentId_;
+    backend->takeYuv(*this, picture);
 }
 
 void Texture::makePixels(const YuvPlanes& planes) const {

@@ -56,10 +56,11 @@ class Texture : public std::enable_shared_from_this<Texture> {
     void markChanged();
 
     // Takes the planes of a YUV picture into a texture made in its format
-    // and size. A window's renderer is handed them at once (a GPU turns them
-    // into colour as it draws). The offscreen renderer, which would turn
-    // them into colour on the CPU there and then, keeps a copy instead and
-    // makes the pixels when something draws with them (see planes()).
+    // and size, as the renderer's back end takes them (RenderBackend::
+    // takeYuv): a window's renderer is handed them at once (a GPU turns them
+    // into colour as it draws); the offscreen one, which would turn them
+    // into colour on the CPU there and then, keeps a copy instead and makes
+    // the pixels when something draws with them (see planes()).
     void updateYuv(const YuvPicture& picture);
     // The planes of the current picture while its pixels are not made; null
     // for every other texture. A draw keeps them, so that it shows the
@@ -73,7 +74,11 @@ class Texture : public std::enable_shared_from_this<Texture> {
     uint64_t contentId() const { return contentId_; }
 
   private:
+    friend class WindowBackend;
+    friend class OffscreenBackend;
     void readModes();
+    void dropKeptPlanes();
+    static void handOver(SDL_Texture* texture, const YuvPicture& picture);
 
     SDL_Texture* texture_;
     int width_;

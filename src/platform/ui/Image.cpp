@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "platform/core/Ref.h"
-#include "platform/core/Time.h"
 #include "platform/render/ArtCache.h"
 #include "platform/render/Drawable.h"
 #include "platform/ui/Canvas.h"
@@ -91,17 +90,17 @@ void Image::drawGraphic(const PlacedGraphic& placed) {
     bool far = std::abs(w - rasterW_) * 4 > rasterW_ || std::abs(h - rasterH_) * 4 > rasterH_;
     bool settled = stableDraws_ >= 5 && (w != rasterW_ || h != rasterH_);
     if (!texture_ || far || settled) {
-        if (!texture_ || Time::simulated()) {
+        if (!texture_ || clockPolicy().waitsForWork()) {
             if (auto t = ArtCache::get(art_, w, h)) {
                 texture_ = std::move(t);
                 rasterW_ = w;
                 rasterH_ = h;
             }
         } else if (pendingW_ != w || pendingH_ != h) {
-            // On the real clock a new size is made in the background and the
-            // old raster is drawn, scaled, meanwhile: a shelf of pictures
-            // that settles after an animation would otherwise rasterise all
-            // of them in one frame.
+            // Where frames do not wait for work (the real clock) a new size
+            // is made in the background and the old raster is drawn, scaled,
+            // meanwhile: a shelf of pictures that settles after an animation
+            // would otherwise rasterise all of them in one frame.
             pendingW_ = w;
             pendingH_ = h;
             Ref<Image> self = this;

@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/ClockPolicy.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Graphic.h"
 
@@ -28,6 +29,13 @@ class Image : public ComponentOf<Image, Graphic> {
     // the main thread once it is in place (or not needed).
     void prepare(std::function<void()> done);
 
+    // Whether a new size is made on the spot or in the background: the app's
+    // clock's policy unless handed another.
+    void setClockPolicy(const ClockPolicy& policy) { clockPolicy_ = &policy; }
+    const ClockPolicy& clockPolicy() const {
+        return clockPolicy_ ? *clockPolicy_ : ClockPolicy::app();
+    }
+
   private:
     Rect fitted(Rect r) const;
 
@@ -37,6 +45,7 @@ class Image : public ComponentOf<Image, Graphic> {
     int rasterW_ = 0, rasterH_ = 0;
     int lastW_ = 0, lastH_ = 0, stableDraws_ = 0;
     int pendingW_ = 0, pendingH_ = 0;  // a raster being made in the background
+    const ClockPolicy* clockPolicy_ = nullptr;
 };
 
 }  // namespace platform

@@ -251,6 +251,22 @@ TEST_P(ChangedAreaTest, AStillFrameDrawsAndPresentsNothing) {
     EXPECT_EQ(screenPixels(), before);
 }
 
+// A window says its size changed when it may not have (shown, moved to
+// another display): frames still go where they are kept, and the next one
+// still equals its drawing in whole.
+TEST_P(ChangedAreaTest, ASizeChangeToTheSameSizeKeepsFramesWhereTheyAreKept) {
+    stillBackground();
+    Object* moving = sprite({-3, 0}, picture(14, 10, 6), {1.2f, 0.9f});
+    RenderPass::drawFrame();
+    Renderer::instance().present();
+    auto& r = Renderer::instance();
+    r.updateSize();
+    EXPECT_EQ(SDL_GetRenderTarget(r.sdl()), r.screenTarget());
+    moving->localPosition += Vec2{0.4f, 0.1f};
+    FrameLoop::frame(kFrame);
+    EXPECT_TRUE(frameMatchesWholeRedraw());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Screens, ChangedAreaTest,
     ::testing::Values(Screen{"offscreen", false, Renderer::Backing::Offscreen},

@@ -470,5 +470,50 @@ TEST_F(RedrawTest, APictureRewrittenInPlaceIsDrawnAgain) {
     EXPECT_EQ(last.drawn, 2);
 }
 
+// Drawn only when read, the offscreen screen rasterises nothing frame by
+// frame, and what a read finds is what drawing every frame would have left.
+TEST_F(RedrawTest, AScreenDrawnOnlyWhenReadShowsWhatDrawingEveryFrameWould) {
+    const int reads[] = {1, 2, 7, 8, 30};  // one after another, and after gaps
+    auto run = [&](Rasterise rasterise) {
+        FrameLoop::reset();
+        pictures.clear();
+        EXPECT_TRUE(Renderer::instance().openHeadless(kW, kH, Backing::Offscreen, rasterise));
+        for (uint32_t i = 0; i < 2; ++i)
+            pictures.push_back(picture(20 + 9 * i, 14 + 6 * i, i));
+        Object::create("Main Camera")->addComponent<Camera>();
+        sprite({1, 0}, 0);
+        Object* moving = sprite({-5, -2}, 1);
+        Object* canvasObject = Object::create("Canvas");
+        canvasObject->addComponent<Canvas>();
+        auto* text = element(canvasObject, {10, 10, 120, 30})->addComponent<Text>();
+        std::vector<std::vector<uint32_t>> seen;
+        size_t next = 0;
+        for (int frame = 1; frame <= reads[std::size(reads) - 1]; ++frame) {
+            moving->localPosition += Vec2{0.21f, 0.08f};
+            text->text = "Bee " + std::to_string(frame / 3);
+            FrameLoop::frame(kFrame);
+            RenderPass::drawFrame();
+            if (rasterise == Rasterise::WhenRead) {
+                EXPECT_TRUE(RenderPass::lastRedraw().held) << "frame " << frame;
+                EXPECT_EQ(RenderPass::lastRedraw().drawn, 0) << "frame " << frame;
+            }
+            if (frame != reads[next])
+                continue;
+            ++next;
+            std::vector<uint32_t> pixels(kW * kH);
+            EXPECT_TRUE(Renderer::instance().readPixels(nullptr, pixels.data(), kW * 4));
+            seen.push_back(std::move(pixels));
+            EXPECT_FALSE(RenderPass::lastRedraw().held) << "read at frame " << frame;
+        }
+        return seen;
+    };
+    const auto everyFrame = run(Rasterise::EveryFrame);
+    const auto whenRead = run(Rasterise::WhenRead);
+    ASSERT_EQ(whenRead.size(), std::size(reads));
+    ASSERT_EQ(everyFrame.size(), whenRead.size());
+    for (size_t i = 0; i < whenRead.size(); ++i)
+        EXPECT_TRUE(whenRead[i] == everyFrame[i]) << "read at frame " << reads[i];
+}
+
 }  // namespace
 }  // namespace platform

@@ -95,5 +95,32 @@ TEST_F(UiTest, OnTheRealClockAResizedPictureIsMadeAgainWithoutStallingAFrame) {
     EXPECT_EQ(image->texture()->width(), 300);
 }
 
+// The policy an image is handed decides, not which clock the app runs on.
+TEST_F(UiTest, AnImageHandedTheRealClocksPolicyMakesANewSizeInTheBackground) {
+    ASSERT_TRUE(Time::simulated());
+    Object* o = target("picture", canvasObject, {100, 100, 120, 120});
+    auto* image = o->getComponent<Image>();
+    image->setClockPolicy(ClockPolicy::real());
+    image->setArt("button_play");
+    Drawn first;
+    ASSERT_NE(image->texture(), nullptr);
+    RectTransform::of(*o)->sizeDelta = {300, 300};
+    frame();
+    RenderPass::drawFrame();
+    EXPECT_EQ(image->texture()->height(), 120) << "drawn from the old raster until the new is made";
+    for (int i = 0; i < 500 && image->texture()->height() != 300; ++i) {
+        SDL_Delay(2);
+        frame();
+        RenderPass::drawFrame();
+    }
+    EXPECT_EQ(image->texture()->height(), 300);
+
+    image->setClockPolicy(ClockPolicy::simulated());
+    RectTransform::of(*o)->sizeDelta = {150, 150};
+    frame();
+    RenderPass::drawFrame();
+    EXPECT_EQ(image->texture()->height(), 150) << "made on the spot where frames wait for it";
+}
+
 }  // namespace
 }  // namespace platform::test
