@@ -83,10 +83,11 @@ TEST_F(FilesTest, FailuresComeBackAsErrorsOfTheirKind) {
     for (const auto& c : cases) {
         ASSERT_FALSE(c.status) << c.what;
         EXPECT_FALSE(c.status.error().message.empty()) << c.what;
-        if (c.kind)
+        if (c.kind) {
             EXPECT_EQ(c.status.error().kind, *c.kind) << c.what << ": " << c.status.error().message;
-        else
+        } else {
             EXPECT_NE(c.status.error().kind, ErrorKind::NoRoom) << c.what;
+        }
     }
     EXPECT_TRUE(directoryExists(dir.str()));
     EXPECT_TRUE(fileExists(dir.file("plain")));
