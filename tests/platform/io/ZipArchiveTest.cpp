@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "platform/core/MainThread.h"
 #include "platform/io/BackgroundWork.h"
 #include "platform/io/Files.h"
+#include "support/DiskLimit.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
@@ -206,6 +208,58 @@ TEST_F(ZipArchiveTest, DamagedEntryDataLeavesNoFileBehind) {
     EXPECT_EQ(extracted.error().kind, ErrorKind::Corrupt) << extracted.error().message;
     EXPECT_FALSE(fileExists(out));
     EXPECT_FALSE(fileExists(out + ".part"));
+}
+
+TEST_F(ZipArchiveTest, OwnedExtractionFailsByKindAndLeavesNoFileBehind) {
+    const std::string video = pomtik::test::noise(300000, 7);
+    const auto good = dir.file("good.zip");
+    makeZip(good, {{"ep/ep_video.m4v", video}}, /*compress=*/false);
+    const auto whole = *readFile(good);
+    ASSERT_TRUE(writeFile(dir.file("cut.zip"), whole.substr(0, whole.size() - 40)));
+    makeZip(dir.file("escaping.zip"), {{"ep/ep_video.m4v", video}, {"../ep_video.m4v", "x"}});
+    struct Case {
+        const char* what;
+        std::string archive;
+        std::uint64_t byteLimit = 1 << 30;
+        std::uint64_t diskLimit = 0;  // 0: the disk has room
+        ErrorKind kind;
+    };
+    const Case cases[] = {
+        {"a missing archive", dir.file("missing.zip"), 1 << 30, 0, ErrorKind::NotFound},
+        {"an archive cut short", dir.file("cut.zip"), 1 << 30, 0, ErrorKind::Corrupt},
+        {"an entry escaping the folder", dir.file("escaping.zip"), 1 << 30, 0, ErrorKind::Unsafe},
+        {"more than it may unpack to", good, 1000, 0, ErrorKind::Unsafe},
+        {"a disk that fills up", good, 1 << 30, 64 << 10, ErrorKind::NoRoom},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto folder = dir.file("out");
+        ASSERT_TRUE(createDirectory(folder));
+        Status done;
+        {
+            std::optional<pomtik::test::DiskLimit> full;
+            if (c.diskLimit)
+                full.emplace(c.diskLimit);
+            ZipArchive zip;
+            done = zip.open(c.archive);
+            if (done) {
+                done = zip.extractOwned(
+                              folder,
+                              [](const std::string& name) {
+                                  return name == "ep/ep_video.m4v" ? std::optional("video.m4v")
+                                                                   : std::nullopt;
+                              },
+                              c.byteLimit)
+                           .status();
+            }
+        }
+        ASSERT_FALSE(done);
+        EXPECT_EQ(done.error().kind, c.kind) << done.error().message;
+        EXPECT_FALSE(done.error().message.empty());
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing half-written is left";
+        EXPECT_FALSE(fileExists(dir.file("ep_video.m4v")));
+        ASSERT_TRUE(deleteDirectory(folder));
+    }
 }
 
 // Bytes that no pattern-guessing could reproduce: a copy that drops, repeats
