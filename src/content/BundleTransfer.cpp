@@ -98,8 +98,8 @@ platform::Error UnpackFailure(const platform::Error& error, const std::string& f
                               std::uint64_t stillNeeded) {
     if (error.kind == platform::ErrorKind::Unsafe || error.kind == platform::ErrorKind::NoRoom)
         return error;
-    // A write that failed some other way on a disk that is nearly full was
-    // most likely stopped by the lack of room all the same.
+    // An unpacking that failed some other way on a disk with less room than
+    // it still needed was most likely stopped by the lack of room all the same.
     std::error_code ec;
     const auto space = std::filesystem::space(folder, ec);
     if (!ec && space.available < stillNeeded)

@@ -23,8 +23,6 @@ enum class ErrorKind {
     Io,            // any other failure the system reports
 };
 
-const char* kindName(ErrorKind kind);
-
 // A failure as a value: its kind, and a message a person can read (the
 // system's own words for a system error).
 struct Error {

@@ -206,8 +206,8 @@ std::vector<std::uint64_t> readLocalHeaderOffsets(int fd, std::uint64_t archiveS
     return offsets;
 }
 
-// Streams an open entry into an open output file; empty on success. libzip
-// checks the CRC as the data ends.
+// Streams an open entry into an open output file. libzip checks the CRC as
+// the data ends.
 Status copyEntry(zip_file_t* entry, int out, std::uint64_t expectedSize) {
     auto buffer = std::make_unique<unsigned char[]>(kChunkSize);
     std::uint64_t total = 0;
