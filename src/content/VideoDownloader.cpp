@@ -58,10 +58,12 @@ platform::Status VideoDownloader::UnpackVideo(const std::string& FileZipPath,
                     return name == wanted ? std::optional(checkingName) : std::nullopt;
                 },
                 UnpackByteLimit(FileZipPath));
+            if (result)
+                LogSkippedEntries(fileName, result->skipped);
             if (!result) {
                 unpacked = UnpackFailure(result.error(), OutputFolder,
                                          platform::fileSize(FileZipPath).value_or(0));
-            } else if (LogSkippedEntries(fileName, result->skipped); result->filesWritten == 0) {
+            } else if (result->filesWritten == 0) {
                 unpacked = platform::Error{platform::ErrorKind::NotFound, "no entry " + wanted};
             } else if (std::string why; !platform::checkVideoFile(checking, &why)) {
                 unpacked = platform::Error{platform::ErrorKind::Corrupt,
