@@ -77,7 +77,7 @@ bool prepare() {
     const std::string archive = std::string(POMTIK_BINARY_DIR) + "/content/pomtik/v4/historias/" +
                                 kBundle + "/" + kBundle + ".zip";
     platform::ZipArchive zip;
-    if (!zip.open(archive) || !zip.extractAll(folder.string()).ok) {
+    if (!zip.open(archive) || !zip.extractAll(folder.string())) {
         std::fprintf(stderr, "cannot unpack %s (make content first)\n", archive.c_str());
         return false;
     }

@@ -40,9 +40,12 @@ constexpr const char* kDriveFlag = "--extract";
 // The driver: extracts one entry of an archive into a file and exits.
 int drive(const char* archive, const char* entry, const char* out) {
     platform::ZipArchive zip;
-    if (zip.open(archive) && zip.extractEntry(entry, out))
+    platform::Status done = zip.open(archive);
+    if (done)
+        done = zip.extractEntry(entry, out);
+    if (done)
         return 0;
-    std::fprintf(stderr, "extract: %s\n", zip.error().c_str());
+    std::fprintf(stderr, "extract: %s\n", done.error().message.c_str());
     return 1;
 }
 

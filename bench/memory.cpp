@@ -57,7 +57,7 @@ double peakOf(const std::string& script, bool window, const std::string& episode
     platform::ZipArchive book;
     const std::string archive = std::string(POMTIK_BINARY_DIR) + "/content/pomtik/v4/historias/" +
                                 kBook + "/" + kBook + ".zip";
-    if (!book.open(archive) || !book.extractAll(data.string()).ok)
+    if (!book.open(archive) || !book.extractAll(data.string()))
         throw std::runtime_error("cannot unpack " + archive + " (make content first)");
     const fs::path scriptFile = folder() / "script.txt";
     std::ofstream(scriptFile) << kToHome << script << "quit\n";

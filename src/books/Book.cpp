@@ -43,14 +43,14 @@ bool Book::RemoveIfIncomplete(const std::string& bundle) {
     if (!std::filesystem::exists(status) || IsWhole(bundle))
         return false;
     const bool isFolder = std::filesystem::is_directory(status);
-    const bool removed =
-        isFolder ? platform::deleteDirectory(folder, &ec) : platform::deleteFile(folder, &ec);
+    const platform::Status removed =
+        isFolder ? platform::deleteDirectory(folder) : platform::deleteFile(folder);
     platform::logLine(platform::LogLevel::warning, "books",
                       "The book " + bundle +
                           (isFolder ? " lacks its first page" : " is no folder") +
                           (removed ? "; removed, to be downloaded again" : "; cannot remove it: ") +
-                          (removed ? "" : ec.message()));
-    return removed;
+                          (removed ? "" : removed.error().message));
+    return removed.ok();
 }
 
 }  // namespace pomtik

@@ -37,29 +37,30 @@ constexpr const char* kPageFiles[] = {".jpg", ".mp3", ".json"};
 // Puts the unpacked folder where the book belongs. Only the book's own
 // folder is ever replaced: anything else of that name (a file, a link) is
 // not the book's, and stays.
-bool placeBook(const std::string& working, const std::string& target, std::string& problem) {
+platform::Status placeBook(const std::string& working, const std::string& target) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const auto status = fs::symlink_status(target, ec);
     const std::string replaced = target + kReplacedSuffix;
     const bool exists = fs::exists(status);
     if (exists && !fs::is_directory(status)) {
-        problem = target + " is there already and is not the book's folder";
-        return false;
+        return platform::Error{platform::ErrorKind::Unsafe,
+                               target + " is there already and is not the book's folder"};
     }
     platform::deleteDirectory(replaced);
-    if (exists && !platform::renamePath(target, replaced, &ec)) {
-        problem = "cannot move the old " + target + " aside: " + ec.message();
-        return false;
+    if (exists) {
+        if (const auto aside = platform::renamePath(target, replaced); !aside)
+            return platform::Error{aside.error().kind, "cannot move the old " + target +
+                                                           " aside: " + aside.error().message};
     }
-    if (!platform::renamePath(working, target, &ec)) {
-        problem = "cannot move " + working + " into place: " + ec.message();
+    if (const auto moved = platform::renamePath(working, target); !moved) {
         if (exists)
             platform::renamePath(replaced, target);
-        return false;
+        return platform::Error{moved.error().kind,
+                               "cannot move " + working + " into place: " + moved.error().message};
     }
     platform::deleteDirectory(replaced);
-    return true;
+    return {};
 }
 
 // A book has one subtitle line per page, so the table knows how many pages
@@ -89,18 +90,20 @@ std::map<std::string, std::string> ownedEntries(const std::string& bundle, int p
     return owned;
 }
 
-// Empty when every page is there and is what it claims to be.
-std::string checkPages(const std::string& folder, const std::string& bundle, int pageCount) {
+// Done when every page is there and is what it claims to be.
+platform::Status checkPages(const std::string& folder, const std::string& bundle, int pageCount) {
     if (pageCount <= 0)
-        return "no such book";
+        return platform::Error{platform::ErrorKind::NotFound, "no such book"};
     for (int page = 0; page < pageCount; ++page) {
         const std::string picture = platform::pathJoin(folder, pageFile(bundle, page, ".jpg"));
         const std::string narration = platform::pathJoin(folder, pageFile(bundle, page, ".mp3"));
         std::string why;
         if (!platform::checkPictureFile(picture, &why))
-            return "page " + std::to_string(page) + " has no picture: " + why;
+            return platform::Error{platform::ErrorKind::Corrupt,
+                                   "page " + std::to_string(page) + " has no picture: " + why};
         if (!platform::checkAudioFile(narration, &why))
-            return "page " + std::to_string(page) + " has no narration: " + why;
+            return platform::Error{platform::ErrorKind::Corrupt,
+                                   "page " + std::to_string(page) + " has no narration: " + why};
     }
     return {};
 }
@@ -132,7 +135,7 @@ std::string BookDownloader::BASE_URL() {
 }
 
 bool BookDownloader::RemoveUnpacked(const std::string& bundle) const {
-    return platform::deleteDirectory(platform::pathJoin(platform::dataFolder(), bundle));
+    return platform::deleteDirectory(platform::pathJoin(platform::dataFolder(), bundle)).ok();
 }
 
 std::string BookDownloader::ResolveZipPath(const std::string& bundle) {
@@ -145,28 +148,28 @@ std::string BookDownloader::ResolveBookPath(const std::string& bundle) {
 
 bool BookDownloader::ExtractZipContent(const std::string& FileZipPath,
                                        const std::string& OutputFolder, const std::string& bundle) {
-    return UnpackBook(FileZipPath, OutputFolder, bundle, pagesOf(bundle)) ==
-           platform::DownloadFailure::None;
+    return UnpackBook(FileZipPath, OutputFolder, bundle, pagesOf(bundle)).ok();
 }
 
-platform::DownloadFailure BookDownloader::UnpackBook(const std::string& FileZipPath,
-                                                     const std::string& OutputFolder,
-                                                     const std::string& bundle, int pageCount) {
+platform::Status BookDownloader::UnpackBook(const std::string& FileZipPath,
+                                            const std::string& OutputFolder,
+                                            const std::string& bundle, int pageCount) {
     const std::string working = platform::pathJoin(OutputFolder, bundle + kUnpackingSuffix);
     const std::string target = platform::pathJoin(OutputFolder, bundle);
     // A name that is no plain folder name could lead anywhere: nothing of
     // it is touched.
     const bool plainName = isPlainName(bundle);
-    std::string problem;
-    bool diskFull = false;
+    platform::Status unpacked;
     if (plainName)
         platform::deleteDirectory(working);
+    platform::ZipArchive archive;
     if (!plainName) {
-        problem = "not a folder name of its own";
-    } else if (platform::ZipArchive archive; !archive.open(FileZipPath)) {
-        problem = archive.error();
-    } else if (std::error_code ec; !platform::createDirectory(working, &ec)) {
-        problem = "cannot create " + working + ": " + ec.message();
+        unpacked = platform::Error{platform::ErrorKind::Unsafe, "not a folder name of its own"};
+    } else if (auto opened = archive.open(FileZipPath); !opened) {
+        unpacked = opened;
+    } else if (auto created = platform::createDirectory(working); !created) {
+        unpacked = platform::Error{created.error().kind,
+                                   "cannot create " + working + ": " + created.error().message};
     } else {
         const auto owned = ownedEntries(bundle, pageCount);
         const auto result = archive.extractOwned(
@@ -176,30 +179,27 @@ platform::DownloadFailure BookDownloader::UnpackBook(const std::string& FileZipP
                 return found == owned.end() ? std::nullopt : std::optional(found->second);
             },
             UnpackByteLimit(FileZipPath));
-        if (!result.refused)
-            LogSkippedEntries(bundle, result.skipped);
-        if (!result.ok) {
-            problem = result.error;
-            if (!result.refused) {
-                const std::uint64_t total = platform::fileSize(FileZipPath).value_or(0);
-                const std::uint64_t written = bytesBelow(working);
-                diskFull = UnpackRanOutOfRoom(problem, OutputFolder,
-                                              total > written ? total - written : 0);
-            }
+        if (result) {
+            LogSkippedEntries(bundle, result->skipped);
+        } else {
+            const std::uint64_t total = platform::fileSize(FileZipPath).value_or(0);
+            const std::uint64_t written = bytesBelow(working);
+            unpacked =
+                UnpackFailure(result.error(), OutputFolder, total > written ? total - written : 0);
         }
     }
-    if (problem.empty())
-        problem = checkPages(working, bundle, pageCount);
-    if (problem.empty())
-        placeBook(working, target, problem);
+    archive.close();
+    if (unpacked)
+        unpacked = checkPages(working, bundle, pageCount);
+    if (unpacked)
+        unpacked = placeBook(working, target);
     if (plainName)
         platform::deleteDirectory(working);
     platform::deleteFile(FileZipPath);
-    if (problem.empty())
-        return platform::DownloadFailure::None;
-    platform::logLine(platform::LogLevel::warning, "books",
-                      "Cannot unpack the book " + bundle + ": " + problem);
-    return diskFull ? platform::DownloadFailure::Storage : platform::DownloadFailure::BadBundle;
+    if (!unpacked)
+        platform::logLine(platform::LogLevel::warning, "books",
+                          "Cannot unpack the book " + bundle + ": " + unpacked.error().message);
+    return unpacked;
 }
 
 std::string BookDownloader::ArchivePathFor(const std::string& bundle) const {

@@ -43,12 +43,12 @@ class BookDownloader : public BundleDownloader<BookDownloader> {
     // into a working folder first, which takes the book folder's place only
     // when each of the book's `pageCount` pages has a picture that decodes
     // and a narration that plays, so a book folder is either whole or absent;
-    // nothing but a folder of the book's own is ever replaced. Otherwise
-    // BadBundle, or Storage when the entries did not fit on the disk, with a
+    // nothing but a folder of the book's own is ever replaced. Otherwise the
+    // error, of kind NoRoom when the entries did not fit on the disk, with a
     // log line. Touches no app state, so it may run on the background worker.
-    static platform::DownloadFailure UnpackBook(const std::string& FileZipPath,
-                                                const std::string& OutputFolder,
-                                                const std::string& bundle, int pageCount);
+    static platform::Status UnpackBook(const std::string& FileZipPath,
+                                       const std::string& OutputFolder, const std::string& bundle,
+                                       int pageCount);
     // The same, with the page count the subtitle table gives the bundle (a
     // bundle it does not know is no book); true when the book is in place.
     static bool ExtractZipContent(const std::string& FileZipPath, const std::string& OutputFolder,

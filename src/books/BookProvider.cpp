@@ -92,7 +92,7 @@ platform::TexturePtr BookProvider::GetPageImage(const std::string& bundle, int i
     // only to be replaced.
     auto texture =
         std::make_shared<platform::Texture>(nullptr, kPageTextureWidth, kPageTextureHeight);
-    const std::optional<std::string> bytes = platform::readFile(path);
+    const auto bytes = platform::readFile(path);
     if (bytes)
         platform::Picture::loadImage(*texture, *bytes);
     return texture;
@@ -100,7 +100,7 @@ platform::TexturePtr BookProvider::GetPageImage(const std::string& bundle, int i
 
 std::vector<WordTime> BookProvider::GetWordTimes(const std::string& bundle, int index) {
     // Books from before the narration was timed have no such file.
-    const std::optional<std::string> json = platform::readFile(PagePath(bundle, index, ".json"));
+    const auto json = platform::readFile(PagePath(bundle, index, ".json"));
     if (!json)
         return {};
     return ParseWordTimes(*json).value_or(std::vector<WordTime>{});

@@ -100,7 +100,7 @@ bool FamilyRecording::Delete(const std::string& bundle) {
     if (!isBundleName(bundle))
         return false;
     chosen().erase(bundle);
-    return platform::deleteDirectory(Folder(bundle));
+    return platform::deleteDirectory(Folder(bundle)).ok();
 }
 
 bool FamilyRecording::IsChosen(const std::string& bundle) {
@@ -117,7 +117,7 @@ void FamilyRecording::Choose(const std::string& bundle, bool family) {
 std::vector<WordTime> FamilyRecording::WordTimes(const std::string& bundle, int page) {
     if (!isBundleName(bundle))
         return {};
-    const std::optional<std::string> json = platform::readFile(TimingPath(bundle, page));
+    const auto json = platform::readFile(TimingPath(bundle, page));
     if (!json)
         return {};
     return ParseWordTimes(*json).value_or(std::vector<WordTime>{});

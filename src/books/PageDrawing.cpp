@@ -40,7 +40,7 @@ PageDrawing PageDrawing::Of(const platform::GreyPicture& picture) {
 }
 
 PageDrawing PageDrawing::OfFile(const std::string& path) {
-    const std::optional<std::string> bytes = platform::readFile(path);
+    const auto bytes = platform::readFile(path);
     if (!bytes)
         return {};
     const auto grey = platform::Picture::decodeGrey(bytes->data(), bytes->size(), kCells);

@@ -69,8 +69,9 @@ class BundleDownloader : public platform::ComponentOf<Derived>,
             return false;
         const std::string archive = ArchivePathFor(bundle);
         const bool unpacked = RemoveUnpacked(bundle);
-        const bool partial = platform::deleteFile(archive);
-        const bool record = platform::deleteFile(platform::ResumableDownload::sidecarPath(archive));
+        const bool partial = platform::deleteFile(archive).ok();
+        const bool record =
+            platform::deleteFile(platform::ResumableDownload::sidecarPath(archive)).ok();
         return unpacked && partial && record;
     }
 

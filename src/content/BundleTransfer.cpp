@@ -1,7 +1,5 @@
 #include "content/BundleTransfer.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -55,7 +53,11 @@ platform::Routine TransferBundle(std::string url, std::string archivePath,
                 // An escaping exception would leave this routine waiting forever.
                 platform::DownloadFailure failure = platform::DownloadFailure::BadBundle;
                 try {
-                    failure = unpack(archivePath);
+                    const platform::Status unpacked = unpack(archivePath);
+                    if (unpacked)
+                        failure = platform::DownloadFailure::None;
+                    else if (unpacked.error().kind == platform::ErrorKind::NoRoom)
+                        failure = platform::DownloadFailure::Storage;
                 } catch (...) {
                     platform::deleteFile(archivePath);
                 }
@@ -92,15 +94,17 @@ void LogSkippedEntries(const std::string& bundle, const std::vector<std::string>
                           " that are no part of it: " + names);
 }
 
-bool UnpackRanOutOfRoom(const std::string& error, const std::string& folder,
-                        std::uint64_t stillNeeded) {
-    for (int code : {ENOSPC, EDQUOT, EFBIG}) {
-        if (error.find(std::strerror(code)) != std::string::npos)
-            return true;
-    }
+platform::Error UnpackFailure(const platform::Error& error, const std::string& folder,
+                              std::uint64_t stillNeeded) {
+    if (error.kind == platform::ErrorKind::Unsafe || error.kind == platform::ErrorKind::NoRoom)
+        return error;
+    // An unpacking that failed some other way on a disk with less room than
+    // it still needed was most likely stopped by the lack of room all the same.
     std::error_code ec;
     const auto space = std::filesystem::space(folder, ec);
-    return !ec && space.available < stillNeeded;
+    if (!ec && space.available < stillNeeded)
+        return {platform::ErrorKind::NoRoom, error.message};
+    return error;
 }
 
 }  // namespace pomtik

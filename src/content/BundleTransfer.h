@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/core/Routine.h"
 #include "platform/io/ResumableDownload.h"
 
@@ -17,17 +18,20 @@ struct BundleOutcome {
     bool succeeded() const { return done && failure == platform::DownloadFailure::None; }
 };
 
-// Unpacks the archive at the given path and checks what it unpacked: None
-// only when the bundle is in place, complete and usable, else BadBundle (or
-// Storage when the disk filled up). Runs on the file worker, so it touches
-// no app state. It must delete the archive, whatever happens.
-using UnpackBundle = std::function<platform::DownloadFailure(const std::string& archivePath)>;
+// Unpacks the archive at the given path and checks what it unpacked: done
+// only when the bundle is in place, complete and usable, else the error, of
+// kind NoRoom when the disk filled up (the download fails as Storage) and of
+// any other kind when the bundle is of no use (BadBundle). Runs on the file
+// worker, so it touches no app state. It must delete the archive, whatever
+// happens.
+using UnpackBundle = std::function<platform::Status(const std::string& archivePath)>;
 
-// Whether an unpacking that failed with `error` stopped for want of room:
-// the error a full disk, a quota or a file size limit gives, or less room
-// left in `folder` than the `stillNeeded` bytes still to write.
-bool UnpackRanOutOfRoom(const std::string& error, const std::string& folder,
-                        std::uint64_t stillNeeded);
+// An unpacking's failure as the download reports it: NoRoom when it stopped
+// for want of room (a full disk, a quota or a file size limit, or less room
+// left in `folder` than the `stillNeeded` bytes still to write), else as it
+// was. An archive refused before anything was written stays Unsafe.
+platform::Error UnpackFailure(const platform::Error& error, const std::string& folder,
+                              std::uint64_t stillNeeded);
 
 // The most bytes a bundle's entries may unpack to, for an archive of
 // `archivePath`'s size. Pictures, sounds and videos hardly compress, so an

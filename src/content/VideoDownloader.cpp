@@ -21,7 +21,7 @@ constexpr const char* kCheckingSuffix = ".checking";
 }  // namespace
 
 bool VideoDownloader::RemoveUnpacked(const std::string& bundle) const {
-    return platform::deleteFile(ResolveVideoPath(bundle));
+    return platform::deleteFile(ResolveVideoPath(bundle)).ok();
 }
 
 std::string VideoDownloader::ResolveZipPath(const std::string& bundle, const std::string& prefix) {
@@ -35,22 +35,21 @@ std::string VideoDownloader::ResolveVideoPath(const std::string& bundle) {
 bool VideoDownloader::ExtractZipContent(const std::string& FileZipPath,
                                         const std::string& OutputFolder,
                                         const std::string& fileName) {
-    return UnpackVideo(FileZipPath, OutputFolder, fileName) == platform::DownloadFailure::None;
+    return UnpackVideo(FileZipPath, OutputFolder, fileName).ok();
 }
 
-platform::DownloadFailure VideoDownloader::UnpackVideo(const std::string& FileZipPath,
-                                                       const std::string& OutputFolder,
-                                                       const std::string& fileName) {
+platform::Status VideoDownloader::UnpackVideo(const std::string& FileZipPath,
+                                              const std::string& OutputFolder,
+                                              const std::string& fileName) {
     const std::string wanted = fileName + "/" + fileName + VIDEO_SUFIX;
     const std::string target = platform::pathJoin(OutputFolder, fileName + VIDEO_SAVED_SUFIX);
     const std::string checkingName = fileName + VIDEO_SAVED_SUFIX + kCheckingSuffix;
     const std::string checking = platform::pathJoin(OutputFolder, checkingName);
-    std::string problem;
-    bool diskFull = false;
+    platform::Status unpacked;
     {
         platform::ZipArchive archive;
-        if (!archive.open(FileZipPath)) {
-            problem = archive.error();
+        if (auto opened = archive.open(FileZipPath); !opened) {
+            unpacked = opened;
         } else {
             // The episode owns its one video and nothing else of the folder.
             const auto result = archive.extractOwned(
@@ -59,29 +58,28 @@ platform::DownloadFailure VideoDownloader::UnpackVideo(const std::string& FileZi
                     return name == wanted ? std::optional(checkingName) : std::nullopt;
                 },
                 UnpackByteLimit(FileZipPath));
-            LogSkippedEntries(fileName,
-                              result.refused ? std::vector<std::string>{} : result.skipped);
-            if (!result.ok) {
-                problem = result.error;
-                if (!result.refused)
-                    diskFull = UnpackRanOutOfRoom(problem, OutputFolder,
-                                                  platform::fileSize(FileZipPath).value_or(0));
-            } else if (result.filesWritten == 0) {
-                problem = "no entry " + wanted;
+            if (result)
+                LogSkippedEntries(fileName, result->skipped);
+            if (!result) {
+                unpacked = UnpackFailure(result.error(), OutputFolder,
+                                         platform::fileSize(FileZipPath).value_or(0));
+            } else if (result->filesWritten == 0) {
+                unpacked = platform::Error{platform::ErrorKind::NotFound, "no entry " + wanted};
             } else if (std::string why; !platform::checkVideoFile(checking, &why)) {
-                problem = "the video does not play: " + why;
-            } else if (std::error_code error; !platform::renamePath(checking, target, &error)) {
-                problem = error.message();
+                unpacked = platform::Error{platform::ErrorKind::Corrupt,
+                                           "the video does not play: " + why};
+            } else {
+                unpacked = platform::renamePath(checking, target);
             }
         }
     }
     platform::deleteFile(checking);
     platform::deleteFile(FileZipPath);
-    if (problem.empty())
-        return platform::DownloadFailure::None;
-    platform::logLine(platform::LogLevel::warning, "videos",
-                      "Cannot unpack the video of " + fileName + ": " + problem);
-    return diskFull ? platform::DownloadFailure::Storage : platform::DownloadFailure::BadBundle;
+    if (!unpacked)
+        platform::logLine(
+            platform::LogLevel::warning, "videos",
+            "Cannot unpack the video of " + fileName + ": " + unpacked.error().message);
+    return unpacked;
 }
 
 std::string VideoDownloader::ArchivePathFor(const std::string& bundle) const {

@@ -43,11 +43,11 @@ class VideoDownloader : public BundleDownloader<VideoDownloader> {
     // Touches no app state, so it may run on the background worker.
     static bool ExtractZipContent(const std::string& FileZipPath, const std::string& OutputFolder,
                                   const std::string& fileName);
-    // The same, saying why it failed: BadBundle, or Storage when the video
-    // did not fit on the disk.
-    static platform::DownloadFailure UnpackVideo(const std::string& FileZipPath,
-                                                 const std::string& OutputFolder,
-                                                 const std::string& fileName);
+    // The same, saying why it failed: NoRoom when the video did not fit on
+    // the disk.
+    static platform::Status UnpackVideo(const std::string& FileZipPath,
+                                        const std::string& OutputFolder,
+                                        const std::string& fileName);
 
   private:
     std::string ArchivePathFor(const std::string& bundle) const override;

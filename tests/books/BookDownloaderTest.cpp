@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/io/Files.h"
 #include "shell/ContentHost.h"
 #include "support/BundleDownloaderSuite.h"
+#include "support/DiskLimit.h"
 #include "support/DownloadReceiver.h"
 #include "support/Harness.h"
 #include "support/HttpTestServer.h"
@@ -201,6 +203,57 @@ TEST_F(BookDownloaderTest, AnArchiveThatIsNotWholeAndSafeNeverBecomesABook) {
         EXPECT_EQ(dataFolder(), std::set<std::string>{}) << "no book, no archive, no leftovers";
         EXPECT_FALSE(Book(bundle, 18).isDownloaded());
         EXPECT_FALSE(platform::fileExists(platform::pathJoin(outside, escapee)));
+    }
+}
+
+TEST_F(BookDownloaderTest, AnUnpackingThatFailsSaysWhyByKindAndLeavesNothing) {
+    const std::string bundle = "opatinhofeiopt";
+    const int pages = static_cast<int>(BookSubtitles::subtitles().at(bundle)->size());
+    const std::string wholeZip = served.file("whole.zip");
+    test::makeZip(wholeZip, pagesOf(bundle));
+    const std::string whole = *platform::readFile(wholeZip);
+    Entries noPicture = pagesOf(bundle);
+    noPicture.erase(noPicture.begin() + 1);
+    Entries slip = pagesOf(bundle);
+    slip.emplace_back("../escaped.txt", "outside");
+    Entries large = pagesOf(bundle);
+    large.emplace_back(pageFile(bundle, 0, ".json"), std::string(4 << 20, ' '));
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& archive)> make;
+        std::uint64_t diskLimit;  // 0: the disk has room
+        platform::ErrorKind kind;
+    };
+    const Case cases[] = {
+        {"no archive", [](const std::string&) {}, 0, platform::ErrorKind::NotFound},
+        {"an archive cut short",
+         [&](const std::string& a) {
+             ASSERT_TRUE(platform::writeFile(a, whole.substr(0, whole.size() / 2)));
+         },
+         0, platform::ErrorKind::Corrupt},
+        {"an entry escaping the folder", [&](const std::string& a) { test::makeZip(a, slip); }, 0,
+         platform::ErrorKind::Unsafe},
+        {"a page without its picture", [&](const std::string& a) { test::makeZip(a, noPicture); },
+         0, platform::ErrorKind::Corrupt},
+        {"pages that do not fit", [&](const std::string& a) { test::makeZip(a, large); }, 1u << 20,
+         platform::ErrorKind::NoRoom},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string archive = served.file(bundle + ".zip");
+        c.make(archive);
+        test::TempDir out;
+        platform::Status unpacked;
+        {
+            std::optional<test::DiskLimit> full;
+            if (c.diskLimit)
+                full.emplace(c.diskLimit);
+            unpacked = BookDownloader::UnpackBook(archive, out.str(), bundle, pages);
+        }
+        ASSERT_FALSE(unpacked);
+        EXPECT_EQ(unpacked.error().kind, c.kind) << unpacked.error().message;
+        EXPECT_TRUE(std::filesystem::is_empty(out.path())) << "nothing half-written is left";
+        EXPECT_FALSE(platform::fileExists(archive));
     }
 }
 

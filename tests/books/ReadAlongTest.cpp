@@ -77,7 +77,8 @@ TEST(ReadAlongTest, TheTimingFilesOfEveryBookMatchTheWordsOfItsSubtitles) {
     for (const auto& [bundle, pages] : BookSubtitles::subtitles()) {
         SCOPED_TRACE(bundle);
         platform::ZipArchive zip;
-        ASSERT_TRUE(zip.open((books / bundle / (bundle + ".zip")).string())) << zip.error();
+        const auto opened = zip.open((books / bundle / (bundle + ".zip")).string());
+        ASSERT_TRUE(opened) << opened.error().message;
         test::TempDir out;
         const std::string prefix = bundle.substr(0, bundle.size() - 2);
         for (std::size_t page = 0; page < pages->size(); ++page) {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "content/VideoDownloader.h"
 #include "platform/io/Files.h"
 #include "support/BundleDownloaderSuite.h"
+#include "support/DiskLimit.h"
 #include "support/DownloadReceiver.h"
 #include "support/Harness.h"
 #include "support/HttpTestServer.h"
@@ -303,6 +306,61 @@ TEST_F(DownloaderTest, UnpackingAlwaysDeletesTheArchiveAndReportsWhatItWrote) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+TEST_F(DownloaderTest, AnUnpackingThatFailsSaysWhyByKindAndLeavesNothing) {
+    const std::string video = test::playableVideo();
+    makeZip(served.file("whole.zip"), {{"ep07/ep07_video.m4v", video}});
+    const auto whole = *platform::readFile(served.file("whole.zip"));
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& archive)> make;
+        std::uint64_t diskLimit;  // 0: the disk has room
+        platform::ErrorKind kind;
+    };
+    const Case cases[] = {
+        {"no archive", [](const std::string&) {}, 0, platform::ErrorKind::NotFound},
+        {"an archive cut short",
+         [&](const std::string& a) { ASSERT_TRUE(platform::writeFile(a, whole.substr(0, 200))); },
+         0, platform::ErrorKind::Corrupt},
+        {"an entry escaping the folder",
+         [&](const std::string& a) {
+             makeZip(a, {{"ep07/ep07_video.m4v", video}, {"../ep07_video.m4v", video}});
+         },
+         0, platform::ErrorKind::Unsafe},
+        {"no video of its own",
+         [&](const std::string& a) {
+             makeZip(a, {{"ep08/ep08_video.m4v", video}});
+         },
+         0, platform::ErrorKind::NotFound},
+        {"a video that does not play",
+         [](const std::string& a) {
+             makeZip(a, {{"ep07/ep07_video.m4v", "not a video"}});
+         },
+         0, platform::ErrorKind::Corrupt},
+        {"a video that does not fit",
+         [&](const std::string& a) {
+             makeZip(a, {{"ep07/ep07_video.m4v", video + std::string(4 << 20, '\0')}});
+         },
+         2u << 20, platform::ErrorKind::NoRoom},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string archive = served.file("ep07.zip");
+        c.make(archive);
+        test::TempDir out;
+        platform::Status unpacked;
+        {
+            std::optional<test::DiskLimit> full;
+            if (c.diskLimit)
+                full.emplace(c.diskLimit);
+            unpacked = VideoDownloader::UnpackVideo(archive, out.str(), "ep07");
+        }
+        ASSERT_FALSE(unpacked);
+        EXPECT_EQ(unpacked.error().kind, c.kind) << unpacked.error().message;
+        EXPECT_TRUE(std::filesystem::is_empty(out.path())) << "nothing half-written is left";
+        EXPECT_FALSE(platform::fileExists(archive));
+    }
 }
 
 }  // namespace

@@ -182,7 +182,8 @@ TEST_F(ContentTreeTest, EveryServedEpisodeArchiveHoldsOnlyItsPlayableVideo) {
         const auto zip = servedFile(episode.urlPrefix + "/android/" + episode.bundle + "/" +
                                     episode.bundle + ".zip");
         ZipArchive archive;
-        ASSERT_TRUE(archive.open(zip.string())) << zip << ": " << archive.error();
+        const auto opened = archive.open(zip.string());
+        ASSERT_TRUE(opened) << zip << ": " << opened.error().message;
         const auto listing = listArchive(archive);
         const std::string videoEntry = episode.bundle + "/" + episode.bundle + "_video.m4v";
         EXPECT_EQ(listing.files, std::set<std::string>{videoEntry});
@@ -190,7 +191,8 @@ TEST_F(ContentTreeTest, EveryServedEpisodeArchiveHoldsOnlyItsPlayableVideo) {
             EXPECT_EQ(folder, episode.bundle + "/");
 
         pomtik::test::TempDir out;
-        ASSERT_TRUE(archive.extractEntry(videoEntry, out.file("video.m4v"))) << archive.error();
+        const auto extracted = archive.extractEntry(videoEntry, out.file("video.m4v"));
+        ASSERT_TRUE(extracted) << extracted.error().message;
         expectPlayableEpisode(out.file("video.m4v"));
         ++served;
     }
@@ -228,7 +230,8 @@ TEST_F(ContentTreeTest, EveryBookArchiveHoldsItsPagesAndNarration) {
             SCOPED_TRACE(bundle);
             const auto zip = kBooks / bundle / (bundle + ".zip");
             ZipArchive archive;
-            ASSERT_TRUE(archive.open(zip.string())) << zip << ": " << archive.error();
+            const auto opened = archive.open(zip.string());
+            ASSERT_TRUE(opened) << zip << ": " << opened.error().message;
             const auto listing = listArchive(archive);
             std::set<std::string> expected;
             for (int page = 0; page < story.pages; ++page) {
@@ -243,8 +246,8 @@ TEST_F(ContentTreeTest, EveryBookArchiveHoldsItsPagesAndNarration) {
 
             pomtik::test::TempDir data;
             const auto result = archive.extractAll(data.str());
-            ASSERT_TRUE(result.ok) << result.error;
-            EXPECT_TRUE(result.refused.empty());
+            ASSERT_TRUE(result) << result.error().message;
+            EXPECT_TRUE(result->refused.empty());
             for (const auto& name : expected) {
                 const fs::path file = data.path() / name;
                 SCOPED_TRACE(name);
@@ -320,7 +323,7 @@ TEST_F(ContentTreeTest, EveryBookPageTexturesThePictureOfItsFile) {
             ZipArchive archive;
             ASSERT_TRUE(archive.open((kBooks / bundle / (bundle + ".zip")).string()));
             pomtik::test::TempDir data;
-            ASSERT_TRUE(archive.extractAll(data.str()).ok);
+            ASSERT_TRUE(archive.extractAll(data.str()));
             for (int page = 0; page < story.pages; ++page) {
                 const fs::path file = data.path() / bundle /
                                       (std::string(story.prefix) + "_" +
@@ -388,8 +391,8 @@ TEST_F(ContentTreeTest, NarrationFollowsTheSubtitleTextsPageForPage) {
                 if (lines[i].get<std::string>().size() > lines[longest].get<std::string>().size())
                     longest = i;
             ZipArchive archive;
-            ASSERT_TRUE(archive.open((kBooks / bundle / (bundle + ".zip")).string()))
-                << archive.error();
+            const auto opened = archive.open((kBooks / bundle / (bundle + ".zip")).string());
+            ASSERT_TRUE(opened) << opened.error().message;
             pomtik::test::TempDir out;
             const auto number = pageNumber(longest);
             const std::string base = bundle + "/" + prefix + "_";

@@ -230,7 +230,7 @@ void recordReadAndDelete(const std::string& clock) {
     platform::ZipArchive zip;
     ASSERT_TRUE(zip.open(archivePath())) << archivePath() << ": run `make content`";
     TempDir data;
-    ASSERT_TRUE(zip.extractAll(data.str()).ok) << "the book is on the device";
+    ASSERT_TRUE(zip.extractAll(data.str())) << "the book is on the device";
     TempDir scratch;
     // The family's readings, one file a page, with their true word onsets.
     const auto& subtitles = *BookSubtitles::subtitles().at(kBundle);

@@ -44,14 +44,16 @@ inline std::string demo(const std::string& remote) {
 // Every file entry of an archive with its bytes, in archive order.
 inline Entries entriesOf(const std::string& archive, const std::filesystem::path& scratch) {
     platform::ZipArchive zip;
-    EXPECT_TRUE(zip.open(archive)) << zip.error();
+    const auto opened = zip.open(archive);
+    EXPECT_TRUE(opened) << opened.error().message;
     Entries entries;
     const auto list = zip.entries();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].isFolder)
             continue;
         const std::string out = (scratch / "entry").string();
-        EXPECT_TRUE(zip.extractEntry(i, out)) << zip.error();
+        const auto extracted = zip.extractEntry(i, out);
+        EXPECT_TRUE(extracted) << extracted.error().message;
         entries.emplace_back(list[i].name, platform::readFile(out).value_or(""));
     }
     return entries;

@@ -107,7 +107,7 @@ TEST_P(ReadAlongJourney, TheWordReadLightsUpAndATappedWordIsSpokenAgain) {
     platform::ZipArchive zip;
     ASSERT_TRUE(zip.open(archivePath())) << archivePath() << ": run `make content`";
     TempDir data;
-    ASSERT_TRUE(zip.extractAll(data.str()).ok) << "the book is on the device";
+    ASSERT_TRUE(zip.extractAll(data.str())) << "the book is on the device";
     TempDir scratch;
     const json times = entry(zip, std::string(kPrefix) + "_01.json", scratch);
     ASSERT_TRUE(times.is_array());
@@ -208,7 +208,7 @@ class ReadAlongOnTheRealClock : public ClockJourney {};
 TEST_P(ReadAlongOnTheRealClock, TheWordReadLightsUpAndATappedWordIsSpokenAgain) {
     platform::ZipArchive zip;
     ASSERT_TRUE(zip.open(archivePath())) << archivePath() << ": run `make content`";
-    ASSERT_TRUE(zip.extractAll(dataDir()).ok) << "the book is on the device";
+    ASSERT_TRUE(zip.extractAll(dataDir())) << "the book is on the device";
     TempDir scratch;
     const json times = entry(zip, std::string(kPrefix) + "_01.json", scratch);
     ASSERT_TRUE(times.is_array());

@@ -74,9 +74,9 @@ inline std::vector<std::string> dropPiece(const std::string& piece, Point to) {
 // leaves them.
 inline void putEpisode(const std::string& dataDir, const std::string& bundle) {
     platform::ZipArchive zip;
-    ASSERT_TRUE(zip.open(std::string(POMTIK_BINARY_DIR) + "/content/videos/android/" + bundle +
-                         "/" + bundle + ".zip"))
-        << zip.error();
+    const auto opened = zip.open(std::string(POMTIK_BINARY_DIR) + "/content/videos/android/" +
+                                 bundle + "/" + bundle + ".zip");
+    ASSERT_TRUE(opened) << opened.error().message;
     std::filesystem::create_directories(dataDir);
     ASSERT_TRUE(zip.extractEntry(bundle + "/" + bundle + "_video.m4v",
                                  dataDir + "/" + bundle + "_video.m4v"));
@@ -84,9 +84,9 @@ inline void putEpisode(const std::string& dataDir, const std::string& bundle) {
 
 inline void putBook(const std::string& dataDir, const std::string& bundle) {
     platform::ZipArchive zip;
-    ASSERT_TRUE(zip.open(std::string(POMTIK_BINARY_DIR) + "/content/pomtik/v4/historias/" + bundle +
-                         "/" + bundle + ".zip"))
-        << zip.error();
+    const auto opened = zip.open(std::string(POMTIK_BINARY_DIR) + "/content/pomtik/v4/historias/" +
+                                 bundle + "/" + bundle + ".zip");
+    ASSERT_TRUE(opened) << opened.error().message;
     std::filesystem::create_directories(dataDir + "/" + bundle);
     for (const auto& entry : zip.entries()) {
         if (entry.isFolder)

@@ -42,10 +42,10 @@ std::string defaultDataFolder(const std::string& name) {
     return pathJoin(pathJoin(home && *home ? home : ".", ".local/share"), name);
 }
 
-bool report(const std::error_code& ec, std::error_code* error) {
-    if (error)
-        *error = ec;
-    return !ec;
+Status report(const std::error_code& ec) {
+    if (ec)
+        return systemError(ec);
+    return {};
 }
 
 struct FileCloser {
@@ -55,6 +55,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 std::error_code lastErrno() {
     return {errno, std::generic_category()};
+}
+
+Error ioError() {
+    return systemError(std::make_error_code(std::errc::io_error));
 }
 
 // A name beside the target that no other writer in this process or another
@@ -73,10 +77,9 @@ std::string dataFolder() {
         std::lock_guard lock(setting.mutex);
         folder = setting.folder.empty() ? defaultDataFolder(setting.name) : setting.folder;
     }
-    std::error_code ec;
-    if (!createDirectory(folder, &ec)) {
+    if (const auto created = createDirectory(folder); !created) {
         logLine(LogLevel::error, "files",
-                "Cannot create the data folder " + folder + ": " + ec.message());
+                "Cannot create the data folder " + folder + ": " + created.error().message);
     }
     return folder;
 }
@@ -103,39 +106,34 @@ bool directoryExists(const std::string& path) {
     return fs::is_directory(path, ec);
 }
 
-bool createDirectory(const std::string& path, std::error_code* error) {
+Status createDirectory(const std::string& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
     if (!ec && !fs::is_directory(path, ec) && !ec) {
         ec = std::make_error_code(std::errc::not_a_directory);
     }
-    return report(ec, error);
+    return report(ec);
 }
 
-std::optional<std::string> readFile(const std::string& path, std::error_code* error) {
+Result<std::string> readFile(const std::string& path) {
     FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        report(lastErrno(), error);
-        return std::nullopt;
-    }
+    if (!file)
+        return lastSystemError();
     std::string content;
     char buffer[64 * 1024];
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) {
         content.append(buffer, n);
     }
-    if (std::ferror(file.get())) {
-        report(std::make_error_code(std::errc::io_error), error);
-        return std::nullopt;
-    }
-    report({}, error);
+    if (std::ferror(file.get()))
+        return ioError();
     return content;
 }
 
-bool writeFile(const std::string& path, const std::string& content, std::error_code* error) {
+Status writeFile(const std::string& path, const std::string& content) {
     const std::string temporary = temporaryNameFor(path);
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file)
-        return report(lastErrno(), error);
+        return lastSystemError();
     bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
     ok = std::fflush(file) == 0 && ok;
     ok = ::fsync(::fileno(file)) == 0 && ok;
@@ -153,40 +151,40 @@ bool writeFile(const std::string& path, const std::string& content, std::error_c
         if (!ec)
             ec = std::make_error_code(std::errc::io_error);
     }
-    return report(ec, error);
+    return report(ec);
 }
 
-bool deleteFile(const std::string& path, std::error_code* error) {
+Status deleteFile(const std::string& path) {
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(path, ec))) {
-        return report(std::make_error_code(std::errc::is_a_directory), error);
+        return report(std::make_error_code(std::errc::is_a_directory));
     }
     fs::remove(path, ec);
-    return report(ec, error);
+    return report(ec);
 }
 
-bool deleteDirectory(const std::string& path, std::error_code* error) {
+Status deleteDirectory(const std::string& path) {
     std::error_code ec;
     const auto status = fs::symlink_status(path, ec);
     if (fs::exists(status) && !fs::is_directory(status)) {
-        return report(std::make_error_code(std::errc::not_a_directory), error);
+        return report(std::make_error_code(std::errc::not_a_directory));
     }
     ec.clear();
     fs::remove_all(path, ec);
-    return report(ec, error);
+    return report(ec);
 }
 
-bool renamePath(const std::string& from, const std::string& to, std::error_code* error) {
+Status renamePath(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
-    return report(ec, error);
+    return report(ec);
 }
 
-std::optional<std::uintmax_t> fileSize(const std::string& path, std::error_code* error) {
+Result<std::uintmax_t> fileSize(const std::string& path) {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
-    if (!report(ec, error))
-        return std::nullopt;
+    if (ec)
+        return systemError(ec);
     return size;
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -281,12 +282,14 @@ void HttpRequest::finish() {
         error_ = "the server answered with another range than the one asked for";
     } else if (curlResult != CURLE_OK && storageFull_) {
         networkError_ = true;
+        errorKind_ = ErrorKind::NoRoom;
         error_ = "cannot write " + filePath_ + ": " + std::strerror(writeErrno_);
     } else if (curlResult != CURLE_OK) {
         networkError_ = true;
         error_ = curlError_[0] ? curlError_ : curl_easy_strerror(static_cast<CURLcode>(curlResult));
     } else if (!written) {
         networkError_ = true;
+        errorKind_ = errorKindOf({closeErrno, std::generic_category()});
         error_ = "cannot write " + filePath_ + ": " + std::strerror(closeErrno);
     } else if (isHttpError()) {
         error_ = "HTTP " + std::to_string(statusCode_);
@@ -299,7 +302,20 @@ void HttpRequest::fail(std::string error) {
     storageFull_ = writeStorageFull_;
     done_ = true;
     networkError_ = true;
+    // The file that could not be opened says why; anything else is the network's.
+    errorKind_ =
+        writeErrno_ ? errorKindOf({writeErrno_, std::generic_category()}) : ErrorKind::Network;
     error_ = std::move(error);
+}
+
+Status HttpRequest::outcome() const {
+    if (!done_)
+        throw std::logic_error("the outcome of a request still running: " + url_);
+    if (networkError_)
+        return Error{errorKind_, error_};
+    if (isHttpError())
+        return Error{ErrorKind::Server, error_};
+    return {};
 }
 
 bool HttpRequest::closeFile() {

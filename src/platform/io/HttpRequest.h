@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Result.h"
+
 namespace platform {
 
 class HttpClient;
@@ -52,6 +54,12 @@ class HttpRequest {
     long statusCode() const { return statusCode_; }
     // Why it failed, empty while running and after success.
     const std::string& error() const { return error_; }
+    // Once done: nothing, or the failure as a value. Server for an error
+    // status, NoRoom when the file could not be written for want of room,
+    // another system kind when it could not be written otherwise, and
+    // Network for the rest (no connection, a stall, a body cut short,
+    // abort()). Asking before isDone() is a programmer error (std::logic_error).
+    Status outcome() const;
 
     // Bytes received over the size the server announced, 0..1; 0 while the
     // size is unknown, 1 once done without error. For a range request, the
@@ -119,6 +127,7 @@ class HttpRequest {
     // What the getters report: the main thread's, set by poll().
     bool done_ = false;
     bool networkError_ = false;
+    ErrorKind errorKind_ = ErrorKind::Network;  // of a network error
     long statusCode_ = 0;
     std::string error_;
     std::uint64_t bytesReceived_ = 0;

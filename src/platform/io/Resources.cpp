@@ -111,7 +111,7 @@ std::optional<std::string> Resources::readText(const std::string& name) {
     const auto path = find(name, Kind::Text);
     if (!path)
         return std::nullopt;
-    return readFile(*path);
+    return readFile(*path).toOptional();
 }
 
 std::optional<std::string> Resources::picturePath(const std::string& name) {

@@ -153,7 +153,7 @@ void ResumableDownload::update() {
 
 void ResumableDownload::startAttempt() {
     if (policy_.online && !policy_.online()) {
-        fail(attempts_ == 0 ? DownloadFailure::Offline : DownloadFailure::Network, "no network");
+        fail(attempts_ == 0 ? ErrorKind::Offline : ErrorKind::Network, "no network");
         return;
     }
     ++attempts_;
@@ -199,17 +199,19 @@ void ResumableDownload::noteProgress() {
 
 void ResumableDownload::attemptEnded() {
     std::shared_ptr<HttpRequest> request = std::move(request_);
-    if (request->succeeded()) {
+    const Status outcome = request->outcome();
+    if (outcome) {
         completed();
         return;
     }
-    const DownloadFailure kind =
-        request->isNetworkError() ? DownloadFailure::Network : DownloadFailure::Server;
-    if (request->isStorageFull()) {
+    if (outcome.error().kind == ErrorKind::NoRoom) {
         discard(filePath_);
-        fail(DownloadFailure::Storage, request->error());
+        fail(ErrorKind::NoRoom, request->error());
         return;
     }
+    // A file that could not be written otherwise counts as a failed transfer.
+    const ErrorKind kind =
+        outcome.error().kind == ErrorKind::Server ? ErrorKind::Server : ErrorKind::Network;
     // Asked for the rest of a file that had all of it already.
     if (request->statusCode() == 416) {
         const auto whole = unsatisfiedRangeTotal(*request);
@@ -270,10 +272,24 @@ void ResumableDownload::keepForNextTime(const HttpRequest& request) {
         writeSidecar(sidecarPath(filePath_), {url_, validator_, *size, knownTotal_});
 }
 
-void ResumableDownload::fail(DownloadFailure failure, std::string error) {
+void ResumableDownload::fail(ErrorKind kind, std::string error) {
     done_ = true;
-    failure_ = failure;
-    error_ = std::move(error);
+    outcome_ = Error{kind, std::move(error)};
+}
+
+DownloadFailure ResumableDownload::failure() const {
+    if (outcome_)
+        return DownloadFailure::None;
+    switch (outcome_.error().kind) {
+        case ErrorKind::Offline:
+            return DownloadFailure::Offline;
+        case ErrorKind::Server:
+            return DownloadFailure::Server;
+        case ErrorKind::NoRoom:
+            return DownloadFailure::Storage;
+        default:
+            return DownloadFailure::Network;
+    }
 }
 
 int ResumableDownload::deleteStalePartials(const std::string& folder, std::chrono::seconds age) {

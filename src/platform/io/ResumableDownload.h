@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 namespace platform {
 
 class HttpRequest;
@@ -64,9 +66,13 @@ class ResumableDownload {
     void update();
 
     bool isDone() const { return done_; }
-    bool succeeded() const { return done_ && failure_ == DownloadFailure::None; }
-    DownloadFailure failure() const { return failure_; }
-    const std::string& error() const { return error_; }
+    bool succeeded() const { return done_ && outcome_; }
+    // Once done: nothing, or why not, of kind Offline, Network, Server or
+    // NoRoom. The same as failure() and error(), as one value.
+    const Status& outcome() const { return outcome_; }
+    DownloadFailure failure() const;
+    // Empty while running and after success.
+    std::string error() const { return outcome_ ? std::string() : outcome_.error().message; }
 
     // The bytes in the file over the whole file's size, 0..1, so a continued
     // download starts where the last one stopped; 0 while the size is unknown.
@@ -100,7 +106,7 @@ class ResumableDownload {
     void attemptEnded();
     void keepForNextTime(const HttpRequest& request);
     void completed();
-    void fail(DownloadFailure failure, std::string error);
+    void fail(ErrorKind kind, std::string error);
     void noteProgress();
 
     std::string url_;
@@ -114,8 +120,7 @@ class ResumableDownload {
     std::size_t retriesUsed_ = 0;
     bool restartedFromZero_ = false;
     bool done_ = false;
-    DownloadFailure failure_ = DownloadFailure::None;
-    std::string error_;
+    Status outcome_;
     float progress_ = 0;
 };
 

@@ -43,8 +43,14 @@ std::string parentOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-std::string systemError(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
+// Of the system's errno, so that a full disk is told apart by its kind.
+Error writeFailed() {
+    const Error error = lastSystemError();
+    return {error.kind, "write failed: " + error.message};
+}
+
+Error corrupt(std::string what) {
+    return {ErrorKind::Corrupt, std::move(what)};
 }
 
 struct EntryCloser {
@@ -200,25 +206,25 @@ std::vector<std::uint64_t> readLocalHeaderOffsets(int fd, std::uint64_t archiveS
     return offsets;
 }
 
-// Streams an open entry into an open output file; empty on success. libzip
-// checks the CRC as the data ends.
-std::string copyEntry(zip_file_t* entry, int out, std::uint64_t expectedSize) {
+// Streams an open entry into an open output file. libzip checks the CRC as
+// the data ends.
+Status copyEntry(zip_file_t* entry, int out, std::uint64_t expectedSize) {
     auto buffer = std::make_unique<unsigned char[]>(kChunkSize);
     std::uint64_t total = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(entry, buffer.get(), kChunkSize);
         if (n < 0)
-            return zip_error_strerror(zip_file_get_error(entry));
+            return corrupt(zip_error_strerror(zip_file_get_error(entry)));
         if (n == 0)
             break;
         if (total + static_cast<std::uint64_t>(n) > expectedSize)
-            return "entry data longer than its stated size";
+            return corrupt("entry data longer than its stated size");
         if (!writeAll(out, buffer.get(), static_cast<std::size_t>(n)))
-            return systemError("write failed");
+            return writeFailed();
         total += static_cast<std::uint64_t>(n);
     }
     if (total != expectedSize)
-        return "entry data shorter than its stated size";
+        return corrupt("entry data shorter than its stated size");
     return {};
 }
 
@@ -232,24 +238,24 @@ struct EntryData {
 };
 
 // A stored entry's bytes, straight from the archive.
-std::string copyStored(int in, int out, const EntryData& entry, std::uint32_t& crc) {
+Status copyStored(int in, int out, const EntryData& entry, std::uint32_t& crc) {
     auto buffer = std::make_unique<unsigned char[]>(kChunkSize);
     std::uint64_t left = entry.size;
     std::uint64_t at = entry.offset;
     while (left > 0) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunkSize));
         if (!readAt(in, buffer.get(), n, at))
-            return "cannot read the archive";
+            return corrupt("cannot read the archive");
         crc = crc32_gzip_refl(crc, buffer.get(), n);
         if (!writeAll(out, buffer.get(), n))
-            return systemError("write failed");
+            return writeFailed();
         left -= n;
         at += n;
     }
     return {};
 }
 
-std::string inflateEntry(int in, int out, const EntryData& entry, std::uint32_t& crc) {
+Status inflateEntry(int in, int out, const EntryData& entry, std::uint32_t& crc) {
     auto input = std::make_unique<unsigned char[]>(kChunkSize);
     auto output = std::make_unique<unsigned char[]>(kChunkSize);
     auto state = std::make_unique<inflate_state>();
@@ -263,7 +269,7 @@ std::string inflateEntry(int in, int out, const EntryData& entry, std::uint32_t&
         if (state->avail_in == 0 && inputLeft > 0) {
             const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(inputLeft, kChunkSize));
             if (!readAt(in, input.get(), n, at))
-                return "cannot read the archive";
+                return corrupt("cannot read the archive");
             state->next_in = input.get();
             state->avail_in = static_cast<std::uint32_t>(n);
             inputLeft -= n;
@@ -272,20 +278,20 @@ std::string inflateEntry(int in, int out, const EntryData& entry, std::uint32_t&
         state->next_out = output.get();
         state->avail_out = static_cast<std::uint32_t>(kChunkSize);
         if (isal_inflate(state.get()) != ISAL_DECOMP_OK)
-            return "damaged compressed data";
+            return corrupt("damaged compressed data");
         const std::size_t produced = kChunkSize - state->avail_out;
         total += produced;
         if (total > entry.size)
-            return "entry data longer than its stated size";
+            return corrupt("entry data longer than its stated size");
         if (!writeAll(out, output.get(), produced))
-            return systemError("write failed");
+            return writeFailed();
         if (state->block_state == ISAL_BLOCK_FINISH)
             break;
         if (produced == 0 && state->avail_in == 0 && inputLeft == 0)
-            return "entry data shorter than its stated size";
+            return corrupt("entry data shorter than its stated size");
     }
     if (total != entry.size)
-        return "entry data shorter than its stated size";
+        return corrupt("entry data shorter than its stated size");
     crc = state->crc;
     return {};
 }
@@ -371,6 +377,16 @@ char32_t foldedCodePoint(char32_t c) {
     }
 }
 
+// Asking a closed archive is a caller's slip, but one that stays a value:
+// the unpacking runs on a worker, where a throw would be lost.
+Error notOpen() {
+    return {ErrorKind::Io, "no archive is open"};
+}
+
+Error cannotCreate(const std::string& folder, const Error& why) {
+    return {why.kind, "cannot create " + folder + ": " + why.message};
+}
+
 bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
@@ -385,8 +401,7 @@ ZipArchive::ZipArchive(ZipArchive&& other) noexcept
     : archive_(std::exchange(other.archive_, nullptr)),
       path_(std::move(other.path_)),
       archiveSize_(std::exchange(other.archiveSize_, 0)),
-      localHeaders_(std::move(other.localHeaders_)),
-      error_(std::move(other.error_)) {}
+      localHeaders_(std::move(other.localHeaders_)) {}
 
 ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept {
     if (this != &other) {
@@ -395,34 +410,35 @@ ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept {
         path_ = std::move(other.path_);
         archiveSize_ = std::exchange(other.archiveSize_, 0);
         localHeaders_ = std::move(other.localHeaders_);
-        error_ = std::move(other.error_);
     }
     return *this;
 }
 
-bool ZipArchive::open(const std::string& path) {
+Status ZipArchive::open(const std::string& path) {
     close();
     path_ = path;
-    error_.clear();
-    std::error_code ec;
-    const auto size = fileSize(path, &ec);
+    const auto size = fileSize(path);
     if (!size)
-        return fail("cannot open " + path + ": " + ec.message());
+        return Error{size.error().kind, "cannot open " + path + ": " + size.error().message};
     // libzip reads an empty file as an empty archive; no server sends that
     // as a bundle, so it is treated as the failed download it is.
     if (*size == 0)
-        return fail(path + " is not a zip archive (empty file)");
+        return corrupt(path + " is not a zip archive (empty file)");
     int code = 0;
     archive_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
-    if (!archive_)
-        return fail(path + " is not a readable zip archive: " + zipErrorText(code));
+    if (!archive_) {
+        const ErrorKind kind = code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_MEMORY
+                                   ? ErrorKind::Io
+                                   : ErrorKind::Corrupt;
+        return Error{kind, path + " is not a readable zip archive: " + zipErrorText(code)};
+    }
     archiveSize_ = *size;
     FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() >= 0)
         localHeaders_ = readLocalHeaderOffsets(in.get(), archiveSize_);
     if (localHeaders_.size() != static_cast<std::size_t>(zip_get_num_entries(archive_, 0)))
         localHeaders_.clear();
-    return true;
+    return {};
 }
 
 void ZipArchive::close() {
@@ -462,17 +478,17 @@ std::vector<ZipArchive::Entry> ZipArchive::entries() const {
     return list;
 }
 
-bool ZipArchive::extractEntry(std::size_t index, const std::string& filePath) {
+Status ZipArchive::extractEntry(std::size_t index, const std::string& filePath) {
     if (!archive_)
-        return fail("no archive is open");
+        return notOpen();
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive_, index, 0, &stat) != 0) {
-        return fail("no entry " + std::to_string(index) + " in " + path_);
+        return Error{ErrorKind::NotFound, "no entry " + std::to_string(index) + " in " + path_};
     }
     const std::string name = stat.name ? stat.name : "";
     if (isFolderName(name))
-        return fail(name + " is a folder");
+        return Error{ErrorKind::NotFound, name + " is a folder"};
 
     // Plain stored and deflated entries are copied here, straight from the
     // archive; anything else (encryption, other methods) goes through libzip.
@@ -498,7 +514,8 @@ bool ZipArchive::extractEntry(std::size_t index, const std::string& filePath) {
             data.deflated = stat.comp_method == ZIP_CM_DEFLATE;
             if ((!data.deflated && data.compressedSize != data.size) ||
                 data.offset > archiveSize_ || data.compressedSize > archiveSize_ - data.offset)
-                return fail("cannot read " + name + ": its data runs past the end of the archive");
+                return corrupt("cannot read " + name +
+                               ": its data runs past the end of the archive");
             ::posix_fadvise(in.get(), static_cast<off_t>(data.offset),
                             static_cast<off_t>(data.compressedSize), POSIX_FADV_SEQUENTIAL);
         }
@@ -507,7 +524,7 @@ bool ZipArchive::extractEntry(std::size_t index, const std::string& filePath) {
     if (!direct) {
         entry.reset(zip_fopen_index(archive_, index, 0));
         if (!entry)
-            return fail("cannot read " + name + ": " + zip_strerror(archive_));
+            return corrupt("cannot read " + name + ": " + zip_strerror(archive_));
     }
 
     const std::string partial = filePath + ".part";
@@ -515,51 +532,50 @@ bool ZipArchive::extractEntry(std::size_t index, const std::string& filePath) {
     deleteFile(partial);
     FileDescriptor out(
         ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (out.get() < 0)
-        return fail("cannot write " + partial + ": " + std::strerror(errno));
+    if (out.get() < 0) {
+        const Error error = lastSystemError();
+        return Error{error.kind, "cannot write " + partial + ": " + error.message};
+    }
 
-    std::string problem;
+    Status copied;
     if (direct) {
         std::uint32_t crc = 0;
-        problem = data.deflated ? inflateEntry(in.get(), out.get(), data, crc)
-                                : copyStored(in.get(), out.get(), data, crc);
-        if (problem.empty() && crc != data.crc)
-            problem = "CRC error: the data does not match the archive's checksum";
+        copied = data.deflated ? inflateEntry(in.get(), out.get(), data, crc)
+                               : copyStored(in.get(), out.get(), data, crc);
+        if (copied && crc != data.crc)
+            copied = corrupt("CRC error: the data does not match the archive's checksum");
     } else {
-        problem = copyEntry(entry.get(), out.get(), stat.size);
+        copied = copyEntry(entry.get(), out.get(), stat.size);
     }
-    if (!out.close() && problem.empty())
-        problem = systemError("write failed");
-    if (problem.empty() && !renamePath(partial, filePath)) {
-        problem = "cannot move " + partial + " into place";
+    if (!out.close() && copied)
+        copied = writeFailed();
+    if (copied) {
+        if (const auto moved = renamePath(partial, filePath); !moved)
+            copied = Error{moved.error().kind, "cannot move " + partial + " into place"};
     }
-    if (!problem.empty()) {
+    if (!copied) {
         deleteFile(partial);
-        return fail("cannot extract " + name + " to " + filePath + ": " + problem);
+        return Error{copied.error().kind,
+                     "cannot extract " + name + " to " + filePath + ": " + copied.error().message};
     }
-    return true;
+    return {};
 }
 
-bool ZipArchive::extractEntry(const std::string& name, const std::string& filePath) {
+Status ZipArchive::extractEntry(const std::string& name, const std::string& filePath) {
     if (!archive_)
-        return fail("no archive is open");
+        return notOpen();
     const zip_int64_t index = zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW);
     if (index < 0)
-        return fail("no entry " + name + " in " + path_);
+        return Error{ErrorKind::NotFound, "no entry " + name + " in " + path_};
     return extractEntry(static_cast<std::size_t>(index), filePath);
 }
 
-ZipArchive::ExtractResult ZipArchive::extractAll(const std::string& folder) {
-    ExtractResult result;
-    if (!archive_) {
-        result.error = "no archive is open";
-        return result;
-    }
-    std::error_code ec;
-    if (!createDirectory(folder, &ec)) {
-        result.error = "cannot create " + folder + ": " + ec.message();
-        return result;
-    }
+Result<ZipArchive::Extracted> ZipArchive::extractAll(const std::string& folder) {
+    if (!archive_)
+        return notOpen();
+    if (const auto created = createDirectory(folder); !created)
+        return cannotCreate(folder, created.error());
+    Extracted result;
     const auto list = entries();
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto& entry = list[i];
@@ -571,36 +587,29 @@ ZipArchive::ExtractResult ZipArchive::extractAll(const std::string& folder) {
         }
         const std::string target = pathJoin(folder, entry.name);
         const std::string targetFolder = entry.isFolder ? target : parentOf(target);
-        if (!targetFolder.empty() && !createDirectory(targetFolder, &ec)) {
-            result.error = "cannot create " + targetFolder + ": " + ec.message();
-            return result;
+        if (!targetFolder.empty()) {
+            if (const auto created = createDirectory(targetFolder); !created)
+                return cannotCreate(targetFolder, created.error());
         }
         if (entry.isFolder)
             continue;
-        if (!extractEntry(i, target)) {
-            result.error = error_;
-            return result;
-        }
+        if (auto written = extractEntry(i, target); !written)
+            return written.error();
         ++result.filesWritten;
     }
-    result.ok = true;
     return result;
 }
 
-ZipArchive::OwnedResult ZipArchive::extractOwned(const std::string& folder, const EntryOwner& owner,
-                                                 std::uint64_t byteLimit) {
-    OwnedResult result;
-    if (!archive_) {
-        result.error = "no archive is open";
-        return result;
-    }
-    result.error = unconfinedEntry();
-    if (!result.error.empty()) {
-        result.refused = true;
-        return result;
-    }
+Result<ZipArchive::Owned> ZipArchive::extractOwned(const std::string& folder,
+                                                   const EntryOwner& owner,
+                                                   std::uint64_t byteLimit) {
+    if (!archive_)
+        return notOpen();
+    if (std::string why = unconfinedEntry(); !why.empty())
+        return Error{ErrorKind::Unsafe, std::move(why)};
     // Decided for every entry before the first byte is written, so a refusal
     // leaves nothing.
+    Owned result;
     const auto list = entries();
     std::vector<std::pair<std::size_t, std::string>> owned;
     std::set<std::string> targets;
@@ -614,28 +623,22 @@ ZipArchive::OwnedResult ZipArchive::extractOwned(const std::string& folder, cons
             continue;
         }
         if (!isPlainFileName(*target) || !targets.insert(foldedName(*target)).second) {
-            result.refused = true;
-            result.error = "the entry " + list[i].name + " would be written as " + *target +
-                           ", which is no file of its own";
-            return result;
+            return Error{ErrorKind::Unsafe, "the entry " + list[i].name + " would be written as " +
+                                                *target + ", which is no file of its own"};
         }
         declared += list[i].size;
         owned.emplace_back(i, std::move(*target));
     }
     if (declared > byteLimit) {
-        result.refused = true;
-        result.error = "its entries declare " + std::to_string(declared) +
-                       " bytes, more than the " + std::to_string(byteLimit) + " it may unpack to";
-        return result;
+        return Error{ErrorKind::Unsafe, "its entries declare " + std::to_string(declared) +
+                                            " bytes, more than the " + std::to_string(byteLimit) +
+                                            " it may unpack to"};
     }
     for (const auto& [index, target] : owned) {
-        if (!extractEntry(index, pathJoin(folder, target))) {
-            result.error = error_;
-            return result;
-        }
+        if (auto written = extractEntry(index, pathJoin(folder, target)); !written)
+            return written.error();
         ++result.filesWritten;
     }
-    result.ok = true;
     return result;
 }
 
@@ -691,11 +694,6 @@ bool ZipArchive::isSafeEntryName(const std::string& name) {
         rest.remove_prefix(slash + 1);
     }
     return true;
-}
-
-bool ZipArchive::fail(std::string error) {
-    error_ = std::move(error);
-    return false;
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 struct zip;
 
 namespace platform {
@@ -29,23 +31,20 @@ class ZipArchive {
         bool isSpecial = false;
     };
 
-    struct ExtractResult {
-        bool ok = false;  // every entry that was not refused was written
+    // Every entry that was not refused was written.
+    struct Extracted {
         int filesWritten = 0;
         std::vector<std::string> refused;  // entries whose path would leave the folder
-        std::string error;                 // why it stopped, when not ok
     };
 
     // For an entry's stored name, the plain file name it is written under
     // in the folder; none for an entry the unpacking does not own.
     using EntryOwner = std::function<std::optional<std::string>(const std::string& name)>;
 
-    struct OwnedResult {
-        bool ok = false;       // every owned entry was written
-        bool refused = false;  // the archive was refused whole, before anything was written
+    // Every owned entry was written.
+    struct Owned {
         int filesWritten = 0;
         std::vector<std::string> skipped;  // file entries not owned, not written
-        std::string error;                 // why it stopped, when not ok
     };
 
     ZipArchive() = default;
@@ -56,36 +55,36 @@ class ZipArchive {
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     // Reads the archive's directory, so a file that is not a zip archive
-    // (an empty file included) fails here, with the reason in error().
-    bool open(const std::string& path);
+    // (an empty file included) fails here, as Corrupt; a missing one is NotFound.
+    Status open(const std::string& path);
     void close();
     bool isOpen() const { return archive_ != nullptr; }
-    const std::string& error() const { return error_; }
 
     // In archive order.
     std::vector<Entry> entries() const;
 
     // Copies one file entry's uncompressed data into `filePath`, created or
-    // replaced. By name, the first entry with exactly that name.
-    bool extractEntry(std::size_t index, const std::string& filePath);
-    bool extractEntry(const std::string& name, const std::string& filePath);
+    // replaced. By name, the first entry with exactly that name. Data that
+    // does not match the directory fails as Corrupt, a full disk as NoRoom.
+    Status extractEntry(std::size_t index, const std::string& filePath);
+    Status extractEntry(const std::string& name, const std::string& filePath);
 
     // Writes every entry under `folder` (created if needed) at its stored
     // relative path, creating folders as needed and replacing existing
     // files. An entry whose path is absolute or has a ".." part is not
     // written and is listed in `refused`. Stops at the first entry that
     // cannot be written.
-    ExtractResult extractAll(const std::string& folder);
+    Result<Extracted> extractAll(const std::string& folder);
 
     // Writes into `folder`, which must exist, only the file entries `owner`
     // claims, each under the name it gives, after the whole directory has
     // been looked at: an archive with an entry that names no place inside a
     // folder (see unconfinedEntry()), or whose owned entries declare more
-    // than `byteLimit` bytes, is refused and nothing is written. No entry
-    // writes more than the size it declares. Stops at the first entry that
-    // cannot be written.
-    OwnedResult extractOwned(const std::string& folder, const EntryOwner& owner,
-                             std::uint64_t byteLimit);
+    // than `byteLimit` bytes, is refused as Unsafe and nothing is written.
+    // No entry writes more than the size it declares. Stops at the first
+    // entry that cannot be written.
+    Result<Owned> extractOwned(const std::string& folder, const EntryOwner& owner,
+                               std::uint64_t byteLimit);
 
     // Why no folder can hold the archive's entries where they say: one whose
     // path is absolute or climbs out, one stored as a link or special file,
@@ -102,15 +101,12 @@ class ZipArchive {
     static std::string foldedName(const std::string& name);
 
   private:
-    bool fail(std::string error);
-
     zip* archive_ = nullptr;
     std::string path_;
     std::uint64_t archiveSize_ = 0;
     // Where each entry's local header starts, by index; empty when the
     // directory could not be read that far, and libzip streams every entry.
     std::vector<std::uint64_t> localHeaders_;
-    std::string error_;
 };
 
 }  // namespace platform

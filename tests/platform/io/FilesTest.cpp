@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "support/DiskLimit.h"
 #include "support/TempDir.h"
 
 namespace platform {
@@ -60,24 +61,53 @@ TEST_F(FilesTest, WriteReplacesTheWholeFileAndLeavesNoTemporaryBehind) {
     EXPECT_EQ(entries, 1);
 }
 
-TEST_F(FilesTest, FailuresComeBackAsErrorsNotExceptions) {
+TEST_F(FilesTest, FailuresComeBackAsErrorsOfTheirKind) {
     const auto missingFolder = dir.file("no/such/folder/file.txt");
-    std::error_code ec;
-    EXPECT_FALSE(writeFile(missingFolder, "x", &ec));
-    EXPECT_TRUE(ec);
-    EXPECT_FALSE(readFile(missingFolder, &ec).has_value());
-    EXPECT_TRUE(ec);
-    EXPECT_FALSE(fileSize(missingFolder, &ec).has_value());
-    EXPECT_FALSE(renamePath(missingFolder, dir.file("b"), &ec));
-    EXPECT_TRUE(ec);
     // A file where a folder is wanted, and a folder where a file is wanted.
     ASSERT_TRUE(writeFile(dir.file("plain"), "x"));
-    EXPECT_FALSE(createDirectory(dir.file("plain"), &ec));
-    EXPECT_FALSE(createDirectory(dir.file("plain/below"), &ec));
-    EXPECT_FALSE(deleteFile(dir.str(), &ec));
+    struct Case {
+        const char* what;
+        Status status;
+        std::optional<ErrorKind> kind;  // none: any kind but a full disk
+    };
+    const Case cases[] = {
+        {"write into a missing folder", writeFile(missingFolder, "x"), ErrorKind::NotFound},
+        {"read a missing file", readFile(missingFolder).status(), ErrorKind::NotFound},
+        {"size of a missing file", fileSize(missingFolder).status(), ErrorKind::NotFound},
+        {"rename a missing file", renamePath(missingFolder, dir.file("b")), ErrorKind::NotFound},
+        {"a folder over a file", createDirectory(dir.file("plain")), std::nullopt},
+        {"a folder below a file", createDirectory(dir.file("plain/below")), std::nullopt},
+        {"delete a folder as a file", deleteFile(dir.str()), std::nullopt},
+        {"delete a file as a folder", deleteDirectory(dir.file("plain")), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.status) << c.what;
+        EXPECT_FALSE(c.status.error().message.empty()) << c.what;
+        if (c.kind) {
+            EXPECT_EQ(c.status.error().kind, *c.kind) << c.what << ": " << c.status.error().message;
+        } else {
+            EXPECT_NE(c.status.error().kind, ErrorKind::NoRoom) << c.what;
+        }
+    }
     EXPECT_TRUE(directoryExists(dir.str()));
-    EXPECT_FALSE(deleteDirectory(dir.file("plain"), &ec));
     EXPECT_TRUE(fileExists(dir.file("plain")));
+}
+
+TEST_F(FilesTest, AWriteThatDoesNotFitIsNoRoomAndKeepsTheOldContent) {
+    const auto path = dir.file("record.json");
+    ASSERT_TRUE(writeFile(path, "old"));
+    Status written;
+    {
+        pomtik::test::DiskLimit full(1000);
+        written = writeFile(path, std::string(5000, 'n'));
+    }
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().kind, ErrorKind::NoRoom) << written.error().message;
+    EXPECT_EQ(readFile(path), "old");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1) << "the temporary file is gone";
 }
 
 TEST_F(FilesTest, FoldersAreCreatedAndDeletedAsTrees) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/io/Files.h"
+#include "support/DiskLimit.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
@@ -119,21 +120,28 @@ struct FailureCase {
     std::function<void(HttpTestServer&)> arrange;
     bool networkError;
     long status;
+    ErrorKind kind;
 };
 
 TEST_F(HttpClientTest, FailuresAreReportedByKind) {
     const std::string body = pomtik::test::noise(300000, 3);
     const FailureCase cases[] = {
-        {"not found", [](HttpTestServer& s) { s.answerStatus("/f", 404); }, false, 404},
-        {"server error", [](HttpTestServer& s) { s.answerStatus("/f", 500); }, false, 500},
+        {"not found", [](HttpTestServer& s) { s.answerStatus("/f", 404); }, false, 404,
+         ErrorKind::Server},
+        {"range not satisfiable", [](HttpTestServer& s) { s.answerStatus("/f", 416); }, false, 416,
+         ErrorKind::Server},
+        {"server error", [](HttpTestServer& s) { s.answerStatus("/f", 500); }, false, 500,
+         ErrorKind::Server},
         {"gone after redirect",
          [](HttpTestServer& s) {
              s.redirect("/f", "/missing");
              s.answerStatus("/missing", 410);
          },
-         false, 410},
-        {"body cut short", [&](HttpTestServer& s) { s.cutShort("/f", body, 100000); }, true, 200},
-        {"stalled", [](HttpTestServer& s) { s.stall("/f", 1 << 20, 5000, 20s); }, true, 200},
+         false, 410, ErrorKind::Server},
+        {"body cut short", [&](HttpTestServer& s) { s.cutShort("/f", body, 100000); }, true, 200,
+         ErrorKind::Network},
+        {"stalled", [](HttpTestServer& s) { s.stall("/f", 1 << 20, 5000, 20s); }, true, 200,
+         ErrorKind::Network},
     };
     client.setStallLimitSeconds(1);
     for (const auto& c : cases) {
@@ -147,7 +155,27 @@ TEST_F(HttpClientTest, FailuresAreReportedByKind) {
         EXPECT_EQ(request->statusCode(), c.status);
         EXPECT_FALSE(request->error().empty());
         EXPECT_LT(request->progress(), 1.0f);
+        const Status outcome = request->outcome();
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error().kind, c.kind) << outcome.error().message;
+        EXPECT_EQ(outcome.error().message, request->error());
     }
+}
+
+TEST_F(HttpClientTest, ABodyThatDoesNotFitOnTheDiskIsNoRoom) {
+    const std::string body = pomtik::test::noise(3 << 20, 5);
+    server.serveText("/ep07.zip", body);
+    std::shared_ptr<HttpRequest> request;
+    {
+        pomtik::test::DiskLimit full(64 << 10);
+        request = client.get(server.url("/ep07.zip"), target);
+        runFrames(request);
+    }
+    const Status outcome = request->outcome();
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().kind, ErrorKind::NoRoom) << outcome.error().message;
+    EXPECT_TRUE(request->isStorageFull());
+    EXPECT_FALSE(request->succeeded());
 }
 
 TEST_F(HttpClientTest, ARefusedConnectionIsANetworkError) {
@@ -159,6 +187,8 @@ TEST_F(HttpClientTest, ARefusedConnectionIsANetworkError) {
     EXPECT_FALSE(request->isHttpError());
     EXPECT_EQ(request->statusCode(), 0);
     EXPECT_FALSE(request->error().empty());
+    ASSERT_FALSE(request->outcome());
+    EXPECT_EQ(request->outcome().error().kind, ErrorKind::Network);
 }
 
 TEST_F(HttpClientTest, AnErrorPageIsLeftInTheFileButNotAsSuccess) {
@@ -231,6 +261,8 @@ TEST_F(HttpClientTest, AFileThatCannotBeCreatedFailsAtOnce) {
     EXPECT_TRUE(request->isDone());
     EXPECT_TRUE(request->isNetworkError());
     EXPECT_NE(request->error().find("cannot write"), std::string::npos);
+    ASSERT_FALSE(request->outcome());
+    EXPECT_EQ(request->outcome().error().kind, ErrorKind::NotFound);
     EXPECT_EQ(server.hits("/ep07.zip"), 0);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/io/Files.h"
 #include "platform/io/HttpClient.h"
 #include "platform/io/Json.h"
+#include "support/DiskLimit.h"
 #include "support/Harness.h"
 #include "support/HttpTestServer.h"
 #include "support/StaticServer.h"
@@ -216,6 +217,10 @@ TEST_F(RetryTest, TransientFailuresAreRetriedAfterGrowingWaitsPermanentOnesEndAt
         run(download);
         const double took = Time::time() - start;
         EXPECT_EQ(download.failure(), c.failure) << download.error();
+        EXPECT_EQ(download.outcome().ok(), c.failure == DownloadFailure::None);
+        if (!download.outcome()) {
+            EXPECT_EQ(download.outcome().error().kind, ErrorKind::Server);
+        }
         EXPECT_EQ(download.attempts(), c.attempts);
         EXPECT_GE(took, c.atLeastSeconds);
         EXPECT_LT(took, c.lessThanSeconds);
@@ -232,6 +237,8 @@ TEST_F(RetryTest, ARefusedConnectionIsRetriedAndOfflineNothingIsTried) {
     ResumableDownload download(refused, target);
     run(download);
     EXPECT_EQ(download.failure(), DownloadFailure::Network);
+    ASSERT_FALSE(download.outcome());
+    EXPECT_EQ(download.outcome().error().kind, ErrorKind::Network);
     EXPECT_EQ(download.attempts(), 4);
 
     RetryPolicy offline;
@@ -239,8 +246,28 @@ TEST_F(RetryTest, ARefusedConnectionIsRetriedAndOfflineNothingIsTried) {
     ResumableDownload nothing(url(), target, offline);
     EXPECT_TRUE(nothing.isDone());
     EXPECT_EQ(nothing.failure(), DownloadFailure::Offline);
+    ASSERT_FALSE(nothing.outcome());
+    EXPECT_EQ(nothing.outcome().error().kind, ErrorKind::Offline);
     EXPECT_EQ(nothing.attempts(), 0);
     EXPECT_EQ(server.hits(path), 0);
+}
+
+TEST_F(RetryTest, AFileThatDoesNotFitEndsAtOnceAndLeavesNothingBehind) {
+    const std::string file = served.file("ep07.zip");
+    ASSERT_TRUE(writeFile(file, pomtik::test::noise(3 << 20, 6)));
+    server.serveFile(path, file, FileServing{});
+    std::unique_ptr<ResumableDownload> download;
+    {
+        pomtik::test::DiskLimit full(64 << 10);
+        download = std::make_unique<ResumableDownload>(url(), target);
+        run(*download);
+    }
+    EXPECT_EQ(download->failure(), DownloadFailure::Storage);
+    ASSERT_FALSE(download->outcome());
+    EXPECT_EQ(download->outcome().error().kind, ErrorKind::NoRoom) << download->error();
+    EXPECT_EQ(download->attempts(), 1) << "a full disk is not retried";
+    EXPECT_FALSE(fileExists(target));
+    EXPECT_FALSE(fileExists(ResumableDownload::sidecarPath(target)));
 }
 
 TEST_F(RetryTest, EachRetryContinuesWhereTheLastOneWasCut) {

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "platform/core/MainThread.h"
 #include "platform/io/BackgroundWork.h"
 #include "platform/io/Files.h"
+#include "support/DiskLimit.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
@@ -52,7 +54,8 @@ class ZipArchiveTest : public ::testing::Test {
 
 TEST_F(ZipArchiveTest, ListsEntriesInArchiveOrder) {
     ZipArchive zip;
-    ASSERT_TRUE(zip.open(archivePath)) << zip.error();
+    const auto opened = zip.open(archivePath);
+    ASSERT_TRUE(opened) << opened.error().message;
     const auto entries = zip.entries();
     ASSERT_EQ(entries.size(), 5u);
     const std::tuple<const char*, bool, std::uint64_t> expected[] = {
@@ -72,7 +75,8 @@ TEST_F(ZipArchiveTest, StreamsOneEntryIntoAFile) {
     ASSERT_TRUE(zip.open(archivePath));
     const auto out = dir.file("ep07_video.m4v");
     ASSERT_TRUE(writeFile(out, "an older, longer file that must go entirely"));
-    ASSERT_TRUE(zip.extractEntry("ep07/ep07_video.m4v", out)) << zip.error();
+    const auto extracted = zip.extractEntry("ep07/ep07_video.m4v", out);
+    ASSERT_TRUE(extracted) << extracted.error().message;
     EXPECT_TRUE(readFile(out) == video);
     EXPECT_FALSE(fileExists(out + ".part"));
 
@@ -84,11 +88,14 @@ TEST_F(ZipArchiveTest, AskingForAnEntryThatIsNotAFileFails) {
     ZipArchive zip;
     ASSERT_TRUE(zip.open(archivePath));
     const auto out = dir.file("out");
-    EXPECT_FALSE(zip.extractEntry("ep07/ep07_video.mp4", out));
-    EXPECT_FALSE(zip.extractEntry("EP07/ep07_video.m4v", out)) << "names match exactly";
-    EXPECT_FALSE(zip.extractEntry("ep07/", out));
-    EXPECT_FALSE(zip.extractEntry(std::size_t{99}, out));
-    EXPECT_FALSE(zip.error().empty());
+    for (const auto& failed :
+         {zip.extractEntry("ep07/ep07_video.mp4", out),
+          zip.extractEntry("EP07/ep07_video.m4v", out), zip.extractEntry("ep07/", out),
+          zip.extractEntry(std::size_t{99}, out)}) {
+        ASSERT_FALSE(failed) << "names match exactly";
+        EXPECT_EQ(failed.error().kind, ErrorKind::NotFound) << failed.error().message;
+        EXPECT_FALSE(failed.error().message.empty());
+    }
     EXPECT_FALSE(fileExists(out));
 }
 
@@ -96,9 +103,9 @@ TEST_F(ZipArchiveTest, ExtractsEverythingUnderAFolder) {
     ZipArchive zip;
     ASSERT_TRUE(zip.open(archivePath));
     const auto result = zip.extractAll(dir.file("data"));
-    EXPECT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(result.filesWritten, 3);
-    EXPECT_TRUE(result.refused.empty());
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_EQ(result->filesWritten, 3);
+    EXPECT_TRUE(result->refused.empty());
     EXPECT_TRUE(readFile(dir.file("data/ep07/ep07_video.m4v")) == video);
     EXPECT_EQ(readFile(dir.file("data/ep07/notes/credits.txt")), "made by us");
     EXPECT_EQ(readFile(dir.file("data/empty.txt")), "");
@@ -116,10 +123,10 @@ TEST_F(ZipArchiveTest, EntriesThatWouldLeaveTheFolderAreRefused) {
     ZipArchive zip;
     ASSERT_TRUE(zip.open(evil));
     const auto result = zip.extractAll(dir.file("data/inner"));
-    EXPECT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(result.refused, (std::vector<std::string>{"../escape", "book/../../escape2",
-                                                        "/tmp/absolute-escape-pomtik"}));
-    EXPECT_EQ(result.filesWritten, 2);
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_EQ(result->refused, (std::vector<std::string>{"../escape", "book/../../escape2",
+                                                         "/tmp/absolute-escape-pomtik"}));
+    EXPECT_EQ(result->filesWritten, 2);
     EXPECT_EQ(readFile(dir.file("data/inner/book/page_01.jpg")), "jpeg 2");
     EXPECT_FALSE(fileExists(dir.file("data/escape")));
     EXPECT_FALSE(fileExists(dir.file("escape2")));
@@ -164,14 +171,23 @@ TEST_F(ZipArchiveTest, FilesThatAreNotZipArchivesFailAtOpen) {
     const auto whole = readFile(archivePath);
     ASSERT_TRUE(whole);
     ASSERT_TRUE(writeFile(dir.file("truncated.zip"), whole->substr(0, whole->size() / 2)));
-    for (const char* name : {"page.html", "empty.zip", "truncated.zip", "missing.zip"}) {
+    const std::pair<const char*, ErrorKind> cases[] = {
+        {"page.html", ErrorKind::Corrupt},
+        {"empty.zip", ErrorKind::Corrupt},
+        {"truncated.zip", ErrorKind::Corrupt},
+        {"missing.zip", ErrorKind::NotFound},
+    };
+    for (const auto& [name, kind] : cases) {
         ZipArchive zip;
-        EXPECT_FALSE(zip.open(dir.file(name))) << name;
+        const auto opened = zip.open(dir.file(name));
+        ASSERT_FALSE(opened) << name;
+        EXPECT_EQ(opened.error().kind, kind) << name << ": " << opened.error().message;
+        EXPECT_FALSE(opened.error().message.empty()) << name;
         EXPECT_FALSE(zip.isOpen());
-        EXPECT_FALSE(zip.error().empty()) << name;
         EXPECT_TRUE(zip.entries().empty());
-        EXPECT_FALSE(zip.extractAll(dir.file("out")).ok);
+        EXPECT_FALSE(zip.extractAll(dir.file("out")));
     }
+    EXPECT_FALSE(fileExists(dir.file("out")));
 }
 
 TEST_F(ZipArchiveTest, DamagedEntryDataLeavesNoFileBehind) {
@@ -187,10 +203,63 @@ TEST_F(ZipArchiveTest, DamagedEntryDataLeavesNoFileBehind) {
     ZipArchive zip;
     ASSERT_TRUE(zip.open(damaged));
     const auto out = dir.file("ep_video.m4v");
-    EXPECT_FALSE(zip.extractEntry("ep/ep_video.m4v", out));
-    EXPECT_FALSE(zip.error().empty());
+    const auto extracted = zip.extractEntry("ep/ep_video.m4v", out);
+    ASSERT_FALSE(extracted);
+    EXPECT_EQ(extracted.error().kind, ErrorKind::Corrupt) << extracted.error().message;
     EXPECT_FALSE(fileExists(out));
     EXPECT_FALSE(fileExists(out + ".part"));
+}
+
+TEST_F(ZipArchiveTest, OwnedExtractionFailsByKindAndLeavesNoFileBehind) {
+    const std::string video = pomtik::test::noise(300000, 7);
+    const auto good = dir.file("good.zip");
+    makeZip(good, {{"ep/ep_video.m4v", video}}, /*compress=*/false);
+    const auto whole = *readFile(good);
+    ASSERT_TRUE(writeFile(dir.file("cut.zip"), whole.substr(0, whole.size() - 40)));
+    makeZip(dir.file("escaping.zip"), {{"ep/ep_video.m4v", video}, {"../ep_video.m4v", "x"}});
+    struct Case {
+        const char* what;
+        std::string archive;
+        std::uint64_t byteLimit = 1 << 30;
+        std::uint64_t diskLimit = 0;  // 0: the disk has room
+        ErrorKind kind;
+    };
+    const Case cases[] = {
+        {"a missing archive", dir.file("missing.zip"), 1 << 30, 0, ErrorKind::NotFound},
+        {"an archive cut short", dir.file("cut.zip"), 1 << 30, 0, ErrorKind::Corrupt},
+        {"an entry escaping the folder", dir.file("escaping.zip"), 1 << 30, 0, ErrorKind::Unsafe},
+        {"more than it may unpack to", good, 1000, 0, ErrorKind::Unsafe},
+        {"a disk that fills up", good, 1 << 30, 64 << 10, ErrorKind::NoRoom},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto folder = dir.file("out");
+        ASSERT_TRUE(createDirectory(folder));
+        Status done;
+        {
+            std::optional<pomtik::test::DiskLimit> full;
+            if (c.diskLimit)
+                full.emplace(c.diskLimit);
+            ZipArchive zip;
+            done = zip.open(c.archive);
+            if (done) {
+                done = zip.extractOwned(
+                              folder,
+                              [](const std::string& name) {
+                                  return name == "ep/ep_video.m4v" ? std::optional("video.m4v")
+                                                                   : std::nullopt;
+                              },
+                              c.byteLimit)
+                           .status();
+            }
+        }
+        ASSERT_FALSE(done);
+        EXPECT_EQ(done.error().kind, c.kind) << done.error().message;
+        EXPECT_FALSE(done.error().message.empty());
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing half-written is left";
+        EXPECT_FALSE(fileExists(dir.file("ep_video.m4v")));
+        ASSERT_TRUE(deleteDirectory(folder));
+    }
 }
 
 // Bytes that no pattern-guessing could reproduce: a copy that drops, repeats
@@ -227,11 +296,12 @@ TEST_F(ZipArchiveTest, StoredAndDeflatedEntriesComeOutByteForByte) {
                                                                  std::end(contents));
         makeZip(path, entries, compress);
         ZipArchive zip;
-        ASSERT_TRUE(zip.open(path)) << zip.error();
+        const auto opened = zip.open(path);
+        ASSERT_TRUE(opened) << opened.error().message;
         const auto folder = dir.file(compress ? "deflated" : "stored");
         const auto result = zip.extractAll(folder);
-        EXPECT_TRUE(result.ok) << result.error;
-        EXPECT_EQ(result.filesWritten, 4);
+        ASSERT_TRUE(result) << result.error().message;
+        EXPECT_EQ(result->filesWritten, 4);
         for (const auto& [name, content] : contents) {
             const auto written = readFile(folder + "/" + name);
             ASSERT_TRUE(written) << name;
@@ -272,16 +342,19 @@ TEST_F(ZipArchiveTest, AnEntryWhoseDataDoesNotMatchItsCrcIsRefused) {
         ZipArchive zip;
         ASSERT_TRUE(zip.open(path)) << damage.what;
         const auto out = dir.file("ep_video.m4v");
-        EXPECT_FALSE(zip.extractEntry("ep/ep_video.m4v", out)) << damage.what;
-        EXPECT_FALSE(zip.error().empty()) << damage.what;
+        const auto extracted = zip.extractEntry("ep/ep_video.m4v", out);
+        ASSERT_FALSE(extracted) << damage.what;
+        EXPECT_EQ(extracted.error().kind, ErrorKind::Corrupt) << extracted.error().message;
         EXPECT_FALSE(fileExists(out)) << damage.what;
         EXPECT_FALSE(fileExists(out + ".part")) << damage.what;
 
         const auto folder = dir.file(std::string("all-") + (damage.compress ? "d" : "s") +
                                      (damage.wrongCrc ? "c" : "b"));
         const auto result = zip.extractAll(folder);
-        EXPECT_FALSE(result.ok) << damage.what;
-        EXPECT_EQ(result.filesWritten, 1) << damage.what << ": only good.txt counts";
+        ASSERT_FALSE(result) << damage.what;
+        EXPECT_EQ(result.error().kind, ErrorKind::Corrupt) << damage.what;
+        EXPECT_EQ(readFile(folder + "/good.txt"), "fine")
+            << damage.what << ": only good.txt counts";
         EXPECT_FALSE(fileExists(folder + "/ep/ep_video.m4v")) << damage.what;
         EXPECT_FALSE(fileExists(folder + "/ep/ep_video.m4v.part")) << damage.what;
     }
@@ -358,12 +431,14 @@ TEST_F(ZipArchiveTest, Zip64EntriesComeOutByteForByte) {
         const auto path = dir.file("zip64.zip");
         writeZip64Archive(path, "ep07/ep07_video.m4v", content, c.compress, c.lead);
         ZipArchive zip;
-        ASSERT_TRUE(zip.open(path)) << c.what << ": " << zip.error();
+        const auto opened = zip.open(path);
+        ASSERT_TRUE(opened) << c.what << ": " << opened.error().message;
         const auto entries = zip.entries();
         ASSERT_EQ(entries.size(), 1u) << c.what;
         EXPECT_EQ(entries[0].size, content.size()) << c.what;
         const auto out = dir.file("video.m4v");
-        ASSERT_TRUE(zip.extractEntry("ep07/ep07_video.m4v", out)) << c.what << ": " << zip.error();
+        const auto extracted = zip.extractEntry("ep07/ep07_video.m4v", out);
+        ASSERT_TRUE(extracted) << c.what << ": " << extracted.error().message;
         const auto written = readFile(out);
         ASSERT_TRUE(written) << c.what;
         EXPECT_TRUE(*written == content) << c.what;
@@ -380,7 +455,7 @@ TEST_F(ZipArchiveTest, ExtractionInTheBackgroundReportsBackOnTheMainThreadInOrde
         runInBackground(
             [this, folder] {
                 ZipArchive zip;
-                return zip.open(archivePath) && zip.extractAll(folder).ok;
+                return zip.open(archivePath) && zip.extractAll(folder);
             },
             [&, i](bool ok) {
                 finished.emplace_back(i, ok);
