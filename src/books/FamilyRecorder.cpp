@@ -9,6 +9,7 @@
 #include "platform/core/Object.h"
 #include "platform/media/AudioClip.h"
 #include "platform/media/AudioSource.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -32,6 +33,8 @@ void FamilyRecorder::Open(std::shared_ptr<Book> openBook, int startPage) {
     page = std::max(0, std::min(startPage, book->pageCount - 1));
     state_->open = true;
     show(panel, true);
+    show(recorderPicker, FamilyRecording::Recorder(book->bundle).empty());
+    ShowRecorder();
     ShowPage();
     if (onOpenChanged)
         onOpenChanged(true);
@@ -83,6 +86,35 @@ void FamilyRecorder::OnNextPageClicked() {
     ShowPage();
 }
 
+void FamilyRecorder::OnRecorderClicked() {
+    SoundManager::instance().PlayClickSound();
+    show(recorderPicker, !(recorderPicker && recorderPicker->activeSelf()));
+}
+
+void FamilyRecorder::OnRecorderPicked(int index) {
+    SoundManager::instance().PlayClickSound();
+    const auto& icons = FamilyRecording::RecorderIcons();
+    if (!book || index < 0 || index >= static_cast<int>(icons.size()))
+        return;
+    if (!FamilyRecording::SetRecorder(book->bundle, icons[static_cast<std::size_t>(index)]))
+        platform::logLine(platform::LogLevel::warning, "recording",
+                          "family recording: cannot keep who reads");
+    show(recorderPicker, false);
+    ShowRecorder();
+}
+
+void FamilyRecorder::ShowRecorder() {
+    if (!book)
+        return;
+    const std::string picked = FamilyRecording::Recorder(book->bundle);
+    if (recorderIcon)
+        recorderIcon->setArt(FamilyRecording::RecorderArtOf(picked));
+    const auto& icons = FamilyRecording::RecorderIcons();
+    for (std::size_t i = 0; i < recorderFaces.size() && i < icons.size(); ++i)
+        if (recorderFaces[i])
+            recorderFaces[i]->setArt(icons[i] == picked ? "button_face_active" : "button_face");
+}
+
 void FamilyRecorder::StartRecording() {
     if (!book)
         return;
@@ -121,9 +153,10 @@ void FamilyRecorder::StopRecording() {
     state_->timings.push_back(
         {bundle, page, ++state_->serial,
          std::async(std::launch::async, [subtitle, language = FamilyRecording::LanguageOf(bundle),
+                                         rivals = FamilyRecording::RivalsOf(bundle, page),
                                          samples = std::move(state_->samples)] {
              return FamilyRecording::TimeWords(subtitle, language, samples,
-                                               platform::Microphone::kRate);
+                                               platform::Microphone::kRate, rivals);
          })});
     state_->samples.clear();
 }

@@ -14,6 +14,7 @@
 
 namespace platform {
 class AudioSource;
+class Image;
 class Object;
 class RawImage;
 class Slider;
@@ -43,6 +44,13 @@ class FamilyRecorder : public platform::ComponentOf<FamilyRecorder> {
     platform::Ref<platform::Object> listenButton;
     platform::Ref<platform::Object> recordedMark;  // the page has a recording
     platform::Ref<platform::AudioSource> listenSource;
+    // Who reads: the picker of FamilyRecording::RecorderIcons() (a face per
+    // icon, in that order, lit when picked) opens by itself the first time
+    // a book is recorded and again from the recorder button, whose picture
+    // is the one picked.
+    platform::Ref<platform::Object> recorderPicker;
+    std::vector<platform::Ref<platform::Image>> recorderFaces;
+    platform::Ref<platform::Image> recorderIcon;
     // The reader behind the mode: told when it opens and closes.
     std::function<void(bool open)> onOpenChanged;
 
@@ -58,6 +66,8 @@ class FamilyRecorder : public platform::ComponentOf<FamilyRecorder> {
     void OnStopClicked();
     void OnListenClicked();
     void OnNextPageClicked();
+    void OnRecorderClicked();
+    void OnRecorderPicked(int index);
 
     void Update() override;
     void OnDestroy() override;
@@ -72,6 +82,7 @@ class FamilyRecorder : public platform::ComponentOf<FamilyRecorder> {
     void StartRecording();
     void StopRecording();
     void ShowPage();
+    void ShowRecorder();
     void SaveFinishedTimings(bool wait);
 
     struct Session {

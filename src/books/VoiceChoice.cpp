@@ -49,6 +49,8 @@ void VoiceChoice::Refresh() {
         pomtikFace->setArt(family ? kOther : kChosen);
     if (familyFace)
         familyFace->setArt(family ? kChosen : kOther);
+    if (familyIcon && recorded)
+        familyIcon->setArt(FamilyRecording::RecorderArt(shownFor_));
 }
 
 }  // namespace pomtik

@@ -24,6 +24,8 @@ class LocalContent {
         // counts as nothing on the device.
         bool unfinished = false;
         std::uintmax_t totalBytes = 0;
+        // A recording's reader, as FamilyRecording::Recorder() gives it.
+        std::string recorder{};
     };
     enum class Removal { Removed, Busy, Failed };
 

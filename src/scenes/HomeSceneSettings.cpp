@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "books/FamilyRecording.h"
 #include "home/HomeSceneManager.h"
 #include "home/LocalContentShelfManager.h"
 #include "home/ParentalControlManager.h"
@@ -235,6 +236,8 @@ void showItem(ShelfRow& row, const LocalContent::Item& item) {
     row.bin->setActive(!busy);
     row.busy->setActive(busy);
     row.recording->setActive(item.kind == LocalContent::Kind::Recording);
+    if (auto* mark = row.recording->getComponent<platform::Image>())
+        mark->setArt(FamilyRecording::RecorderArtOf(item.recorder));
 }
 
 // The shelf of what the downloads take on the device: a row per item, in a

@@ -84,6 +84,7 @@ void voiceChoice(Object* tile, BookElement* element, int index) {
          .onClick = platform::bindWeak(choice, &VoiceChoice::OnFamilyClicked)});
     choice->pomtikFace = pomtik.face;
     choice->familyFace = family.face;
+    choice->familyIcon = family.icon;
 }
 
 void bookTile(Object* row, int index) {
