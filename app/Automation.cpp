@@ -21,6 +21,7 @@
 #include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/WindowEvents.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Inspect.h"
 
 namespace pomtik {
@@ -98,6 +99,9 @@ nlohmann::ordered_json dumpObject(const Object& o) {
     j["type"] = platform::typeNameOf(o);
     j["active"] = o.activeInHierarchy();
     j["text"] = platform::visibleTextOf(o);
+    // Which picture is on show says which state a control is in.
+    if (const auto* image = o.getComponent<platform::Image>())
+        j["art"] = image->art();
     if (auto r = platform::screenRectOf(o))
         j["rect"] = {r->x, r->y, r->w, r->h};
     else

@@ -14,6 +14,7 @@
 #include "platform/io/Files.h"
 #include "platform/media/AudioClip.h"
 #include "platform/media/Microphone.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "support/Harness.h"
 
@@ -99,6 +100,38 @@ TEST_F(FamilyRecorderTest, APageStopsItselfAtThreeMinutesAndClosingLeavesItTimed
     EXPECT_TRUE(platform::fileExists(FamilyRecording::TimingPath(kBundle, 4)));
     EXPECT_TRUE(FamilyRecording::WordTimes(kBundle, 4).empty());
     EXPECT_FALSE(FamilyRecording::HasRecording(kBundle, 5));
+}
+
+// Who reads is asked the first time a book is recorded; later it is changed
+// from the recorder button, and the mode shows the face picked.
+TEST_F(FamilyRecorderTest, WhoReadsIsAskedOnceAndChangedOnRequest) {
+    platform::Object* picker = platform::Object::create("Picker");
+    recorder->recorderPicker = picker;
+    for (std::size_t i = 0; i < FamilyRecording::RecorderIcons().size(); ++i)
+        recorder->recorderFaces.push_back(
+            platform::Object::create("Face")->addComponent<platform::Image>("button_face"));
+    recorder->recorderIcon =
+        platform::Object::create("Icon")->addComponent<platform::Image>("icon_family_voice");
+
+    recorder->Open(book, 0);
+    EXPECT_TRUE(picker->activeSelf());
+    recorder->OnRecorderPicked(1);
+    EXPECT_FALSE(picker->activeSelf());
+    EXPECT_EQ(FamilyRecording::Recorder(kBundle), "grandpa");
+    EXPECT_EQ(recorder->recorderIcon->art(), "icon_recorder_grandpa");
+    EXPECT_EQ(recorder->recorderFaces[1]->art(), "button_face_active");
+    EXPECT_EQ(recorder->recorderFaces[0]->art(), "button_face");
+    recorder->Close();
+
+    recorder->Open(book, 0);
+    EXPECT_FALSE(picker->activeSelf()) << "asked once";
+    recorder->OnRecorderClicked();
+    EXPECT_TRUE(picker->activeSelf());
+    recorder->OnRecorderPicked(4);
+    EXPECT_EQ(FamilyRecording::Recorder(kBundle), "sibling");
+    EXPECT_EQ(recorder->recorderIcon->art(), "icon_recorder_sibling");
+    EXPECT_EQ(recorder->recorderFaces[1]->art(), "button_face");
+    recorder->Close();
 }
 
 }  // namespace
