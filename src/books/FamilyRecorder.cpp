@@ -5,6 +5,7 @@
 
 #include "books/BookProvider.h"
 #include "books/FamilyRecording.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/media/AudioClip.h"
@@ -33,7 +34,8 @@ void FamilyRecorder::Open(std::shared_ptr<Book> openBook, int startPage) {
     page = std::max(0, std::min(startPage, book->pageCount - 1));
     state_->open = true;
     show(panel, true);
-    show(recorderPicker, FamilyRecording::Recorder(book->bundle).empty());
+    state_->name = FamilyRecording::RecorderName(book->bundle);
+    ShowPicker(FamilyRecording::Recorder(book->bundle).empty());
     ShowRecorder();
     ShowPage();
     if (onOpenChanged)
@@ -47,6 +49,7 @@ void FamilyRecorder::Close() {
     if (listenSource)
         listenSource->Stop();
     SaveFinishedTimings(true);
+    ShowPicker(false);
     state_->open = false;
     show(panel, false);
     if (onOpenChanged)
@@ -88,7 +91,37 @@ void FamilyRecorder::OnNextPageClicked() {
 
 void FamilyRecorder::OnRecorderClicked() {
     SoundManager::instance().PlayClickSound();
-    show(recorderPicker, !(recorderPicker && recorderPicker->activeSelf()));
+    ShowPicker(!(recorderPicker && recorderPicker->activeSelf()));
+}
+
+void FamilyRecorder::ShowPicker(bool shown) {
+    show(recorderPicker, shown);
+    platform::Input::wantText(shown && recorderPicker);
+    ShowRecorder();
+}
+
+void FamilyRecorder::TakeTyping() {
+    if (!book || !recorderPicker || !recorderPicker->activeInHierarchy())
+        return;
+    const std::string& typed = platform::Input::typedText();
+    int erases = platform::Input::erasesPressed();
+    if (typed.empty() && erases == 0)
+        return;
+    std::string name = FamilyRecording::CleanRecorderName(state_->name + typed);
+    // Each erase takes the last character, whatever its length in bytes.
+    while (erases-- > 0 && !name.empty()) {
+        std::size_t last = name.size() - 1;
+        while (last > 0 && (static_cast<unsigned char>(name[last]) & 0xC0) == 0x80)
+            --last;
+        name.erase(last);
+    }
+    if (name == state_->name)
+        return;
+    state_->name = name;
+    if (!FamilyRecording::SetRecorderName(book->bundle, name))
+        platform::logLine(platform::LogLevel::warning, "recording",
+                          "family recording: cannot keep who reads");
+    ShowRecorder();
 }
 
 void FamilyRecorder::OnRecorderPicked(int index) {
@@ -99,8 +132,7 @@ void FamilyRecorder::OnRecorderPicked(int index) {
     if (!FamilyRecording::SetRecorder(book->bundle, icons[static_cast<std::size_t>(index)]))
         platform::logLine(platform::LogLevel::warning, "recording",
                           "family recording: cannot keep who reads");
-    show(recorderPicker, false);
-    ShowRecorder();
+    ShowPicker(false);
 }
 
 void FamilyRecorder::ShowRecorder() {
@@ -113,6 +145,11 @@ void FamilyRecorder::ShowRecorder() {
     for (std::size_t i = 0; i < recorderFaces.size() && i < icons.size(); ++i)
         if (recorderFaces[i])
             recorderFaces[i]->setArt(icons[i] == picked ? "button_face_active" : "button_face");
+    // The caret says the keyboard goes here.
+    if (recorderName)
+        recorderName->text =
+            state_->name +
+            (recorderPicker && recorderPicker->activeSelf() ? std::string("|") : std::string());
 }
 
 void FamilyRecorder::StartRecording() {
@@ -205,6 +242,7 @@ void FamilyRecorder::Update() {
     if (!state_->open)
         return;
     SaveFinishedTimings(false);
+    TakeTyping();
     if (!state_->recording)
         return;
     state_->microphone.poll(state_->samples);
@@ -220,6 +258,8 @@ void FamilyRecorder::Update() {
 }
 
 void FamilyRecorder::OnDestroy() {
+    if (state_->open)
+        platform::Input::wantText(false);
     StopRecording();
     SaveFinishedTimings(true);
 }

@@ -51,6 +51,9 @@ class FamilyRecorder : public platform::ComponentOf<FamilyRecorder> {
     platform::Ref<platform::Object> recorderPicker;
     std::vector<platform::Ref<platform::Image>> recorderFaces;
     platform::Ref<platform::Image> recorderIcon;
+    // In the picker: the name typed for who reads, taken from the keyboard
+    // while the picker is open, and kept as it changes.
+    platform::Ref<platform::Text> recorderName;
     // The reader behind the mode: told when it opens and closes.
     std::function<void(bool open)> onOpenChanged;
 
@@ -83,6 +86,8 @@ class FamilyRecorder : public platform::ComponentOf<FamilyRecorder> {
     void StopRecording();
     void ShowPage();
     void ShowRecorder();
+    void TakeTyping();
+    void ShowPicker(bool shown);
     void SaveFinishedTimings(bool wait);
 
     struct Session {
@@ -92,6 +97,7 @@ class FamilyRecorder : public platform::ComponentOf<FamilyRecorder> {
         std::vector<float> samples;
         std::vector<Timing> timings;
         int serial = 0;
+        std::string name;  // who reads, as typed so far
     };
     platform::FreshOnCopy<Session> state_;
 };

@@ -78,26 +78,90 @@ const std::vector<std::string>& FamilyRecording::RecorderIcons() {
     return icons;
 }
 
-std::string FamilyRecording::Recorder(const std::string& bundle) {
+namespace {
+
+bool isRecorderIcon(const std::string& icon) {
+    const auto& known = FamilyRecording::RecorderIcons();
+    return std::find(known.begin(), known.end(), icon) != known.end();
+}
+
+// What recorder.json says, each part as it may be shown; empty parts for
+// anything else.
+struct RecorderFile {
+    std::string icon;
+    std::string name;
+};
+
+RecorderFile readRecorder(const std::string& bundle) {
+    RecorderFile out;
     if (!isBundleName(bundle))
-        return {};
-    const std::optional<std::string> text = platform::readFile(RecorderPath(bundle));
+        return out;
+    const std::optional<std::string> text =
+        platform::readFile(FamilyRecording::RecorderPath(bundle));
     if (!text)
-        return {};
+        return out;
     const nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
-    if (!json.is_object() || !json.contains("icon") || !json["icon"].is_string())
-        return {};
-    const std::string icon = json["icon"].get<std::string>();
-    const auto& known = RecorderIcons();
-    return std::find(known.begin(), known.end(), icon) != known.end() ? icon : std::string();
+    if (!json.is_object())
+        return out;
+    if (json.contains("icon") && json["icon"].is_string() &&
+        isRecorderIcon(json["icon"].get<std::string>()))
+        out.icon = json["icon"].get<std::string>();
+    if (json.contains("name") && json["name"].is_string())
+        out.name = FamilyRecording::CleanRecorderName(json["name"].get<std::string>());
+    return out;
+}
+
+bool writeRecorder(const std::string& bundle, const RecorderFile& file) {
+    if (!platform::createDirectory(FamilyRecording::Folder(bundle)))
+        return false;
+    nlohmann::json json = nlohmann::json::object();
+    if (!file.icon.empty())
+        json["icon"] = file.icon;
+    if (!file.name.empty())
+        json["name"] = file.name;
+    return platform::writeFile(FamilyRecording::RecorderPath(bundle), json.dump() + "\n");
+}
+
+}  // namespace
+
+std::string FamilyRecording::Recorder(const std::string& bundle) {
+    return readRecorder(bundle).icon;
 }
 
 bool FamilyRecording::SetRecorder(const std::string& bundle, const std::string& icon) {
-    const auto& known = RecorderIcons();
-    if (!isBundleName(bundle) || std::find(known.begin(), known.end(), icon) == known.end() ||
-        !platform::createDirectory(Folder(bundle)))
+    if (!isBundleName(bundle) || !isRecorderIcon(icon))
         return false;
-    return platform::writeFile(RecorderPath(bundle), nlohmann::json{{"icon", icon}}.dump() + "\n");
+    RecorderFile file = readRecorder(bundle);
+    file.icon = icon;
+    return writeRecorder(bundle, file);
+}
+
+std::string FamilyRecording::RecorderName(const std::string& bundle) {
+    return readRecorder(bundle).name;
+}
+
+bool FamilyRecording::SetRecorderName(const std::string& bundle, const std::string& name) {
+    if (!isBundleName(bundle))
+        return false;
+    RecorderFile file = readRecorder(bundle);
+    file.name = CleanRecorderName(name);
+    return writeRecorder(bundle, file);
+}
+
+std::string FamilyRecording::CleanRecorderName(const std::string& typed) {
+    std::string out;
+    int count = 0;
+    for (std::size_t i = 0; i < typed.size() && count < kLongestRecorderName;) {
+        const std::size_t at = i;
+        const char32_t c = platform::nextCodePoint(typed, i);
+        // A malformed byte reads as U+FFFD; one typed as such is kept.
+        const bool broken = c == 0xFFFD && typed.compare(at, 3, "\xEF\xBF\xBD") != 0;
+        if (broken || c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029)
+            continue;
+        platform::appendUtf8(out, c);
+        ++count;
+    }
+    return out;
 }
 
 std::string FamilyRecording::RecorderArtOf(const std::string& icon) {

@@ -33,6 +33,15 @@ class FamilyRecording {
     static const std::vector<std::string>& RecorderIcons();
     static std::string Recorder(const std::string& bundle);
     static bool SetRecorder(const std::string& bundle, const std::string& icon);
+    // The name the parent typed for who reads ("Grandma Rosa"), kept beside
+    // the icon; empty when none. Only ever text to show: at most
+    // kLongestRecorderName characters, without control characters.
+    static constexpr int kLongestRecorderName = 20;
+    static std::string RecorderName(const std::string& bundle);
+    static bool SetRecorderName(const std::string& bundle, const std::string& name);
+    // `typed` as a recorder's name can be: valid UTF-8 (a broken sequence
+    // dropped), no control characters, cut at kLongestRecorderName.
+    static std::string CleanRecorderName(const std::string& typed);
     // The picture of a recorder ("icon_recorder_grandma"), or the family's
     // for none picked.
     static std::string RecorderArtOf(const std::string& icon);

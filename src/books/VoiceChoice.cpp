@@ -4,6 +4,7 @@
 #include "books/FamilyRecording.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "shell/SoundManager.h"
 
 namespace pomtik {
@@ -51,6 +52,11 @@ void VoiceChoice::Refresh() {
         familyFace->setArt(family ? kChosen : kOther);
     if (familyIcon && recorded)
         familyIcon->setArt(FamilyRecording::RecorderArt(shownFor_));
+    const std::string name = recorded ? FamilyRecording::RecorderName(shownFor_) : std::string();
+    if (familyName)
+        familyName->text = name;
+    if (familyNameBand)
+        familyNameBand->setActive(!name.empty());
 }
 
 }  // namespace pomtik

@@ -5,6 +5,7 @@
 namespace platform {
 class Image;
 class Object;
+class Text;
 }  // namespace platform
 
 namespace pomtik {
@@ -20,7 +21,9 @@ class VoiceChoice : public platform::ComponentOf<VoiceChoice> {
     platform::Ref<platform::Object> choices;  // shown when the book is recorded
     platform::Ref<platform::Image> pomtikFace;
     platform::Ref<platform::Image> familyFace;
-    platform::Ref<platform::Image> familyIcon;  // who reads, as the parent picked
+    platform::Ref<platform::Image> familyIcon;       // who reads, as the parent picked
+    platform::Ref<platform::Object> familyNameBand;  // shown when a name was typed
+    platform::Ref<platform::Text> familyName;
 
     void Start() override;
     void Update() override;

@@ -150,7 +150,8 @@ std::vector<LocalContent::Item> LocalContent::List() {
                                  .bundle = bundle,
                                  .title = bookTitleOf(bundle).value_or(bundle),
                                  .bytes = folderBytes(it->path()),
-                                 .recorder = FamilyRecording::Recorder(bundle)});
+                                 .recorder = FamilyRecording::Recorder(bundle),
+                                 .recorderName = FamilyRecording::RecorderName(bundle)});
         } else if (it->is_directory(typeError) && !name.starts_with(".") &&
                    !name.ends_with(".unpacking")) {  // a book still being unpacked
             items.push_back({.kind = Kind::Book,

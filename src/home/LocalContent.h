@@ -26,6 +26,7 @@ class LocalContent {
         std::uintmax_t totalBytes = 0;
         // A recording's reader, as FamilyRecording::Recorder() gives it.
         std::string recorder{};
+        std::string recorderName{};
     };
     enum class Removal { Removed, Busy, Failed };
 

@@ -130,7 +130,7 @@ void buildFamilyRecording(Object* canvas, BookSceneManager* reader) {
     // The picker of who reads lies over the page until a face is picked.
     platform::Image* sheet = prefabs::image(card, "RecorderPicker",
                                             {.art = "panel",
-                                             .place = {.offset = {0, 30}, .size = {1080, 300}},
+                                             .place = {.offset = {0, 30}, .size = {1080, 420}},
                                              .preserveAspect = false});
     recorder->recorderPicker = &sheet->object();
     const auto& icons = FamilyRecording::RecorderIcons();
@@ -140,13 +140,25 @@ void buildFamilyRecording(Object* canvas, BookSceneManager* reader) {
             &sheet->object(), "Recorder_" + icons[i],
             {.art = "button_face",
              .icon = FamilyRecording::RecorderArtOf(icons[i]),
-             .place = {.offset = {x, 0}, .size = {148, 148}},
+             .place = {.offset = {x, 60}, .size = {148, 148}},
              .onClick = [recorder = platform::Ref(recorder), index = static_cast<int>(i)] {
                  if (recorder)
                      recorder->OnRecorderPicked(index);
              }});
         recorder->recorderFaces.push_back(face.face);
     }
+    // Under the faces, the name typed for who reads.
+    platform::Image* field = prefabs::image(&sheet->object(), "RecorderNameField",
+                                            {.art = "blank",
+                                             .place = {.offset = {0, -110}, .size = {620, 76}},
+                                             .preserveAspect = false,
+                                             .catchesPointer = false,
+                                             .color = platform::Color::hex(0xFFFFFF)});
+    recorder->recorderName = prefabs::label(&field->object(), "RecorderName",
+                                            {.place = {.size = {580, 76}},
+                                             .fontSize = 36,
+                                             .align = platform::TextAlign::Center,
+                                             .minSize = 24});
     sheet->object().setActive(false);
 
     // Record, record again and stop share the first place: one shows at a time.

@@ -226,7 +226,9 @@ ShelfRow shelfRow(Object* list, int index, LocalContentShelfManager* shelf) {
 void showItem(ShelfRow& row, const LocalContent::Item& item) {
     const bool busy = LocalContentShelfManager::IsBusy(item);
     row.band->color = item.unfinished ? kUnfinishedBand : kOnTheDeviceBand;
-    row.title->text = item.title;
+    // A family's recordings also by who reads them, as typed.
+    row.title->text =
+        item.recorderName.empty() ? item.title : item.title + " · " + item.recorderName;
     row.kept->setActive(item.unfinished);
     // A download whose whole size is not known yet shows an empty bar.
     row.keptBar->setValueWithoutNotify(

@@ -10,12 +10,14 @@
 #include "books/Book.h"
 #include "books/FamilyRecorder.h"
 #include "books/FamilyRecording.h"
+#include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/io/Files.h"
 #include "platform/media/AudioClip.h"
 #include "platform/media/Microphone.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 #include "support/Harness.h"
 
 namespace pomtik {
@@ -132,6 +134,38 @@ TEST_F(FamilyRecorderTest, WhoReadsIsAskedOnceAndChangedOnRequest) {
     EXPECT_EQ(recorder->recorderIcon->art(), "icon_recorder_sibling");
     EXPECT_EQ(recorder->recorderFaces[1]->art(), "button_face");
     recorder->Close();
+}
+
+// While the picker is open, what is typed names who reads; an erase takes
+// back one character, however many bytes it has.
+TEST_F(FamilyRecorderTest, TheNameIsTypedWhileThePickerIsOpen) {
+    platform::Object* picker = platform::Object::create("Picker");
+    recorder->recorderPicker = picker;
+    recorder->recorderName = platform::Object::create("Name")->addComponent<platform::Text>();
+    recorder->Open(book, 0);
+    ASSERT_TRUE(picker->activeSelf());
+    EXPECT_TRUE(platform::Input::textWanted());
+    platform::Input::typeText("Vovó Zé");
+    harness.frames(1);
+    EXPECT_EQ(recorder->recorderName->text, "Vovó Zé|");
+    platform::Input::typeText("é");
+    platform::Input::pressErase();
+    platform::Input::pressErase();
+    harness.frames(1);
+    EXPECT_EQ(FamilyRecording::RecorderName(kBundle), "Vovó Z");
+    recorder->OnRecorderPicked(0);
+    EXPECT_FALSE(platform::Input::textWanted());
+    EXPECT_EQ(recorder->recorderName->text, "Vovó Z");
+    // Typing with the picker shut names nobody.
+    platform::Input::typeText("x");
+    harness.frames(1);
+    EXPECT_EQ(FamilyRecording::RecorderName(kBundle), "Vovó Z");
+    recorder->Close();
+    recorder->Open(book, 0);
+    recorder->OnRecorderClicked();
+    EXPECT_EQ(recorder->recorderName->text, "Vovó Z|") << "the name so far, to go on with";
+    recorder->Close();
+    EXPECT_FALSE(platform::Input::textWanted());
 }
 
 }  // namespace

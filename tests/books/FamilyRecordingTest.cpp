@@ -276,5 +276,47 @@ TEST_F(FamilyStorageTest, TheChosenVoiceOutlivesARestartAndNotItsRecordings) {
     EXPECT_FALSE(FamilyRecording::IsChosen(bundle));
 }
 
+TEST(FamilyRecorderName, IsTextToShowAndNothingElse) {
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {"Grandma Rosa", "Grandma Rosa"},
+        {"Vovó Zé ❤", "Vovó Zé ❤"},
+        {"<b>Tía</b> & \"../\"", "<b>Tía</b> & \"../\""},
+        {"Ana\nBeto\t\x7f!", "AnaBeto!"},
+        {"broken \xC3 byte \xFF", "broken  byte "},
+        {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst"},
+        {"ééééééééééééééééééééé", "éééééééééééééééééééé"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FamilyRecording::CleanRecorderName(c.typed), c.kept) << c.typed;
+}
+
+TEST_F(FamilyStorageTest, TheNameTypedIsKeptBesideTheFaceAsTyped) {
+    const std::string bundle = "achapeuzinhovermelhopt";
+    EXPECT_EQ(FamilyRecording::RecorderName(bundle), "");
+    ASSERT_TRUE(FamilyRecording::SetRecorderName(bundle, "Vovó \"Zé\" <3"));
+    ASSERT_TRUE(FamilyRecording::SetRecorder(bundle, "grandpa"));
+    EXPECT_EQ(FamilyRecording::RecorderName(bundle), "Vovó \"Zé\" <3");
+    EXPECT_EQ(FamilyRecording::Recorder(bundle), "grandpa");
+    ASSERT_TRUE(FamilyRecording::SetRecorderName(bundle, ""));
+    EXPECT_EQ(FamilyRecording::RecorderName(bundle), "");
+    EXPECT_EQ(FamilyRecording::Recorder(bundle), "grandpa");
+    // Nothing a name holds becomes a file: the folder keeps its one file.
+    ASSERT_TRUE(FamilyRecording::SetRecorderName(bundle, "../../x/y.json"));
+    EXPECT_EQ(FamilyRecording::RecorderName(bundle), "../../x/y.json");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(FamilyRecording::Folder(bundle)))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"recorder.json"});
+    // A name written by something else is read as the app would keep it.
+    ASSERT_TRUE(platform::writeFile(FamilyRecording::RecorderPath(bundle),
+                                    R"({"icon":"mum","name":"Mãe\u0000\u001b[2Jzinha"})"));
+    EXPECT_EQ(FamilyRecording::RecorderName(bundle), "Mãe[2Jzinha");
+    EXPECT_FALSE(FamilyRecording::SetRecorderName("../x", "Ana"));
+}
+
 }  // namespace
 }  // namespace pomtik
