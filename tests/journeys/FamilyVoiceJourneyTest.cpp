@@ -1,11 +1,12 @@
 // A family's voice reading a storybook, on both clocks: past the gate in the
 // reader, three pages recorded from sound files standing in for the
-// microphone by a reader picked as grandma, the family's voice chosen on the
-// book's tile (shown by grandma's face), the words lit in time with the
-// recorded voice while a page without a recording keeps Pomtik's narration,
-// and after a restart the recordings and the choice still there, the book
-// read in the family's voice, the recordings on the storage shelf too, by
-// grandma's face, where they are deleted past the gate.
+// microphone by a reader picked as grandma and named as typed, the family's
+// voice chosen on the book's tile (shown by grandma's face and name), the
+// words lit in time with the recorded voice while a page without a
+// recording keeps Pomtik's narration, and after a restart the recordings
+// and the choice still there, the book read in the family's voice, the
+// recordings on the storage shelf too, by grandma's face and name, where
+// they are deleted past the gate.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
@@ -291,12 +292,17 @@ void recordReadAndDelete(const std::string& clock) {
         // The first time the book is recorded, who reads is asked first.
         ASSERT_TRUE(named(mode, "RecorderPicker"));
         EXPECT_TRUE((*named(mode, "RecorderPicker"))["active"].get<bool>());
+        app.send("type Grandma Rosx");
+        app.send("key erase");
+        app.send("type a");
+        app.send("wait 0.2");
         app.send("screenshot " + artefactPath(shot + "recorder_picker.png"));
         app.send("tap Recorder_grandma");
         app.send("wait 0.3");
         const json picked = app.dump(scratch.file("picked.json"));
         EXPECT_FALSE((*named(picked, "RecorderPicker"))["active"].get<bool>());
         EXPECT_EQ(artOf(picked, "RecorderButton", "Icon"), "icon_recorder_grandma");
+        EXPECT_EQ(childText(named(picked, "RecorderNameField"), "RecorderName"), "Grandma Rosa");
         app.send("tap NextPageButton");
         app.send("wait 0.3");
         for (std::size_t i = 0; i < lengths.size(); ++i) {
@@ -332,6 +338,8 @@ void recordReadAndDelete(const std::string& clock) {
         EXPECT_EQ(artOf(library, "Book4FamilyVoice", "Icon"), "icon_recorder_grandma")
             << "the family's voice by who reads";
         EXPECT_EQ(artOf(library, "Book4FamilyVoice"), "button_face_active");
+        EXPECT_EQ(childText(named(library, "Book4FamilyNameBand"), "Book4FamilyName"),
+                  "Grandma Rosa");
 
         // Read with the family's voice: the cover, never recorded, in
         // Pomtik's narration, then the first recorded page with its words lit.
@@ -438,6 +446,8 @@ void recordReadAndDelete(const std::string& clock) {
         EXPECT_EQ(artOf(library, "Book4FamilyVoice"), "button_face_active");
         EXPECT_EQ(artOf(library, "Book4PomtikVoice"), "button_face");
         EXPECT_EQ(artOf(library, "Book4FamilyVoice", "Icon"), "icon_recorder_grandma");
+        EXPECT_EQ(childText(named(library, "Book4FamilyNameBand"), "Book4FamilyName"),
+                  "Grandma Rosa");
         app.send("screenshot " + artefactPath(shot + "voice_kept.png"));
         app.send("tap Book4");
         app.send("until-scene BookScene 5");
@@ -470,6 +480,7 @@ void recordReadAndDelete(const std::string& clock) {
         const json* mark = findNamed((*row)["children"], "RecordingMark");
         ASSERT_TRUE(mark);
         EXPECT_EQ(mark->value("art", ""), "icon_recorder_grandma") << "by who reads";
+        EXPECT_NE(row->dump().find("Grandma Rosa"), std::string::npos);
         const json* bin = findNamed((*row)["children"], "DeleteButton");
         ASSERT_TRUE(bin);
         const auto& r = (*bin)["rect"];
