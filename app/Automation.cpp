@@ -21,6 +21,7 @@
 #include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/WindowEvents.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Inspect.h"
 
 namespace pomtik {
@@ -98,6 +99,9 @@ nlohmann::ordered_json dumpObject(const Object& o) {
     j["type"] = platform::typeNameOf(o);
     j["active"] = o.activeInHierarchy();
     j["text"] = platform::visibleTextOf(o);
+    // Which picture is on show says which state a control is in.
+    if (const auto* image = o.getComponent<platform::Image>())
+        j["art"] = image->art();
     if (auto r = platform::screenRectOf(o))
         j["rect"] = {r->x, r->y, r->w, r->h};
     else
@@ -198,8 +202,15 @@ bool Automation::parseLine(const std::string& line, int n, Command& c) {
                 return bad("drag longer than a day");
         }
     } else if (v == "key") {
-        if (w.size() != 2 || w[1] != "back")
-            return bad("the only key is back");
+        if (w.size() != 2 || (w[1] != "back" && w[1] != "erase"))
+            return bad("the keys are back and erase");
+        c.arg = w[1];
+    } else if (v == "type") {
+        // The rest of the line after one space, as typed.
+        const std::size_t at = line.find("type") + 4;
+        if (w.size() < 2 || at >= line.size())
+            return bad("type wants the text to type");
+        c.arg = line.substr(at + 1);
     } else if (v == "until-scene" || v == "until-shown" || v == "until-hidden") {
         if (w.size() < 2 || w.size() > 3)
             return bad(v + " wants NAME [TIMEOUT]");
@@ -379,8 +390,13 @@ Automation::Status Automation::startCommand(Command& c) {
         stage_ = 1;
         return Status::Running;
     }
-    if (v == "key") {
-        Input::pressBack();
+    if (v == "key" || v == "type") {
+        if (v == "type")
+            Input::typeText(c.arg);
+        else if (c.arg == "erase")
+            Input::pressErase();
+        else
+            Input::pressBack();
         inProgress_ = true;
         stage_ = 1;
         return Status::Running;
@@ -450,7 +466,7 @@ Automation::Status Automation::continueCommand(Command& c) {
         }
         return done();
     }
-    // release and key: their input was fed last frame.
+    // release, key and type: their input was fed last frame.
     return done();
 }
 

@@ -13,7 +13,8 @@ namespace pomtik {
 
 // Runs an automation script, one command a line, against the running app:
 //   wait SECONDS | frames N | tap NAME | tap X Y | drag NAME|X Y to X Y [SECONDS]
-//   press NAME | release NAME | key back | until-scene NAME [TIMEOUT]
+//   press NAME | release NAME | key back|erase | type TEXT
+//   until-scene NAME [TIMEOUT]
 //   until-shown NAME [TIMEOUT] | until-hidden NAME [TIMEOUT]
 //   screenshot FILE.png | dump FILE.json | quit
 // Blank lines and lines starting with # are skipped. The whole script is

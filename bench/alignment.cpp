@@ -6,9 +6,13 @@
 // with the onset known from the reading's own synthesis. A round is one
 // family voice reading every page of the language's five books.
 //
+// Each page is also read wrongly, as a parent might: the next page instead,
+// or the same page of the book in another language; those must light
+// nothing.
+//
 // Rows: per language, the median and the 95th percentile of the onset
-// error; and the time the timing takes (espeak-ng's reference, features,
-// warping) per minute of reading, on one core.
+// error, and the share of wrong readings that light nothing; and the time the timing takes
+// (espeak-ng's reference, features, warping) per minute of reading, on one core.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -36,7 +40,34 @@ struct Round {
     double readingSeconds = 0;
     int pages = 0;
     int unlit = 0;  // pages timed as no match: none of their words light
+    // Readings of another text timed as this page: the next page, the same
+    // page in another language.
+    int wrongReadings = 0;
+    int wrongRejected = 0;
 };
+
+// Another text a parent might read for a page: the next page, or the same
+// page of the book in the language after it.
+struct WrongText {
+    std::string text;
+    std::string language;
+};
+
+std::vector<WrongText> wrongTextsFor(const std::string& bundle, std::size_t page) {
+    using pomtik::BookSubtitles;
+    using pomtik::FamilyRecording;
+    std::vector<WrongText> out;
+    const auto& books = BookSubtitles::subtitles();
+    const auto& pages = *books.at(bundle);
+    const std::string language = FamilyRecording::LanguageOf(bundle);
+    if (page + 1 < pages.size())
+        out.push_back({pages[page + 1], language});
+    const std::string next = language == "en" ? "es" : language == "es" ? "pt" : "en";
+    const std::string translated = bundle.substr(0, bundle.size() - 2) + next;
+    if (books.contains(translated) && page < books.at(translated)->size())
+        out.push_back({(*books.at(translated))[page], next});
+    return out;
+}
 
 const std::vector<pomtik::test::FamilyStyle>& families() {
     static const std::vector<pomtik::test::FamilyStyle> styles = {
@@ -59,7 +90,8 @@ int main() {
         for (const auto& [bundle, lines] : BookSubtitles::subtitles()) {
             const std::string language = FamilyRecording::LanguageOf(bundle);
             Round& round = byLanguage[language];
-            for (const std::string& subtitle : *lines) {
+            for (std::size_t page = 0; page < lines->size(); ++page) {
+                const std::string& subtitle = (*lines)[page];
                 if (SplitWords(subtitle).empty())
                     continue;
                 auto reading = test::MakeFamilyReading(subtitle, language, style);
@@ -70,12 +102,25 @@ int main() {
                     return 0;
                 }
                 const auto start = bench::Clock::now();
-                const std::vector<WordTime> times =
-                    FamilyRecording::TimeWords(subtitle, language, reading->samples, reading->rate);
+                const auto rivals = FamilyRecording::RivalsOf(bundle, static_cast<int>(page));
+                const std::vector<WordTime> times = FamilyRecording::TimeWords(
+                    subtitle, language, reading->samples, reading->rate, rivals);
                 round.timingSeconds += bench::secondsSince(start);
                 round.readingSeconds +=
                     static_cast<double>(reading->samples.size()) / reading->rate;
                 ++round.pages;
+                for (const WrongText& wrong : wrongTextsFor(bundle, page)) {
+                    if (SplitWords(wrong.text).empty())
+                        continue;
+                    auto misread = test::MakeFamilyReading(wrong.text, wrong.language, style);
+                    if (!misread)
+                        continue;
+                    ++round.wrongReadings;
+                    if (FamilyRecording::TimeWords(subtitle, language, misread->samples,
+                                                   misread->rate, rivals)
+                            .empty())
+                        ++round.wrongRejected;
+                }
                 if (times.size() != reading->onsets.size()) {
                     ++round.unlit;
                     continue;
@@ -105,6 +150,13 @@ int main() {
         p95.work = "family reading timed to its page (" + language +
                    ", every page of the 5 books): word-onset error, 95th percentile";
         p95.goal = bench::Goal::atMost(150).inEveryRound();
+        bench::Row rejected = median;
+        rejected.work = "family reading of the wrong text (" + language +
+                        ": the next page, the same page in another language) timed to a page: "
+                        "share lighting nothing";
+        rejected.quantity = "%";
+        rejected.goal = bench::Goal::atLeast(100).inEveryRound();
+        int wrongReadings = 0;
         int unlit = 0, pages = 0;
         std::size_t words = 0;
         for (const Round& r : list) {
@@ -112,6 +164,9 @@ int main() {
             p95.values.push_back(1000 * percentile(r.errors, 0.95));
             perMinute.push_back(r.timingSeconds / (r.readingSeconds / 60));
             unlit += r.unlit;
+            rejected.values.push_back(r.wrongReadings ? 100.0 * r.wrongRejected / r.wrongReadings
+                                                      : NAN);
+            wrongReadings += r.wrongReadings;
             pages += r.pages;
             words += r.errors.size();
         }
@@ -119,8 +174,11 @@ int main() {
                       " words of " + std::to_string(pages) + " pages; " + std::to_string(unlit) +
                       " pages unlit";
         p95.note = median.note;
+        rejected.note =
+            "a round per family voice; " + std::to_string(wrongReadings) + " wrong readings";
         bench::report(median);
         bench::report(p95);
+        bench::report(rejected);
     }
     bench::Row runtime;
     runtime.work = "family reading timed to its page: time per minute of reading, one core";

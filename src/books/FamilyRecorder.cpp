@@ -5,10 +5,12 @@
 
 #include "books/BookProvider.h"
 #include "books/FamilyRecording.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/media/AudioClip.h"
 #include "platform/media/AudioSource.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -32,6 +34,9 @@ void FamilyRecorder::Open(std::shared_ptr<Book> openBook, int startPage) {
     page = std::max(0, std::min(startPage, book->pageCount - 1));
     state_->open = true;
     show(panel, true);
+    state_->name = FamilyRecording::RecorderName(book->bundle);
+    ShowPicker(FamilyRecording::Recorder(book->bundle).empty());
+    ShowRecorder();
     ShowPage();
     if (onOpenChanged)
         onOpenChanged(true);
@@ -44,6 +49,7 @@ void FamilyRecorder::Close() {
     if (listenSource)
         listenSource->Stop();
     SaveFinishedTimings(true);
+    ShowPicker(false);
     state_->open = false;
     show(panel, false);
     if (onOpenChanged)
@@ -81,6 +87,69 @@ void FamilyRecorder::OnNextPageClicked() {
     if (book && page + 1 < book->pageCount)
         ++page;
     ShowPage();
+}
+
+void FamilyRecorder::OnRecorderClicked() {
+    SoundManager::instance().PlayClickSound();
+    ShowPicker(!(recorderPicker && recorderPicker->activeSelf()));
+}
+
+void FamilyRecorder::ShowPicker(bool shown) {
+    show(recorderPicker, shown);
+    platform::Input::wantText(shown && recorderPicker);
+    ShowRecorder();
+}
+
+void FamilyRecorder::TakeTyping() {
+    if (!book || !recorderPicker || !recorderPicker->activeInHierarchy())
+        return;
+    const std::string& typed = platform::Input::typedText();
+    int erases = platform::Input::erasesPressed();
+    if (typed.empty() && erases == 0)
+        return;
+    std::string name = FamilyRecording::CleanRecorderName(state_->name + typed);
+    // Each erase takes the last character, whatever its length in bytes.
+    while (erases-- > 0 && !name.empty()) {
+        std::size_t last = name.size() - 1;
+        while (last > 0 && (static_cast<unsigned char>(name[last]) & 0xC0) == 0x80)
+            --last;
+        name.erase(last);
+    }
+    if (name == state_->name)
+        return;
+    state_->name = name;
+    if (!FamilyRecording::SetRecorderName(book->bundle, name))
+        platform::logLine(platform::LogLevel::warning, "recording",
+                          "family recording: cannot keep who reads");
+    ShowRecorder();
+}
+
+void FamilyRecorder::OnRecorderPicked(int index) {
+    SoundManager::instance().PlayClickSound();
+    const auto& icons = FamilyRecording::RecorderIcons();
+    if (!book || index < 0 || index >= static_cast<int>(icons.size()))
+        return;
+    if (!FamilyRecording::SetRecorder(book->bundle, icons[static_cast<std::size_t>(index)]))
+        platform::logLine(platform::LogLevel::warning, "recording",
+                          "family recording: cannot keep who reads");
+    ShowPicker(false);
+}
+
+void FamilyRecorder::ShowRecorder() {
+    if (!book)
+        return;
+    const std::string picked = FamilyRecording::Recorder(book->bundle);
+    if (recorderIcon)
+        recorderIcon->setArt(FamilyRecording::RecorderArtOf(picked));
+    const auto& icons = FamilyRecording::RecorderIcons();
+    for (std::size_t i = 0; i < recorderFaces.size() && i < icons.size(); ++i)
+        if (recorderFaces[i])
+            recorderFaces[i]->setArt(icons[i] == picked ? "button_face_active" : "button_face");
+    // The caret says the keyboard goes here.
+    if (recorderName)
+        recorderName->text =
+            state_->name +
+            (recorderPicker && recorderPicker->activeSelf() ? std::string("|") : std::string());
 }
 
 void FamilyRecorder::StartRecording() {
@@ -121,9 +190,10 @@ void FamilyRecorder::StopRecording() {
     state_->timings.push_back(
         {bundle, page, ++state_->serial,
          std::async(std::launch::async, [subtitle, language = FamilyRecording::LanguageOf(bundle),
+                                         rivals = FamilyRecording::RivalsOf(bundle, page),
                                          samples = std::move(state_->samples)] {
              return FamilyRecording::TimeWords(subtitle, language, samples,
-                                               platform::Microphone::kRate);
+                                               platform::Microphone::kRate, rivals);
          })});
     state_->samples.clear();
 }
@@ -172,6 +242,7 @@ void FamilyRecorder::Update() {
     if (!state_->open)
         return;
     SaveFinishedTimings(false);
+    TakeTyping();
     if (!state_->recording)
         return;
     state_->microphone.poll(state_->samples);
@@ -187,6 +258,8 @@ void FamilyRecorder::Update() {
 }
 
 void FamilyRecorder::OnDestroy() {
+    if (state_->open)
+        platform::Input::wantText(false);
     StopRecording();
     SaveFinishedTimings(true);
 }

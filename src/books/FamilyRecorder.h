@@ -14,6 +14,7 @@
 
 namespace platform {
 class AudioSource;
+class Image;
 class Object;
 class RawImage;
 class Slider;
@@ -43,6 +44,16 @@ class FamilyRecorder : public platform::ComponentOf<FamilyRecorder> {
     platform::Ref<platform::Object> listenButton;
     platform::Ref<platform::Object> recordedMark;  // the page has a recording
     platform::Ref<platform::AudioSource> listenSource;
+    // Who reads: the picker of FamilyRecording::RecorderIcons() (a face per
+    // icon, in that order, lit when picked) opens by itself the first time
+    // a book is recorded and again from the recorder button, whose picture
+    // is the one picked.
+    platform::Ref<platform::Object> recorderPicker;
+    std::vector<platform::Ref<platform::Image>> recorderFaces;
+    platform::Ref<platform::Image> recorderIcon;
+    // In the picker: the name typed for who reads, taken from the keyboard
+    // while the picker is open, and kept as it changes.
+    platform::Ref<platform::Text> recorderName;
     // The reader behind the mode: told when it opens and closes.
     std::function<void(bool open)> onOpenChanged;
 
@@ -58,6 +69,8 @@ class FamilyRecorder : public platform::ComponentOf<FamilyRecorder> {
     void OnStopClicked();
     void OnListenClicked();
     void OnNextPageClicked();
+    void OnRecorderClicked();
+    void OnRecorderPicked(int index);
 
     void Update() override;
     void OnDestroy() override;
@@ -72,6 +85,9 @@ class FamilyRecorder : public platform::ComponentOf<FamilyRecorder> {
     void StartRecording();
     void StopRecording();
     void ShowPage();
+    void ShowRecorder();
+    void TakeTyping();
+    void ShowPicker(bool shown);
     void SaveFinishedTimings(bool wait);
 
     struct Session {
@@ -81,6 +97,7 @@ class FamilyRecorder : public platform::ComponentOf<FamilyRecorder> {
         std::vector<float> samples;
         std::vector<Timing> timings;
         int serial = 0;
+        std::string name;  // who reads, as typed so far
     };
     platform::FreshOnCopy<Session> state_;
 };

@@ -4,15 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
 #include <sstream>
 
+#include "books/BookSubtitles.h"
 #include "platform/io/Files.h"
 #include "platform/media/SpeechAlignment.h"
 #include "platform/media/SpeechSynthesis.h"
 #include "platform/media/VorbisFile.h"
 #include "platform/ui/Utf8.h"
+#include "shell/LocalStorageManager.h"
 
 namespace pomtik {
 namespace {
@@ -21,11 +23,6 @@ constexpr const char* kFolderSuffix = ".family";
 // The packaged narration's pace, so the spoken reference sounds like the
 // reading a parent would give.
 constexpr int kReferenceSpeed = 140;
-
-std::set<std::string>& chosen() {
-    static std::set<std::string> bundles;
-    return bundles;
-}
 
 // "page_03": the folder says whose book it is.
 std::string pageName(int page) {
@@ -48,6 +45,15 @@ bool isBundleName(const std::string& name) {
     });
 }
 
+// A text as the app's reference reading speaks it.
+std::optional<platform::Speech> speakForReference(const std::string& text,
+                                                  const std::string& language) {
+    std::string spoken = text;
+    std::replace(spoken.begin(), spoken.end(), '\n', ' ');
+    return platform::Speak(spoken,
+                           {.name = FamilyRecording::VoiceOf(language), .speed = kReferenceSpeed});
+}
+
 }  // namespace
 
 std::string FamilyRecording::Folder(const std::string& bundle) {
@@ -60,6 +66,108 @@ std::string FamilyRecording::RecordingPath(const std::string& bundle, int page) 
 
 std::string FamilyRecording::TimingPath(const std::string& bundle, int page) {
     return platform::pathJoin(Folder(bundle), pageName(page) + ".json");
+}
+
+std::string FamilyRecording::RecorderPath(const std::string& bundle) {
+    return platform::pathJoin(Folder(bundle), "recorder.json");
+}
+
+const std::vector<std::string>& FamilyRecording::RecorderIcons() {
+    static const std::vector<std::string> icons = {"grandma", "grandpa", "mum",
+                                                   "dad",     "sibling", "heart"};
+    return icons;
+}
+
+namespace {
+
+bool isRecorderIcon(const std::string& icon) {
+    const auto& known = FamilyRecording::RecorderIcons();
+    return std::find(known.begin(), known.end(), icon) != known.end();
+}
+
+// What recorder.json says, each part as it may be shown; empty parts for
+// anything else.
+struct RecorderFile {
+    std::string icon;
+    std::string name;
+};
+
+RecorderFile readRecorder(const std::string& bundle) {
+    RecorderFile out;
+    if (!isBundleName(bundle))
+        return out;
+    const auto text = platform::readFile(FamilyRecording::RecorderPath(bundle));
+    if (!text)
+        return out;
+    const nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
+    if (!json.is_object())
+        return out;
+    if (json.contains("icon") && json["icon"].is_string() &&
+        isRecorderIcon(json["icon"].get<std::string>()))
+        out.icon = json["icon"].get<std::string>();
+    if (json.contains("name") && json["name"].is_string())
+        out.name = FamilyRecording::CleanRecorderName(json["name"].get<std::string>());
+    return out;
+}
+
+bool writeRecorder(const std::string& bundle, const RecorderFile& file) {
+    if (!platform::createDirectory(FamilyRecording::Folder(bundle)))
+        return false;
+    nlohmann::json json = nlohmann::json::object();
+    if (!file.icon.empty())
+        json["icon"] = file.icon;
+    if (!file.name.empty())
+        json["name"] = file.name;
+    return platform::writeFile(FamilyRecording::RecorderPath(bundle), json.dump() + "\n").ok();
+}
+
+}  // namespace
+
+std::string FamilyRecording::Recorder(const std::string& bundle) {
+    return readRecorder(bundle).icon;
+}
+
+bool FamilyRecording::SetRecorder(const std::string& bundle, const std::string& icon) {
+    if (!isBundleName(bundle) || !isRecorderIcon(icon))
+        return false;
+    RecorderFile file = readRecorder(bundle);
+    file.icon = icon;
+    return writeRecorder(bundle, file);
+}
+
+std::string FamilyRecording::RecorderName(const std::string& bundle) {
+    return readRecorder(bundle).name;
+}
+
+bool FamilyRecording::SetRecorderName(const std::string& bundle, const std::string& name) {
+    if (!isBundleName(bundle))
+        return false;
+    RecorderFile file = readRecorder(bundle);
+    file.name = CleanRecorderName(name);
+    return writeRecorder(bundle, file);
+}
+
+std::string FamilyRecording::CleanRecorderName(const std::string& typed) {
+    std::string out;
+    int count = 0;
+    for (std::size_t i = 0; i < typed.size() && count < kLongestRecorderName;) {
+        const std::size_t at = i;
+        const char32_t c = platform::nextCodePoint(typed, i);
+        // A malformed byte reads as U+FFFD; one typed as such is kept.
+        const bool broken = c == 0xFFFD && typed.compare(at, 3, "\xEF\xBF\xBD") != 0;
+        if (broken || c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029)
+            continue;
+        platform::appendUtf8(out, c);
+        ++count;
+    }
+    return out;
+}
+
+std::string FamilyRecording::RecorderArtOf(const std::string& icon) {
+    if (icon.empty())
+        return "icon_family_voice";
+    // The heart is the app's own.
+    return icon == "heart" ? "icon_heart" : "icon_recorder_" + icon;
 }
 
 bool FamilyRecording::HasRecording(const std::string& bundle, int page) {
@@ -99,19 +207,17 @@ std::vector<std::string> FamilyRecording::RecordedBooks() {
 bool FamilyRecording::Delete(const std::string& bundle) {
     if (!isBundleName(bundle))
         return false;
-    chosen().erase(bundle);
+    LocalStorageManager::setFamilyVoiceChosen(bundle, false);
     return platform::deleteDirectory(Folder(bundle)).ok();
 }
 
 bool FamilyRecording::IsChosen(const std::string& bundle) {
-    return chosen().count(bundle) > 0 && HasAny(bundle);
+    return isBundleName(bundle) && LocalStorageManager::familyVoiceChosen(bundle) && HasAny(bundle);
 }
 
 void FamilyRecording::Choose(const std::string& bundle, bool family) {
-    if (family)
-        chosen().insert(bundle);
-    else
-        chosen().erase(bundle);
+    if (isBundleName(bundle))
+        LocalStorageManager::setFamilyVoiceChosen(bundle, family);
 }
 
 std::vector<WordTime> FamilyRecording::WordTimes(const std::string& bundle, int page) {
@@ -129,6 +235,27 @@ std::string FamilyRecording::VoiceOf(const std::string& language) {
     if (language == "es")
         return "es-419";
     return "en-us";
+}
+
+std::vector<FamilyRecording::Rival> FamilyRecording::RivalsOf(const std::string& bundle, int page) {
+    const BookSubtitles::Table& books = BookSubtitles::subtitles();
+    if (!books.contains(bundle))
+        return {};
+    std::vector<Rival> rivals;
+    const std::string language = LanguageOf(bundle);
+    const BookSubtitles::SubtitleList& pages = *books.at(bundle);
+    for (const int other : {page - 1, page + 1})
+        if (other >= 0 && other < static_cast<int>(pages.size()))
+            rivals.push_back({pages[static_cast<std::size_t>(other)], language});
+    const std::string story = bundle.substr(0, bundle.size() - language.size());
+    for (const char* code : {"pt", "es", "en"}) {
+        if (code == language || !books.contains(story + code))
+            continue;
+        const BookSubtitles::SubtitleList& translated = *books.at(story + code);
+        if (page >= 0 && page < static_cast<int>(translated.size()))
+            rivals.push_back({translated[static_cast<std::size_t>(page)], code});
+    }
+    return rivals;
 }
 
 std::string FamilyRecording::LanguageOf(const std::string& bundle) {
@@ -200,21 +327,27 @@ std::vector<WordTime> SubtitleWordSpans(const std::string& subtitle,
 
 std::vector<WordTime> FamilyRecording::TimeWords(const std::string& subtitle,
                                                  const std::string& language,
-                                                 const std::vector<float>& samples, int rate) {
+                                                 const std::vector<float>& samples, int rate,
+                                                 const std::vector<Rival>& rivals) {
     if (SplitWords(subtitle).empty() || samples.empty())
         return {};
-    std::string spoken = subtitle;
-    std::replace(spoken.begin(), spoken.end(), '\n', ' ');
-    const std::optional<platform::Speech> reference =
-        platform::Speak(spoken, {.name = VoiceOf(language), .speed = kReferenceSpeed});
+    const std::optional<platform::Speech> reference = speakForReference(subtitle, language);
     if (!reference)
         return {};
+    std::vector<std::vector<float>> rivalSpeech;
+    for (const Rival& rival : rivals) {
+        if (rival.text == subtitle || SplitWords(rival.text).empty())
+            continue;
+        std::optional<platform::Speech> other = speakForReference(rival.text, rival.language);
+        if (other && other->rate == reference->rate)
+            rivalSpeech.push_back(std::move(other->samples));
+    }
     std::vector<ReportedWord> reported;
     for (const platform::SpokenWord& w : reference->words)
         reported.push_back({w.character, w.length, w.start, w.end});
     const std::vector<WordTime> spans = SubtitleWordSpans(subtitle, reported);
-    const platform::SpeechAlignment alignment =
-        platform::SpeechAlignment::Align(reference->samples, reference->rate, samples, rate);
+    const platform::SpeechAlignment alignment = platform::SpeechAlignment::Align(
+        reference->samples, reference->rate, samples, rate, rivalSpeech, reference->rate);
     if (!alignment.plausible())
         return {};
     std::vector<WordTime> times;

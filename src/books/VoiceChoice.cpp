@@ -4,6 +4,7 @@
 #include "books/FamilyRecording.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "shell/SoundManager.h"
 
 namespace pomtik {
@@ -49,6 +50,13 @@ void VoiceChoice::Refresh() {
         pomtikFace->setArt(family ? kOther : kChosen);
     if (familyFace)
         familyFace->setArt(family ? kChosen : kOther);
+    if (familyIcon && recorded)
+        familyIcon->setArt(FamilyRecording::RecorderArt(shownFor_));
+    const std::string name = recorded ? FamilyRecording::RecorderName(shownFor_) : std::string();
+    if (familyName)
+        familyName->text = name;
+    if (familyNameBand)
+        familyNameBand->setActive(!name.empty());
 }
 
 }  // namespace pomtik

@@ -149,7 +149,9 @@ std::vector<LocalContent::Item> LocalContent::List() {
                 items.push_back({.kind = Kind::Recording,
                                  .bundle = bundle,
                                  .title = bookTitleOf(bundle).value_or(bundle),
-                                 .bytes = folderBytes(it->path())});
+                                 .bytes = folderBytes(it->path()),
+                                 .recorder = FamilyRecording::Recorder(bundle),
+                                 .recorderName = FamilyRecording::RecorderName(bundle)});
         } else if (it->is_directory(typeError) && !name.starts_with(".") &&
                    !name.ends_with(".unpacking")) {  // a book still being unpacked
             items.push_back({.kind = Kind::Book,

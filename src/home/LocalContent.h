@@ -24,6 +24,9 @@ class LocalContent {
         // counts as nothing on the device.
         bool unfinished = false;
         std::uintmax_t totalBytes = 0;
+        // A recording's reader, as FamilyRecording::Recorder() gives it.
+        std::string recorder{};
+        std::string recorderName{};
     };
     enum class Removal { Removed, Busy, Failed };
 

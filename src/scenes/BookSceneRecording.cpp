@@ -2,6 +2,7 @@
 
 #include "books/BookSceneManager.h"
 #include "books/FamilyRecorder.h"
+#include "books/FamilyRecording.h"
 #include "home/ParentalControlManager.h"
 #include "platform/core/Bind.h"
 #include "platform/core/Object.h"
@@ -92,13 +93,22 @@ void buildFamilyRecording(Object* canvas, BookSceneManager* reader) {
               .place = {.anchor = prefabs::kTopLeft, .offset = {290, -64}, .size = {56, 56}},
               .catchesPointer = false})
              ->object();
+    // Who reads, beside the microphone; tapped, it opens the picker.
+    recorder->recorderIcon =
+        prefabs::roundButton(
+            card, "RecorderButton",
+            {.art = "button_face",
+             .icon = "icon_family_voice",
+             .place = {.anchor = prefabs::kTop, .offset = {-220, -64}, .size = {84, 84}},
+             .onClick = platform::bindWeak(recorder, &FamilyRecorder::OnRecorderClicked)})
+            .icon;
     prefabs::image(card, "MicrophoneIcon",
                    {.art = "icon_microphone",
-                    .place = {.anchor = prefabs::kTop, .offset = {-250, -64}, .size = {64, 64}},
+                    .place = {.anchor = prefabs::kTop, .offset = {-130, -64}, .size = {64, 64}},
                     .catchesPointer = false});
     prefabs::ProgressBarView meter = prefabs::progressBar(
         card, "LevelMeter",
-        {.place = {.anchor = prefabs::kTop, .offset = {110, -64}, .size = {620, 40}},
+        {.place = {.anchor = prefabs::kTop, .offset = {170, -64}, .size = {500, 40}},
          .track = "progress_bar_track",
          .fill = "progress_bar_fill"});
     recorder->meter = meter.slider;
@@ -116,6 +126,40 @@ void buildFamilyRecording(Object* canvas, BookSceneManager* reader) {
          .align = platform::TextAlign::Left,
          .minSize = 20});
     recorder->pageText = text;
+
+    // The picker of who reads lies over the page until a face is picked.
+    platform::Image* sheet = prefabs::image(card, "RecorderPicker",
+                                            {.art = "panel",
+                                             .place = {.offset = {0, 30}, .size = {1080, 420}},
+                                             .preserveAspect = false});
+    recorder->recorderPicker = &sheet->object();
+    const auto& icons = FamilyRecording::RecorderIcons();
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+        const float x = (static_cast<float>(i) - (icons.size() - 1) / 2.0f) * 172;
+        prefabs::RoundButtonView face = prefabs::roundButton(
+            &sheet->object(), "Recorder_" + icons[i],
+            {.art = "button_face",
+             .icon = FamilyRecording::RecorderArtOf(icons[i]),
+             .place = {.offset = {x, 60}, .size = {148, 148}},
+             .onClick = [recorder = platform::Ref(recorder), index = static_cast<int>(i)] {
+                 if (recorder)
+                     recorder->OnRecorderPicked(index);
+             }});
+        recorder->recorderFaces.push_back(face.face);
+    }
+    // Under the faces, the name typed for who reads.
+    platform::Image* field = prefabs::image(&sheet->object(), "RecorderNameField",
+                                            {.art = "blank",
+                                             .place = {.offset = {0, -110}, .size = {620, 76}},
+                                             .preserveAspect = false,
+                                             .catchesPointer = false,
+                                             .color = platform::Color::hex(0xFFFFFF)});
+    recorder->recorderName = prefabs::label(&field->object(), "RecorderName",
+                                            {.place = {.size = {580, 76}},
+                                             .fontSize = 36,
+                                             .align = platform::TextAlign::Center,
+                                             .minSize = 24});
+    sheet->object().setActive(false);
 
     // Record, record again and stop share the first place: one shows at a time.
     Object* r = prefabs::element(

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "books/FamilyRecording.h"
 #include "home/HomeSceneManager.h"
 #include "home/LocalContentShelfManager.h"
 #include "home/ParentalControlManager.h"
@@ -156,7 +157,8 @@ struct ShelfRow {
     platform::Ref<platform::Text> size;
     platform::Ref<Object> bin;
     platform::Ref<Object> busy;
-    platform::Ref<Object> recording;  // marks a family's recordings of a book
+    platform::Ref<Object> recording;       // marks a family's recordings of a book
+    platform::Ref<platform::Text> reader;  // under the title: who reads them, as typed
 };
 
 constexpr platform::Vec2 kShelfRow{888, 96};
@@ -186,6 +188,11 @@ ShelfRow shelfRow(Object* list, int index, LocalContentShelfManager* shelf) {
                                 .fontSize = 30,
                                 .align = platform::TextAlign::Left,
                                 .minSize = kMinText});
+    row.reader = prefabs::label(&words->object(), "Reader",
+                                {.place = {.size = {560, 30}},
+                                 .fontSize = 24,
+                                 .align = platform::TextAlign::Left,
+                                 .minSize = kMinText});
     prefabs::ProgressBarView kept =
         prefabs::progressBar(&words->object(), "Kept", {.place = {.size = {400, 20}}});
     row.kept = kept.root;
@@ -226,6 +233,9 @@ void showItem(ShelfRow& row, const LocalContent::Item& item) {
     const bool busy = LocalContentShelfManager::IsBusy(item);
     row.band->color = item.unfinished ? kUnfinishedBand : kOnTheDeviceBand;
     row.title->text = item.title;
+    // A family's recordings also by who reads them, as typed.
+    row.reader->text = item.recorderName;
+    row.reader->object().setActive(!item.recorderName.empty());
     row.kept->setActive(item.unfinished);
     // A download whose whole size is not known yet shows an empty bar.
     row.keptBar->setValueWithoutNotify(
@@ -235,6 +245,8 @@ void showItem(ShelfRow& row, const LocalContent::Item& item) {
     row.bin->setActive(!busy);
     row.busy->setActive(busy);
     row.recording->setActive(item.kind == LocalContent::Kind::Recording);
+    if (auto* mark = row.recording->getComponent<platform::Image>())
+        mark->setArt(FamilyRecording::RecorderArtOf(item.recorder));
 }
 
 // The shelf of what the downloads take on the device: a row per item, in a

@@ -84,6 +84,16 @@ void voiceChoice(Object* tile, BookElement* element, int index) {
          .onClick = platform::bindWeak(choice, &VoiceChoice::OnFamilyClicked)});
     choice->pomtikFace = pomtik.face;
     choice->familyFace = family.face;
+    choice->familyIcon = family.icon;
+    // Under the faces, the name typed for who reads, if any.
+    platform::Image* band = prefabs::image(choices, book + "FamilyNameBand",
+                                           {.art = "panel",
+                                            .place = {.offset = {0, -62}, .size = {212, 40}},
+                                            .preserveAspect = false,
+                                            .catchesPointer = false});
+    choice->familyNameBand = &band->object();
+    choice->familyName = prefabs::label(&band->object(), book + "FamilyName",
+                                        {.place = {.size = {200, 36}}, .fontSize = 22});
 }
 
 void bookTile(Object* row, int index) {

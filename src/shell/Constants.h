@@ -24,6 +24,9 @@ class Constants {
         static constexpr const char* WIND_DOWN_DAY = "wind_down_day";
         // 1 once the intro has played to its end: later starts may cut it short.
         static constexpr const char* INTRO_SEEN = "intro_seen";
+        // Followed by a book's bundle: 1 while the family's reading is the
+        // voice chosen for that book.
+        static constexpr const char* FAMILY_VOICE_PREFIX = "family_voice_";
     };
     struct App {
         static const std::string HELP_URL;

@@ -143,6 +143,17 @@ void LocalStorageManager::setIntroSeen(bool seen) {
     store().setInt(Keys::INTRO_SEEN, seen ? 1 : 0);
 }
 
+bool LocalStorageManager::familyVoiceChosen(const std::string& bundle) {
+    return store().getInt(Keys::FAMILY_VOICE_PREFIX + bundle, 0) == 1;
+}
+void LocalStorageManager::setFamilyVoiceChosen(const std::string& bundle, bool chosen) {
+    const std::string key = Keys::FAMILY_VOICE_PREFIX + bundle;
+    if (chosen)
+        store().setInt(key, 1);
+    else
+        store().deleteKey(key);
+}
+
 // "YYYY-MM-DD", as the wind-down timer writes it.
 bool LocalStorageManager::isDay(const std::string& text) {
     if (text.size() != 10)

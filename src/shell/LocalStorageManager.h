@@ -45,6 +45,12 @@ class LocalStorageManager {
     static bool introSeen();
     static void setIntroSeen(bool seen);
 
+    // Whether the family's reading is the voice chosen for a book (by its
+    // bundle); absent reads as not, and is not written by reading. Choosing
+    // Pomtik's narration again removes the key.
+    static bool familyVoiceChosen(const std::string& bundle);
+    static void setFamilyVoiceChosen(const std::string& bundle, bool chosen);
+
     // Reads every preference once, so a fresh install has all four keys
     // from its first start.
     static void writeDefaults();

@@ -23,6 +23,9 @@ TEST(AutomationParse, AcceptsEveryCommandOfTheFormat) {
                 "press 640 400\n"
                 "release 640 400\n"
                 "key back\n"
+                "key erase\n"
+                "type Grandma Rosa\n"
+                "  type  two spaces kept\n"
                 "until-scene HomeScene\n"
                 "until-scene HomeScene 12\n"
                 "screenshot out.png\n"
@@ -42,6 +45,8 @@ TEST(AutomationParse, RefusesMistakesNamingTheirLine) {
         "drag Slider to 900",
         "press",
         "key front",
+        "type",
+        "type ",
         "until-scene",
         "until-scene Home x",
         "screenshot",

@@ -10,11 +10,14 @@
 #include "books/Book.h"
 #include "books/FamilyRecorder.h"
 #include "books/FamilyRecording.h"
+#include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/io/Files.h"
 #include "platform/media/AudioClip.h"
 #include "platform/media/Microphone.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 #include "support/Harness.h"
 
 namespace pomtik {
@@ -99,6 +102,70 @@ TEST_F(FamilyRecorderTest, APageStopsItselfAtThreeMinutesAndClosingLeavesItTimed
     EXPECT_TRUE(platform::fileExists(FamilyRecording::TimingPath(kBundle, 4)));
     EXPECT_TRUE(FamilyRecording::WordTimes(kBundle, 4).empty());
     EXPECT_FALSE(FamilyRecording::HasRecording(kBundle, 5));
+}
+
+// Who reads is asked the first time a book is recorded; later it is changed
+// from the recorder button, and the mode shows the face picked.
+TEST_F(FamilyRecorderTest, WhoReadsIsAskedOnceAndChangedOnRequest) {
+    platform::Object* picker = platform::Object::create("Picker");
+    recorder->recorderPicker = picker;
+    for (std::size_t i = 0; i < FamilyRecording::RecorderIcons().size(); ++i)
+        recorder->recorderFaces.push_back(
+            platform::Object::create("Face")->addComponent<platform::Image>("button_face"));
+    recorder->recorderIcon =
+        platform::Object::create("Icon")->addComponent<platform::Image>("icon_family_voice");
+
+    recorder->Open(book, 0);
+    EXPECT_TRUE(picker->activeSelf());
+    recorder->OnRecorderPicked(1);
+    EXPECT_FALSE(picker->activeSelf());
+    EXPECT_EQ(FamilyRecording::Recorder(kBundle), "grandpa");
+    EXPECT_EQ(recorder->recorderIcon->art(), "icon_recorder_grandpa");
+    EXPECT_EQ(recorder->recorderFaces[1]->art(), "button_face_active");
+    EXPECT_EQ(recorder->recorderFaces[0]->art(), "button_face");
+    recorder->Close();
+
+    recorder->Open(book, 0);
+    EXPECT_FALSE(picker->activeSelf()) << "asked once";
+    recorder->OnRecorderClicked();
+    EXPECT_TRUE(picker->activeSelf());
+    recorder->OnRecorderPicked(4);
+    EXPECT_EQ(FamilyRecording::Recorder(kBundle), "sibling");
+    EXPECT_EQ(recorder->recorderIcon->art(), "icon_recorder_sibling");
+    EXPECT_EQ(recorder->recorderFaces[1]->art(), "button_face");
+    recorder->Close();
+}
+
+// While the picker is open, what is typed names who reads; an erase takes
+// back one character, however many bytes it has.
+TEST_F(FamilyRecorderTest, TheNameIsTypedWhileThePickerIsOpen) {
+    platform::Object* picker = platform::Object::create("Picker");
+    recorder->recorderPicker = picker;
+    recorder->recorderName = platform::Object::create("Name")->addComponent<platform::Text>();
+    recorder->Open(book, 0);
+    ASSERT_TRUE(picker->activeSelf());
+    EXPECT_TRUE(platform::Input::textWanted());
+    platform::Input::typeText("Vovó Zé");
+    harness.frames(1);
+    EXPECT_EQ(recorder->recorderName->text, "Vovó Zé|");
+    platform::Input::typeText("é");
+    platform::Input::pressErase();
+    platform::Input::pressErase();
+    harness.frames(1);
+    EXPECT_EQ(FamilyRecording::RecorderName(kBundle), "Vovó Z");
+    recorder->OnRecorderPicked(0);
+    EXPECT_FALSE(platform::Input::textWanted());
+    EXPECT_EQ(recorder->recorderName->text, "Vovó Z");
+    // Typing with the picker shut names nobody.
+    platform::Input::typeText("x");
+    harness.frames(1);
+    EXPECT_EQ(FamilyRecording::RecorderName(kBundle), "Vovó Z");
+    recorder->Close();
+    recorder->Open(book, 0);
+    recorder->OnRecorderClicked();
+    EXPECT_EQ(recorder->recorderName->text, "Vovó Z|") << "the name so far, to go on with";
+    recorder->Close();
+    EXPECT_FALSE(platform::Input::textWanted());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "books/BookSubtitles.h"
 #include "books/FamilyRecording.h"
 #include "platform/io/Files.h"
+#include "platform/io/PreferenceStore.h"
 #include "platform/media/AudioClip.h"
 #include "platform/media/Microphone.h"
 #include "platform/media/SpeechAlignment.h"
@@ -114,6 +115,60 @@ INSTANTIATE_TEST_SUITE_P(Readings, FamilyTimingUnlitTest,
                                            UnlitCase{"NobodyReading", "opatinhofeiopt", 5, "", -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct WhichTextCase {
+    const char* name;
+    const char* bundle;
+    int textPage;               // the page the reading is timed as
+    const char* readingBundle;  // the text actually read
+    int readingPage;
+    bool lit;
+};
+
+class FamilyTimingWhichTextTest : public ::testing::TestWithParam<WhichTextCase> {};
+
+// A parent who reads the page before or after, or the page in the book's
+// other language, close as those are in sound, gets nothing lit; the page
+// itself, read by a voice far from the reference, is still timed.
+TEST_P(FamilyTimingWhichTextTest, OnlyAReadingOfThePageItselfIsTimed) {
+    const WhichTextCase c = GetParam();
+    const std::string language = FamilyRecording::LanguageOf(c.bundle);
+    auto reading = test::MakeFamilyReading(pageOf(c.readingBundle, c.readingPage),
+                                           FamilyRecording::LanguageOf(c.readingBundle),
+                                           {.variant = "grandma", .speed = 115, .pitch = 70});
+    ASSERT_TRUE(reading);
+    const std::vector<WordTime> times =
+        FamilyRecording::TimeWords(pageOf(c.bundle, c.textPage), language, reading->samples,
+                                   reading->rate, FamilyRecording::RivalsOf(c.bundle, c.textPage));
+    EXPECT_EQ(times.empty(), !c.lit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, FamilyTimingWhichTextTest,
+    ::testing::Values(
+        WhichTextCase{"ThePage", "achapeuzinhovermelhoen", 13, "achapeuzinhovermelhoen", 13, true},
+        WhichTextCase{"TheNextPage", "achapeuzinhovermelhoen", 13, "achapeuzinhovermelhoen", 14,
+                      false},
+        WhichTextCase{"ThePageBefore", "agalinharuivapt", 9, "agalinharuivapt", 8, false},
+        WhichTextCase{"ThePageInSpanish", "os3porquinhospt", 5, "os3porquinhoses", 5, false},
+        WhichTextCase{"ThePageInEnglish", "opatinhofeioes", 7, "opatinhofeioen", 7, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FamilyRecordingRivals, AreTheNeighbouringPagesAndThePageInTheOtherLanguages) {
+    const auto& pages = *BookSubtitles::subtitles().at("agalinharuivaes");
+    const std::vector<FamilyRecording::Rival> rivals =
+        FamilyRecording::RivalsOf("agalinharuivaes", 4);
+    ASSERT_EQ(rivals.size(), 4u);
+    EXPECT_EQ(rivals[0].text, pages[3]);
+    EXPECT_EQ(rivals[1].text, pages[5]);
+    EXPECT_EQ(rivals[2].text, pageOf("agalinharuivapt", 4));
+    EXPECT_EQ(rivals[2].language, "pt");
+    EXPECT_EQ(rivals[3].text, pageOf("agalinharuivaen", 4));
+    EXPECT_EQ(rivals[3].language, "en");
+    // the first page has no page before it; an unknown book no rivals
+    EXPECT_EQ(FamilyRecording::RivalsOf("agalinharuivaes", 0).size(), 3u);
+    EXPECT_TRUE(FamilyRecording::RivalsOf("nosuchbookes", 2).empty());
+}
+
 TEST(SubtitleWordSpans, ReportsFallToTheWordsOfTheSubtitle) {
     const std::string subtitle = "«No podemos», dijo\nla out of—";
     // code point offsets into the subtitle, as espeak-ng reports them
@@ -174,6 +229,93 @@ TEST_F(FamilyStorageTest, ARecordedPageIsKeptBesideTheBookPlayableAndGoesWithThe
     // The book's own folder is never reached through a name with a path in it.
     EXPECT_FALSE(FamilyRecording::Delete("../agalinharuivapt"));
     EXPECT_FALSE(FamilyRecording::SaveRecording("a/b", 0, tone, platform::Microphone::kRate));
+}
+
+TEST_F(FamilyStorageTest, WhoReadsIsKeptBesideTheRecordingsAndOnlyAsOneOfTheFaces) {
+    const std::string bundle = "opatinhofeioes";
+    EXPECT_EQ(FamilyRecording::Recorder(bundle), "");
+    EXPECT_EQ(FamilyRecording::RecorderArt(bundle), "icon_family_voice");
+    ASSERT_TRUE(FamilyRecording::SetRecorder(bundle, "grandpa"));
+    EXPECT_EQ(FamilyRecording::Recorder(bundle), "grandpa");
+    EXPECT_EQ(FamilyRecording::RecorderArt(bundle), "icon_recorder_grandpa");
+    // Picked before any page is recorded, the book has no recordings yet.
+    EXPECT_FALSE(FamilyRecording::HasAny(bundle));
+
+    EXPECT_FALSE(FamilyRecording::SetRecorder(bundle, "../../pomtik_face"));
+    EXPECT_FALSE(FamilyRecording::SetRecorder("a/b", "mum"));
+    EXPECT_EQ(FamilyRecording::Recorder(bundle), "grandpa");
+    // What the file holds is only ever one of the faces.
+    for (const char* stored : {R"({"icon":"../../pomtik_face"})", R"({"icon":7})", "not json"}) {
+        ASSERT_TRUE(platform::writeFile(FamilyRecording::RecorderPath(bundle), stored));
+        EXPECT_EQ(FamilyRecording::Recorder(bundle), "") << stored;
+        EXPECT_EQ(FamilyRecording::RecorderArt(bundle), "icon_family_voice") << stored;
+    }
+    EXPECT_EQ(FamilyRecording::RecorderArtOf("heart"), "icon_heart");
+}
+
+TEST_F(FamilyStorageTest, TheChosenVoiceOutlivesARestartAndNotItsRecordings) {
+    const std::string bundle = "os3porquinhosen";
+    const std::vector<float> tone(static_cast<std::size_t>(platform::Microphone::kRate), 0.2f);
+    ASSERT_TRUE(FamilyRecording::SaveRecording(bundle, 2, tone, platform::Microphone::kRate));
+    FamilyRecording::Choose(bundle, true);
+    EXPECT_FALSE(FamilyRecording::IsChosen("os3porquinhospt"));
+
+    // A new process finds the same store.
+    ASSERT_TRUE(platform::PreferenceStore::open(harness.prefsPath()));
+    EXPECT_TRUE(FamilyRecording::IsChosen(bundle));
+    FamilyRecording::Choose(bundle, false);
+    ASSERT_TRUE(platform::PreferenceStore::open(harness.prefsPath()));
+    EXPECT_FALSE(FamilyRecording::IsChosen(bundle));
+
+    // Deleted, the recordings take the choice with them: a new recording of
+    // the book starts on the packaged narration.
+    FamilyRecording::Choose(bundle, true);
+    ASSERT_TRUE(FamilyRecording::Delete(bundle));
+    ASSERT_TRUE(platform::PreferenceStore::open(harness.prefsPath()));
+    ASSERT_TRUE(FamilyRecording::SaveRecording(bundle, 2, tone, platform::Microphone::kRate));
+    EXPECT_FALSE(FamilyRecording::IsChosen(bundle));
+}
+
+TEST(FamilyRecorderName, IsTextToShowAndNothingElse) {
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {"Grandma Rosa", "Grandma Rosa"},
+        {"Vovó Zé ❤", "Vovó Zé ❤"},
+        {"<b>Tía</b> & \"../\"", "<b>Tía</b> & \"../\""},
+        {"Ana\nBeto\t\x7f!", "AnaBeto!"},
+        {"broken \xC3 byte \xFF", "broken  byte "},
+        {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst"},
+        {"ééééééééééééééééééééé", "éééééééééééééééééééé"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FamilyRecording::CleanRecorderName(c.typed), c.kept) << c.typed;
+}
+
+TEST_F(FamilyStorageTest, TheNameTypedIsKeptBesideTheFaceAsTyped) {
+    const std::string bundle = "achapeuzinhovermelhopt";
+    EXPECT_EQ(FamilyRecording::RecorderName(bundle), "");
+    ASSERT_TRUE(FamilyRecording::SetRecorderName(bundle, "Vovó \"Zé\" <3"));
+    ASSERT_TRUE(FamilyRecording::SetRecorder(bundle, "grandpa"));
+    EXPECT_EQ(FamilyRecording::RecorderName(bundle), "Vovó \"Zé\" <3");
+    EXPECT_EQ(FamilyRecording::Recorder(bundle), "grandpa");
+    ASSERT_TRUE(FamilyRecording::SetRecorderName(bundle, ""));
+    EXPECT_EQ(FamilyRecording::RecorderName(bundle), "");
+    EXPECT_EQ(FamilyRecording::Recorder(bundle), "grandpa");
+    // Nothing a name holds becomes a file: the folder keeps its one file.
+    ASSERT_TRUE(FamilyRecording::SetRecorderName(bundle, "../../x/y.json"));
+    EXPECT_EQ(FamilyRecording::RecorderName(bundle), "../../x/y.json");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(FamilyRecording::Folder(bundle)))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"recorder.json"});
+    // A name written by something else is read as the app would keep it.
+    ASSERT_TRUE(platform::writeFile(FamilyRecording::RecorderPath(bundle),
+                                    R"({"icon":"mum","name":"Mãe\u0000\u001b[2Jzinha"})"));
+    EXPECT_EQ(FamilyRecording::RecorderName(bundle), "Mãe[2Jzinha");
+    EXPECT_FALSE(FamilyRecording::SetRecorderName("../x", "Ana"));
 }
 
 }  // namespace

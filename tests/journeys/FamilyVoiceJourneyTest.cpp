@@ -1,9 +1,12 @@
 // A family's voice reading a storybook, on both clocks: past the gate in the
 // reader, three pages recorded from sound files standing in for the
-// microphone, the family's voice chosen on the book's tile, the words lit
-// in time with the recorded voice while a page without a recording keeps
-// Pomtik's narration, and after a restart the recordings still there, on the
-// storage shelf too, where they are deleted past the gate.
+// microphone by a reader picked as grandma and named as typed, the family's
+// voice chosen on the book's tile (shown by grandma's face and name), the
+// words lit in time with the recorded voice while a page without a
+// recording keeps Pomtik's narration, and after a restart the recordings
+// and the choice still there, the book read in the family's voice, the
+// recordings on the storage shelf too, by grandma's face and name, where
+// they are deleted past the gate.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
@@ -110,6 +113,14 @@ std::string childText(const json* o, const std::string& child) {
             if (c["name"] == child)
                 return c.value("text", "");
     return "";
+}
+
+// The picture an object (or its part) shows.
+std::string artOf(const json& dump, const std::string& name, const std::string& part = "") {
+    const json* o = named(dump, name);
+    if (o && !part.empty())
+        o = findNamed((*o)["children"], part);
+    return o ? o->value("art", "") : "";
 }
 
 // Taps the digits the gate on show asks for.
@@ -278,6 +289,20 @@ void recordReadAndDelete(const std::string& clock) {
         const json mode = app.dump(scratch.file("mode.json"));
         ASSERT_TRUE(named(mode, "RecordingMode") && (*named(mode, "RecordingMode"))["active"]);
         EXPECT_EQ(named(mode, "PageNumber")->value("text", ""), "1 / 15");
+        // The first time the book is recorded, who reads is asked first.
+        ASSERT_TRUE(named(mode, "RecorderPicker"));
+        EXPECT_TRUE((*named(mode, "RecorderPicker"))["active"].get<bool>());
+        app.send("type Grandma Rosx");
+        app.send("key erase");
+        app.send("type a");
+        app.send("wait 0.2");
+        app.send("screenshot " + artefactPath(shot + "recorder_picker.png"));
+        app.send("tap Recorder_grandma");
+        app.send("wait 0.3");
+        const json picked = app.dump(scratch.file("picked.json"));
+        EXPECT_FALSE((*named(picked, "RecorderPicker"))["active"].get<bool>());
+        EXPECT_EQ(artOf(picked, "RecorderButton", "Icon"), "icon_recorder_grandma");
+        EXPECT_EQ(childText(named(picked, "RecorderNameField"), "RecorderName"), "Grandma Rosa");
         app.send("tap NextPageButton");
         app.send("wait 0.3");
         for (std::size_t i = 0; i < lengths.size(); ++i) {
@@ -310,6 +335,11 @@ void recordReadAndDelete(const std::string& clock) {
             << "the recorded book offers the choice";
         EXPECT_FALSE((*named(library, "Book3Voice"))["children"][0]["active"].get<bool>())
             << "a book not recorded does not";
+        EXPECT_EQ(artOf(library, "Book4FamilyVoice", "Icon"), "icon_recorder_grandma")
+            << "the family's voice by who reads";
+        EXPECT_EQ(artOf(library, "Book4FamilyVoice"), "button_face_active");
+        EXPECT_EQ(childText(named(library, "Book4FamilyNameBand"), "Book4FamilyName"),
+                  "Grandma Rosa");
 
         // Read with the family's voice: the cover, never recorded, in
         // Pomtik's narration, then the first recorded page with its words lit.
@@ -401,7 +431,9 @@ void recordReadAndDelete(const std::string& clock) {
             }
     }
 
-    // After a restart: the recordings are still there, the tile still offers them.
+    // After a restart: the recordings are still there, the tile still offers
+    // them by who reads, with the family's voice still chosen, and the book
+    // reads in it.
     {
         Session app(args, data.str());
         app.send("until-scene HomeScene 15");
@@ -411,6 +443,20 @@ void recordReadAndDelete(const std::string& clock) {
         app.send("wait 1.2");
         const json library = app.dump(scratch.file("library2.json"));
         EXPECT_TRUE((*named(library, "Book4Voice"))["children"][0]["active"].get<bool>());
+        EXPECT_EQ(artOf(library, "Book4FamilyVoice"), "button_face_active");
+        EXPECT_EQ(artOf(library, "Book4PomtikVoice"), "button_face");
+        EXPECT_EQ(artOf(library, "Book4FamilyVoice", "Icon"), "icon_recorder_grandma");
+        EXPECT_EQ(childText(named(library, "Book4FamilyNameBand"), "Book4FamilyName"),
+                  "Grandma Rosa");
+        app.send("screenshot " + artefactPath(shot + "voice_kept.png"));
+        app.send("tap Book4");
+        app.send("until-scene BookScene 5");
+        bool heard = false;
+        for (int frame = 0; frame < 60 * 30 && !heard; ++frame) {
+            ASSERT_TRUE(app.dump(scratch.file("sync2.json")).is_object()) << app.output();
+            heard = app.output().find("sound played: page_01") != std::string::npos;
+        }
+        EXPECT_TRUE(heard) << "the first page in the family's voice after the restart";
         EXPECT_EQ(app.finish(), 0) << app.output();
     }
 
@@ -431,6 +477,10 @@ void recordReadAndDelete(const std::string& clock) {
         const json* row = recordingsRow(shelf);
         ASSERT_TRUE(row) << "a row for the recordings";
         EXPECT_NE(row->dump().find("The Grasshopper and the Ant"), std::string::npos);
+        const json* mark = findNamed((*row)["children"], "RecordingMark");
+        ASSERT_TRUE(mark);
+        EXPECT_EQ(mark->value("art", ""), "icon_recorder_grandma") << "by who reads";
+        EXPECT_NE(row->dump().find("Grandma Rosa"), std::string::npos);
         const json* bin = findNamed((*row)["children"], "DeleteButton");
         ASSERT_TRUE(bin);
         const auto& r = (*bin)["rect"];

@@ -8,6 +8,9 @@ namespace {
 struct State {
     std::vector<Touch> touches;
     bool backDown = false;
+    std::string typed;
+    int erases = 0;
+    bool textWanted = false;
     std::vector<PointerEvent> events;
     Vec2 pointer{-1, -1};
     // What the fixed step sees, and the changes it has not seen yet.
@@ -92,6 +95,18 @@ const std::vector<Touch>& Input::touches() {
 bool Input::backKeyDown() {
     return state().backDown;
 }
+const std::string& Input::typedText() {
+    return state().typed;
+}
+int Input::erasesPressed() {
+    return state().erases;
+}
+bool Input::textWanted() {
+    return state().textWanted;
+}
+void Input::wantText(bool wanted) {
+    state().textWanted = wanted;
+}
 const std::vector<PointerEvent>& Input::pointerEvents() {
     return state().events;
 }
@@ -102,6 +117,8 @@ Vec2 Input::pointerPosition() {
 void Input::beginFrame() {
     auto& s = state();
     s.backDown = false;
+    s.typed.clear();
+    s.erases = 0;
     s.events.clear();
     std::erase_if(s.touches, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -145,6 +162,12 @@ void Input::pointerUp(int fingerId, Vec2 p) {
 
 void Input::pressBack() {
     state().backDown = true;
+}
+void Input::typeText(const std::string& text) {
+    state().typed += text;
+}
+void Input::pressErase() {
+    ++state().erases;
 }
 void Input::reset() {
     state() = State{};

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -36,6 +37,14 @@ class Input {
     static Touch GetTouch(int i) { return touches().at(i); }
     // True in the frame the back key (Escape, Android back) went down.
     static bool backKeyDown();
+    // What was typed this frame (UTF-8), and how many times the erase key
+    // (Backspace) went down, in that order: typing first.
+    static const std::string& typedText();
+    static int erasesPressed();
+    // Whether something on screen takes typing; the window backend brings
+    // up the system's text input (a phone's keyboard) while it does.
+    static bool textWanted();
+    static void wantText(bool wanted);
     static const std::vector<PointerEvent>& pointerEvents();
     // Where touch 0 (the mouse) was last seen, for hover.
     static Vec2 pointerPosition();
@@ -46,6 +55,8 @@ class Input {
     static void pointerMove(int fingerId, Vec2 p);
     static void pointerUp(int fingerId, Vec2 p);
     static void pressBack();
+    static void typeText(const std::string& text);
+    static void pressErase();
     static void reset();
 
     // Frame loop side: around each fixed step.

@@ -277,31 +277,31 @@ Warp warpPath(const std::vector<Frame>& x, const std::vector<Frame>& y, bool wit
     return warp;
 }
 
-}  // namespace
+// The signal's features, trimmed to its speech and normalised.
+std::vector<Frame> speechFrames(const Features& f, std::pair<int, int>& span) {
+    span = speakingSpan(f);
+    return normalised(f, span);
+}
 
-SpeechAlignment SpeechAlignment::Align(const std::vector<float>& reference, int referenceRate,
-                                       const std::vector<float>& recording, int recordingRate) {
-    SpeechAlignment a;
-    const Features ref = features(reference, referenceRate);
-    const Features rec = features(recording, recordingRate);
-    const auto refSpan = speakingSpan(ref);
-    const auto recSpan = speakingSpan(rec);
-    a.referenceBegin_ = refSpan.first;
-    a.referenceEnd_ = refSpan.second;
-    a.recordingBegin_ = recSpan.first;
-    a.recordingEnd_ = recSpan.second;
-    const std::vector<Frame> x = normalised(ref, refSpan);
-    const std::vector<Frame> y = normalised(rec, recSpan);
+// Neighbouring frames averaged in pairs: half the frames each way, a quarter
+// of the warp's work, and still fine enough to tell one text from another.
+std::vector<Frame> coarse(const std::vector<Frame>& frames) {
+    std::vector<Frame> out(frames.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        for (int c = 0; c < kFeatures; ++c)
+            out[i][static_cast<std::size_t>(c)] =
+                0.5f * (frames[2 * i][static_cast<std::size_t>(c)] +
+                        frames[2 * i + 1][static_cast<std::size_t>(c)]);
+    return out;
+}
+
+// The path's mean distance over the distance of frames matched without
+// regard to order: every x frame against one spread over y by a fixed
+// stride, so the measure is the same on each run. 1 when there is no path.
+double likenessOf(const std::vector<Frame>& x, const std::vector<Frame>& y, const Warp& warp) {
     const int n = static_cast<int>(x.size()), m = static_cast<int>(y.size());
-    if (n < 2 || m < 2)
-        return a;
-
-    Warp warp = warpPath(x, y, true);
-    if (!std::isfinite(warp.total))
-        return a;
-    // Frames matched without regard to order: every reference frame against
-    // one spread over the recording by a fixed stride, so the measure is the
-    // same on each run.
+    if (n < 2 || m < 2 || !std::isfinite(warp.total))
+        return 1;
     double unrelated = 0;
     for (int i = 0; i < n; ++i) {
         const int j = static_cast<int>((static_cast<std::int64_t>(i) * 7919 + 13) % m);
@@ -309,8 +309,51 @@ SpeechAlignment SpeechAlignment::Align(const std::vector<float>& reference, int 
     }
     unrelated /= n;
     const double pathMean = warp.total / static_cast<double>(n + m);
-    a.likeness_ = unrelated > 0 ? pathMean / unrelated : 1;
+    return unrelated > 0 ? pathMean / unrelated : 1;
+}
+
+double likenessAtCoarseGrain(const std::vector<Frame>& x, const std::vector<Frame>& y) {
+    return likenessOf(x, y, warpPath(x, y, false));
+}
+
+}  // namespace
+
+SpeechAlignment SpeechAlignment::Align(const std::vector<float>& reference, int referenceRate,
+                                       const std::vector<float>& recording, int recordingRate,
+                                       const std::vector<std::vector<float>>& rivals,
+                                       int rivalRate) {
+    SpeechAlignment a;
+    const Features ref = features(reference, referenceRate);
+    const Features rec = features(recording, recordingRate);
+    std::pair<int, int> refSpan, recSpan;
+    const std::vector<Frame> x = speechFrames(ref, refSpan);
+    const std::vector<Frame> y = speechFrames(rec, recSpan);
+    a.referenceBegin_ = refSpan.first;
+    a.referenceEnd_ = refSpan.second;
+    a.recordingBegin_ = recSpan.first;
+    a.recordingEnd_ = recSpan.second;
+    const int n = static_cast<int>(x.size()), m = static_cast<int>(y.size());
+    if (n < 2 || m < 2)
+        return a;
+
+    Warp warp = warpPath(x, y, true);
+    if (!std::isfinite(warp.total))
+        return a;
+    a.likeness_ = likenessOf(x, y, warp);
     a.path_ = std::move(warp.path);
+    if (rivals.empty() || !a.plausibleAlone())
+        return a;
+    // The rivals are weighed at the coarse grain, the text too, so all are
+    // measured alike.
+    const std::vector<Frame> heard = coarse(y);
+    a.coarseLikeness_ = likenessAtCoarseGrain(coarse(x), heard);
+    for (const std::vector<float>& rival : rivals) {
+        std::pair<int, int> span;
+        const std::vector<Frame> other = coarse(speechFrames(features(rival, rivalRate), span));
+        a.closestRival_ = std::min(a.closestRival_, likenessAtCoarseGrain(other, heard));
+        if (a.closestRival_ <= a.coarseLikeness_)
+            break;
+    }
     return a;
 }
 

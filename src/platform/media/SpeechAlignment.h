@@ -16,8 +16,11 @@ namespace platform {
 // frames matched without regard to order says how alike they are; past
 // kMostLikeness the alignment is taken for no alignment. That tells a room
 // with nobody reading, or speech of another length and make, from a reading
-// of the text; another passage read in the same language and voice can come
-// as close as the text itself and is not told apart.
+// of the text. Another passage read in the same voice can come about as
+// close as the text itself, so the texts a reading could be of instead (the
+// rivals: the pages round it, the page in the book's other languages),
+// spoken the same way as the reference, are weighed too: a recording as
+// like one of them as the text is taken for a reading of that one.
 class SpeechAlignment {
   public:
     static constexpr double kFrameSeconds = 0.01;
@@ -25,12 +28,19 @@ class SpeechAlignment {
     // same text by different voices lie below 0.6, a quiet room above 0.7.
     static constexpr double kMostLikeness = 0.65;
 
-    // `reference` and `recording` are mono samples at their own rates.
+    // `reference` and `recording` are mono samples at their own rates; the
+    // rivals at `rivalRate`.
     static SpeechAlignment Align(const std::vector<float>& reference, int referenceRate,
-                                 const std::vector<float>& recording, int recordingRate);
+                                 const std::vector<float>& recording, int recordingRate,
+                                 const std::vector<std::vector<float>>& rivals = {},
+                                 int rivalRate = 0);
 
-    bool plausible() const { return !path_.empty() && likeness_ <= kMostLikeness; }
+    bool plausible() const { return plausibleAlone() && coarseLikeness_ < closestRival_; }
     double likeness() const { return likeness_; }
+    // The likeness to the text and to the closest rival weighed, at the
+    // coarse grain rivals are weighed at (0 and 1 when none were).
+    double coarseLikeness() const { return coarseLikeness_; }
+    double closestRival() const { return closestRival_; }
 
     // Where a moment of the reference is heard in the recording, in seconds:
     // the first recorded frame matched to it (for an onset) or the last (for
@@ -39,6 +49,8 @@ class SpeechAlignment {
     double RecordingTimeOf(double referenceSeconds, bool last = false) const;
 
   private:
+    bool plausibleAlone() const { return !path_.empty() && likeness_ <= kMostLikeness; }
+
     // Trimmed spans, in frames of each signal.
     int referenceBegin_ = 0, referenceEnd_ = 0;
     int recordingBegin_ = 0, recordingEnd_ = 0;
@@ -46,6 +58,8 @@ class SpeechAlignment {
     // recording frame (from recordingBegin_) the path matches to it.
     std::vector<std::pair<int, int>> path_;
     double likeness_ = 1;
+    double coarseLikeness_ = 0;
+    double closestRival_ = 1;
 };
 
 }  // namespace platform

@@ -56,6 +56,16 @@ int FingerIds::up(Device device, Finger finger) {
 }
 
 bool WindowEvents::pump() {
+    // Text input only while something takes it: a phone shows its keyboard
+    // for as long as it is on.
+    const int wanted = Input::textWanted() ? 1 : 0;
+    if (wanted != textOn_) {
+        if (wanted)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+        textOn_ = wanted;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (!handle(e))
@@ -118,6 +128,11 @@ bool WindowEvents::handle(const SDL_Event& e) {
             if (!e.key.repeat &&
                 (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
                 Input::pressBack();
+            else if (e.key.keysym.sym == SDLK_BACKSPACE)
+                Input::pressErase();
+            break;
+        case SDL_TEXTINPUT:
+            Input::typeText(e.text.text);
             break;
         default:
             break;

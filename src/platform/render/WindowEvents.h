@@ -42,6 +42,9 @@ class WindowEvents {
 
   private:
     FingerIds fingers_;
+    // Whether the system's text input is on; unknown before the first pump
+    // (a desktop starts with it on).
+    int textOn_ = -1;
 };
 
 }  // namespace platform
