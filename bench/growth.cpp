@@ -173,7 +173,8 @@ bool scrollVideos(const fs::path& grown, Figures& out) {
     cl.assetsDir = grown.string();
     cl.systemLanguage = "pt_BR";
 
-    const std::string lastTile = "Episode_pt_grown_" + std::to_string(kEpisodes - 1);
+    // A tile of the second shelf, in view as soon as the collection opens.
+    const std::string grownTile = "Episode_pt_grown_6";
     double atEntry = -1, most = 0, longest = 0, opening = 0;
     int framesOpen = -1;  // frames since the grown collection's tiles were made
     bench::Clock::time_point last{};
@@ -189,7 +190,7 @@ bool scrollVideos(const fs::path& grown, Figures& out) {
             atEntry = residentMiB();
         most = std::max(most, residentMiB());
         if (framesOpen < 0) {
-            if (pomtik::Automation::findObject(lastTile))
+            if (pomtik::Automation::findObject(grownTile))
                 framesOpen = 0;
             return;
         }
