@@ -11,7 +11,7 @@ trap 'rm -f "$rows"' EXIT
 export POMTIK_BENCH_ROWS="$rows"
 
 # Those drawing frames run a second time in a real window on a virtual display.
-windowed="bench_frame_loop bench_startup bench_player bench_redraw bench_memory"
+windowed="bench_frame_loop bench_startup bench_player bench_redraw bench_memory bench_scene_changes"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 for b in "$build_dir"/bench/bench_*; do

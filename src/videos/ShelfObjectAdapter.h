@@ -20,7 +20,17 @@ class ShelfObjectAdapter : public platform::ComponentOf<ShelfObjectAdapter> {
     // The catalog the tiles refresh after a download; the app's own when empty.
     IInAppsProvider* inAppsProvider = nullptr;
 
-    void Init(const VideoList& videosList);
+    // Makes the shelf's tiles, or with `fill` false only keeps its episodes
+    // until Fill: a long collection's shelves far from the view hold no tiles.
+    void Init(const VideoList& videosList, bool fill = true);
+    void Fill();
+    // Lets the tiles go (and their pictures with them); Fill makes them again.
+    void Empty();
+    bool filled() const { return filled_; }
+
+  private:
+    VideoList videos_;
+    bool filled_ = false;
 };
 
 }  // namespace pomtik

@@ -9,6 +9,8 @@
 #include "content/InAppsFactory.h"
 #include "content/UserManager.h"
 #include "platform/core/Object.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/RectTransform.h"
 #include "shell/Navigator.h"
 #include "shell/ProjectManager.h"
 #include "shell/SoundManager.h"
@@ -118,11 +120,13 @@ void VideosSceneManager::ShowFavorites(const CollectionList& collections,
 }
 
 void VideosSceneManager::Update() {
+    FillShelvesNearView();
     if (!navigationLocked_)
         Navigator::HandleBack(&Navigator::NavigateBack);
 }
 
 void VideosSceneManager::ClearHolder(bool tablet) {
+    shelves_.clear();
     if (!shelvesHolder)
         return;
     for (const auto& child : shelvesHolder->children()) {
@@ -176,8 +180,44 @@ void VideosSceneManager::LoadCollection(int collectionIndex, const std::string& 
     for (const VideoList& videos : ShelvesOf(collection.items)) {
         if (ShelfObjectAdapter* shelf = shelfTemplate(shelvesHolder.get())) {
             shelf->inAppsProvider = inAppsProvider;
-            shelf->Init(videos);
+            shelf->Init(videos, false);
+            shelves_.emplace_back(shelf);
         }
+    }
+    // The shelves' places are known before the frame's layout runs, so the
+    // first frame already shows the tiles in view.
+    if (auto* layout = shelvesHolder->getComponent<platform::LayoutGroup>())
+        layout->apply();
+    FillShelvesNearView();
+}
+
+void VideosSceneManager::FillShelvesNearView() {
+    if (shelves_.empty())
+        return;
+    const platform::RectTransform* view =
+        shelfVisualObject ? platform::RectTransform::of(*shelfVisualObject) : nullptr;
+    // A collection of a thousand episodes would otherwise make a thousand
+    // tiles and decode a thousand thumbnails at once: tiles are made a view's
+    // height before they scroll in and let go of two views' height after they
+    // scroll out, so a shelf at the edge is not made and dropped back and forth.
+    const platform::Rect shown = view ? view->screenRect() : platform::Rect{};
+    for (const auto& ref : shelves_) {
+        ShelfObjectAdapter* shelf = ref.get();
+        if (!shelf)
+            continue;
+        const platform::RectTransform* place = platform::RectTransform::of(shelf->object());
+        if (!view || !place || shown.h <= 0) {
+            shelf->Fill();
+            continue;
+        }
+        const platform::Rect r = place->screenRect();
+        const float above = shown.y - (r.y + r.h);  // > 0: wholly above the view
+        const float below = r.y - (shown.y + shown.h);
+        const float away = std::max(above, below);
+        if (away <= shown.h)
+            shelf->Fill();
+        else if (away > 2 * shown.h)
+            shelf->Empty();
     }
 }
 

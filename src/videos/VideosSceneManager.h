@@ -78,9 +78,12 @@ class VideosSceneManager : public platform::ComponentOf<VideosSceneManager>, pub
     void MarkFavorites(const CollectionList& collections, const std::string& language);
     void ShowFavorites(const CollectionList& collections, const std::string& language);
     void ClearHolder(bool tablet);
+    // Tiles for the shelves near the view, none for those far from it.
+    void FillShelvesNearView();
     ListVideoView* AddTile(platform::Object* holder, const std::shared_ptr<Video>& video);
 
     bool navigationLocked_ = false;
+    std::vector<platform::Ref<ShelfObjectAdapter>> shelves_;
 };
 
 }  // namespace pomtik

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "content/FavoritesProvider.h"
@@ -136,6 +137,46 @@ TEST_F(VideosSceneManagerTest, EveryEpisodeStandsOnAShelfWhateverTheNumbering) {
         }
         EXPECT_EQ(shelves, c.shelves);
     }
+}
+
+TEST_F(VideosSceneManagerTest, ALongCollectionHasTilesOnlyOnTheShelvesNearTheView) {
+    CatalogCollection longOne{"adventures", "pt", 1, {}};
+    for (int i = 0; i < 400; ++i)
+        longOne.bundles.push_back("e" + std::to_string(i));
+    placed = true;
+    boot(tablet(), "pt", {longOne});
+    open();
+    // Shelf by shelf, whether it holds its tiles.
+    auto filled = [&] {
+        std::vector<bool> made;
+        for (const auto& row : shown())
+            made.push_back(!row.empty());
+        return made;
+    };
+    std::vector<bool> made = filled();
+    ASSERT_EQ(made.size(), 100u) << "every shelf stands, so the list scrolls its whole length";
+    EXPECT_EQ(shown()[0], (std::vector<std::string>{"e0", "e1", "e2", "e3"}));
+    EXPECT_TRUE(made[1]) << "in view";
+    EXPECT_LE(std::count(made.begin(), made.end(), true), 6) << "a view's height ahead at most";
+    EXPECT_FALSE(made[99]);
+
+    // Scrolled fifty shelves on: the shelves there have their tiles, the first
+    // ones let theirs go.
+    auto* content = platform::RectTransform::of(*parts.holder);
+    content->setAnchoredPosition({0, 50 * (296 + 28)});
+    harness->frames(2);
+    made = filled();
+    EXPECT_EQ(shown()[50], (std::vector<std::string>{"e200", "e201", "e202", "e203"}));
+    EXPECT_FALSE(made[0]);
+    EXPECT_FALSE(made[99]);
+    EXPECT_LE(std::count(made.begin(), made.end(), true), 10);
+
+    // And back: the first shelf is made again, its tiles in their order.
+    content->setAnchoredPosition({0, 0});
+    harness->frames(2);
+    EXPECT_EQ(shown()[0], (std::vector<std::string>{"e0", "e1", "e2", "e3"}));
+    EXPECT_TRUE(filled()[1]);
+    EXPECT_FALSE(filled()[50]);
 }
 
 TEST_F(VideosSceneManagerTest, APhoneRowStartsWithTheSignAndHoldsTheWholeCollection) {

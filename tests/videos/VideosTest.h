@@ -13,6 +13,7 @@
 #include "platform/io/Files.h"
 #include "platform/io/Resources.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -129,11 +130,31 @@ class VideosTest : public ::testing::Test {
     void build() {
         auto* manager = Object::create("Manager")->addComponent<VideosSceneManager>();
         manager->inAppsProvider = provider.get();
-        Object* holder = Object::create("Holder");
+        manager->shelfVisualObject = Object::create("ShelfVisual");
+        Object* holder =
+            Object::create("Holder", placed ? manager->shelfVisualObject.get() : nullptr);
+        if (placed) {
+            // A view of the scene's size and place, its shelves stacked in it.
+            auto* view = manager->shelfVisualObject->addComponent<platform::RectTransform>();
+            view->anchorMin = view->anchorMax = {0, 1};
+            view->pivot = {0, 1};
+            view->setSize({1280, 600});
+            view->setAnchoredPosition({0, -200});
+            auto* content = holder->addComponent<platform::RectTransform>();
+            content->anchorMin = content->anchorMax = {0, 1};
+            content->pivot = {0, 1};
+            content->setSize({1160, 0});
+            auto* stack =
+                holder->addComponent<platform::LayoutGroup>(platform::LayoutGroup::Axis::Vertical);
+            stack->spacing = 28;
+            stack->fitContent = true;
+        }
         manager->shelvesHolder = holder;
         manager->listContent = holder;
-        manager->shelfTemplate = [](Object* h) {
+        manager->shelfTemplate = [this](Object* h) {
             Object* shelf = Object::create("EpisodeShelf", h);
+            if (placed)
+                shelf->addComponent<platform::RectTransform>()->setSize({1160, 296});
             auto* adapter = shelf->addComponent<ShelfObjectAdapter>();
             adapter->videosHolder = shelf;
             adapter->tileTemplate = &bareTile;
@@ -157,7 +178,6 @@ class VideosTest : public ::testing::Test {
         manager->adventuresButton = Object::create("AdventuresButton");
         manager->tutorialAnimation = Object::create("Tutorial");
         manager->tutorialAnimation->setActive(false);
-        manager->shelfVisualObject = Object::create("ShelfVisual");
         manager->storageError = Object::create("StorageError");
         manager->connectionError = Object::create("ConnectionError");
         manager->serverError = Object::create("ServerError");
@@ -211,6 +231,8 @@ class VideosTest : public ::testing::Test {
         return o ? o->getComponent<platform::Image>()->art() : "(none)";
     }
 
+    // The parts have a tablet scene's places and sizes on screen.
+    bool placed = false;
     TempDir resources;
     std::unique_ptr<Harness> harness;
     std::unique_ptr<LocalInAppsProvider> provider;
