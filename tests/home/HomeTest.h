@@ -26,8 +26,6 @@ class HomeTest : public ::testing::Test {
     void boot(Harness::Options options = {}) {
         harness.reset();
         harness = std::make_unique<Harness>(options);
-        ProjectManager::resetForTests();
-        HomeSceneManager::hasShownEvent = false;
         using S = Navigator::Scenes;
         for (const char* name :
              {Navigator::SPLASH_SCENE, S::HOME_SCENE, S::HOME_SCENE_SMART, S::VIDEOS_SCENE,
@@ -49,11 +47,7 @@ class HomeTest : public ::testing::Test {
         };
         open(Navigator::SPLASH_SCENE);
     }
-    void TearDown() override {
-        harness.reset();
-        ProjectManager::resetForTests();
-        HomeSceneManager::hasShownEvent = false;
-    }
+    void TearDown() override { harness.reset(); }
 
     // Opens `scene` at once, with a camera, and runs its first frames.
     void open(const std::string& scene) {

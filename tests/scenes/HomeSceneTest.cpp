@@ -32,15 +32,7 @@ void PrintTo(const GlideCase& c, std::ostream* os) {
 
 class HomeSceneGlideTest : public ::testing::TestWithParam<GlideCase> {
   public:
-    HomeSceneGlideTest() {
-        registerScenes();
-        ProjectManager::resetForTests();
-        HomeSceneManager::hasShownEvent = false;
-    }
-    ~HomeSceneGlideTest() override {
-        ProjectManager::resetForTests();
-        HomeSceneManager::hasShownEvent = false;
-    }
+    HomeSceneGlideTest() { registerScenes(); }
 
     static std::string active() { return platform::SceneManager::instance().activeSceneName(); }
     static bool quit() { return platform::Device::instance().quitRequested(); }

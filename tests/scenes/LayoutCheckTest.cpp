@@ -39,7 +39,6 @@
 #include "scenes/Scenes.h"
 #include "shell/LocalStorageManager.h"
 #include "shell/Navigator.h"
-#include "shell/ProjectManager.h"
 #include "support/Harness.h"
 
 namespace pomtik::test {
@@ -356,7 +355,6 @@ TEST_P(LayoutCheck, EverySceneFitsTheScreen) {
         if (isPhone(param.shape))
             options.safeInsets = kPhoneInsets;
         Harness harness(options);
-        ProjectManager::resetForTests();
         LocalStorageManager::setAppLanguage(param.language);
         registerScenes();
         auto& scenes = platform::SceneManager::instance();

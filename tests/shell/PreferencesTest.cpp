@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/core/Services.h"
 #include "platform/device/Device.h"
 #include "platform/io/PreferenceStore.h"
 #include "shell/Constants.h"
@@ -70,7 +71,7 @@ TEST_F(PreferencesTest, AStoredLanguageWinsOverTheDevice) {
     boot(deviceIn("pt_BR"));
     ProjectManager::setCurrentLanguage("es");
     EXPECT_EQ(store().getString("language"), "es");
-    ProjectManager::resetForTests();  // a restart
+    platform::resetServices();  // a restart: the same preferences, nothing in memory
     EXPECT_EQ(ProjectManager::currentLanguage(), "es");
     EXPECT_EQ(LocalStorageManager::appLanguage(), "es");
 }

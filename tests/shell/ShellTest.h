@@ -11,7 +11,6 @@
 #include "platform/device/AndroidBridgeRuntime.h"
 #include "platform/device/AndroidJavaClass.h"
 #include "shell/Navigator.h"
-#include "shell/ProjectManager.h"
 #include "support/Harness.h"
 
 namespace pomtik::test {
@@ -31,7 +30,6 @@ class ShellTest : public ::testing::Test {
     void boot(Harness::Options options = {}) {
         harness.reset();
         harness = std::make_unique<Harness>(options);
-        ProjectManager::resetForTests();
         for (const char* name : kSceneNames) {
             std::string scene = name;
             platform::SceneManager::instance().registerScene(
@@ -41,10 +39,7 @@ class ShellTest : public ::testing::Test {
                 });
         }
     }
-    void TearDown() override {
-        harness.reset();
-        ProjectManager::resetForTests();
-    }
+    void TearDown() override { harness.reset(); }
 
     // Opens `scene` at once and runs its first frame, as if the app had just
     // got there.

@@ -7,6 +7,7 @@
 #include "Automation.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Input.h"
+#include "platform/core/Services.h"
 #include "platform/device/Device.h"
 #include "platform/io/Files.h"
 #include "platform/io/HttpClient.h"
@@ -28,7 +29,7 @@ std::string buildAssetsFolder() {
 Harness::Harness() : Harness(Options{}) {}
 
 Harness::Harness(Options o) {
-    platform::FrameLoop::reset();
+    platform::resetServices();
     platform::setDataFolder(data_.str());
     platform::PreferenceStore::open(prefsPath());
     platform::DeviceSettings device;
@@ -48,7 +49,7 @@ Harness::Harness(Options o) {
 }
 
 Harness::~Harness() {
-    platform::FrameLoop::reset();
+    platform::resetServices();
     platform::Audio::close();
     platform::Renderer::instance().close();
     platform::Screen::setSafeInsets({});

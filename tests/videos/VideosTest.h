@@ -89,10 +89,8 @@ class VideosTest : public ::testing::Test {
                                         catalogJson(catalog)));
         provider = std::make_unique<LocalInAppsProvider>();
         provider->inAppsJsonPath = "ExternalAssets/test_catalog";
-        ProjectManager::resetForTests();
         ProjectManager::setCurrentLanguage(language);
         UserManager::instance().UpdateUser();
-        VideosSceneManager::currentGroup = "adventures";
         auto& scenes = platform::SceneManager::instance();
         for (const char* name : {Scenes::VIDEOS_SCENE, Scenes::VIDEOS_SCENE_SMART})
             scenes.registerScene(name, [this](platform::Scene&) { build(); });
@@ -103,8 +101,6 @@ class VideosTest : public ::testing::Test {
     void TearDown() override {
         harness.reset();
         provider.reset();
-        ProjectManager::resetForTests();
-        VideosSceneManager::currentGroup = "adventures";
     }
 
     // Opens the videos scene and runs its start.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 
 struct SDL_Renderer;
 struct SDL_Window;

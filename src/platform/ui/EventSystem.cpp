@@ -6,7 +6,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Screen.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
