@@ -71,7 +71,9 @@ TEST_F(PreferencesTest, AStoredLanguageWinsOverTheDevice) {
     boot(deviceIn("pt_BR"));
     ProjectManager::setCurrentLanguage("es");
     EXPECT_EQ(store().getString("language"), "es");
-    platform::resetServices();  // a restart: the same preferences, nothing in memory
+    // A restart: nothing in memory, the same preferences.
+    platform::resetServices();
+    platform::PreferenceStore::open(harness->prefsPath());
     EXPECT_EQ(ProjectManager::currentLanguage(), "es");
     EXPECT_EQ(LocalStorageManager::appLanguage(), "es");
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <utility>
 
 #include "platform/core/Ref.h"
 
@@ -12,7 +13,9 @@ namespace platform {
 // thin one over the holder.
 //
 //   service<T>()    a plain service, made on first use and held here; a reset
-//                   drops it, and the next use makes a fresh one.
+//                   drops it, and the next use makes a fresh one. One that
+//                   needs more than `new T()` is put in with install<T>() by
+//                   its accessor or by the app (or the harness) at start-up.
 //   live<T>()       the one live component T, as a Ref: the component (or the
 //                   accessor that makes it) sets it, and it reads empty once
 //                   the component is destroyed; a reset forgets it.
@@ -58,6 +61,19 @@ T& service() {
     if (!held)
         held.reset(new T());  // new, not make_unique: T may keep its constructor private
     return *held;
+}
+
+template <class T>
+T& install(std::unique_ptr<T> made) {
+    auto& held = detail::held<T>();
+    held = std::move(made);
+    return *held;
+}
+
+// The held T, or nullptr when none is made or installed.
+template <class T>
+T* installed() {
+    return detail::held<T>().get();
 }
 
 template <class T>
