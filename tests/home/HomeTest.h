@@ -9,6 +9,7 @@
 #include "home/HomeSceneManager.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Services.h"
 #include "platform/media/AudioClip.h"
 #include "platform/media/AudioSource.h"
 #include "platform/render/Camera.h"
@@ -25,6 +26,7 @@ class HomeTest : public ::testing::Test {
   protected:
     void boot(Harness::Options options = {}) {
         harness.reset();
+        platform::resetServices();  // a fresh process
         harness = std::make_unique<Harness>(options);
         using S = Navigator::Scenes;
         for (const char* name :

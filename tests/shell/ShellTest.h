@@ -8,6 +8,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Services.h"
 #include "platform/device/AndroidBridgeRuntime.h"
 #include "platform/device/AndroidJavaClass.h"
 #include "shell/Navigator.h"
@@ -29,6 +30,7 @@ class ShellTest : public ::testing::Test {
 
     void boot(Harness::Options options = {}) {
         harness.reset();
+        platform::resetServices();  // a fresh process
         harness = std::make_unique<Harness>(options);
         for (const char* name : kSceneNames) {
             std::string scene = name;

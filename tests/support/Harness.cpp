@@ -7,7 +7,6 @@
 #include "Automation.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Input.h"
-#include "platform/core/Services.h"
 #include "platform/device/Device.h"
 #include "platform/io/Files.h"
 #include "platform/io/HttpClient.h"
@@ -29,7 +28,7 @@ std::string buildAssetsFolder() {
 Harness::Harness() : Harness(Options{}) {}
 
 Harness::Harness(Options o) {
-    platform::resetServices();
+    platform::FrameLoop::reset();
     platform::setDataFolder(data_.str());
     platform::PreferenceStore::open(prefsPath());
     platform::DeviceSettings device;
@@ -49,7 +48,7 @@ Harness::Harness(Options o) {
 }
 
 Harness::~Harness() {
-    platform::resetServices();
+    platform::FrameLoop::reset();
     platform::Audio::close();
     platform::Renderer::instance().close();
     platform::Screen::setSafeInsets({});

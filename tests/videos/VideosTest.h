@@ -10,6 +10,7 @@
 #include "content/VideoDownloader.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Services.h"
 #include "platform/io/Files.h"
 #include "platform/io/Resources.h"
 #include "platform/ui/Image.h"
@@ -82,6 +83,7 @@ class VideosTest : public ::testing::Test {
               const std::vector<CatalogCollection>& catalog) {
         provider.reset();
         harness.reset();
+        platform::resetServices();  // a fresh process
         harness = std::make_unique<Harness>(options);
         platform::Resources::setRoot(resources.str());
         ASSERT_TRUE(platform::createDirectory(resources.file("ExternalAssets")));

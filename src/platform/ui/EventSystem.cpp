@@ -64,6 +64,8 @@ bool contains(const std::vector<Ref<Object>>& chain, const Ref<Object>& o) {
     return std::find(chain.begin(), chain.end(), o) != chain.end();
 }
 
+const ResetStep noPointers([] { EventSystem::instance().reset(); });
+
 }  // namespace
 
 EventSystem& EventSystem::instance() {
