@@ -36,9 +36,10 @@ function(pomtik_tests name folder)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  # Their main resets the process-wide services between tests.
+  add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/main/TestMain.cpp)
   pomtik_test_code(${name})
-  target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     POMTIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" POMTIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60

@@ -1,12 +1,12 @@
 #include "books/BookProvider.h"
 
 #include <cstdio>
-#include <mutex>
 #include <utility>
 
 #include "books/FamilyRecording.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/Services.h"
 #include "platform/io/Files.h"
 #include "platform/media/AudioClipRequest.h"
 #include "platform/media/Picture.h"
@@ -31,25 +31,24 @@ std::string filePrefix(const std::string& bundle) {
 }  // namespace
 
 std::shared_ptr<Book> BookProvider::book;
-platform::Ref<BookProvider> BookProvider::_instance;
+static const platform::ResetStep noBook([] { BookProvider::book.reset(); });
 
 BookProvider& BookProvider::instance() {
-    static std::mutex padlock;
-    std::lock_guard lock(padlock);
-    if (!_instance || _instance->object().destroyed()) {
+    auto& live = platform::live<BookProvider>();
+    if (!live || live->object().destroyed()) {
         platform::Object* host = platform::Object::create("BookProvider");
-        _instance = host->addComponent<BookProvider>();
+        live = host->addComponent<BookProvider>();
     }
-    return *_instance;
+    return *live;
 }
 
 void BookProvider::Start() {
-    _instance = this;
+    platform::live<BookProvider>() = this;
 }
 
 void BookProvider::OnDestroy() {
-    if (_instance.get() == this)
-        _instance.reset();
+    if (auto& live = platform::live<BookProvider>(); live.get() == this)
+        live.reset();
 }
 
 std::string BookProvider::PagePath(const std::string& bundle, int index,

@@ -39,9 +39,6 @@ class BookProvider : public platform::ComponentOf<BookProvider> {
 
     void Start() override;
     void OnDestroy() override;
-
-  private:
-    static platform::Ref<BookProvider> _instance;
 };
 
 }  // namespace pomtik

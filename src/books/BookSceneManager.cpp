@@ -50,6 +50,7 @@ void showPicture(const platform::Ref<BookPage>& page, bool shown) {
 }  // namespace
 
 std::shared_ptr<Book> BookSceneManager::currentBook;
+static const platform::ResetStep noCurrentBook([] { BookSceneManager::currentBook.reset(); });
 
 void BookSceneManager::setIsControlsAvailable(bool available) {
     isControlsAvailable_ = available;

@@ -7,6 +7,7 @@
 #include "books/BookSubtitles.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
+#include "platform/core/Services.h"
 #include "shell/Navigator.h"
 #include "shell/SoundManager.h"
 
@@ -17,17 +18,15 @@ constexpr double kBreakSeconds = 1;
 
 }  // namespace
 
-platform::Ref<LibrarySceneManager> LibrarySceneManager::_instance;
-
 LibrarySceneManager& LibrarySceneManager::instance() {
-    if (!_instance || _instance->object().destroyed())
-        _instance =
-            platform::Object::create("LibrarySceneManager")->addComponent<LibrarySceneManager>();
-    return *_instance;
+    auto& live = platform::live<LibrarySceneManager>();
+    if (!live || live->object().destroyed())
+        live = platform::Object::create("LibrarySceneManager")->addComponent<LibrarySceneManager>();
+    return *live;
 }
 
 void LibrarySceneManager::Start() {
-    _instance = this;
+    platform::live<LibrarySceneManager>() = this;
     RemoveIncompleteBooks();
     SoundManager::instance().PlayBackgroundMusic();
     if (barrierAnimator)
@@ -44,8 +43,8 @@ void LibrarySceneManager::RemoveIncompleteBooks() {
 }
 
 void LibrarySceneManager::OnDestroy() {
-    if (_instance.get() == this)
-        _instance.reset();
+    if (auto& live = platform::live<LibrarySceneManager>(); live.get() == this)
+        live.reset();
 }
 
 void LibrarySceneManager::Update() {

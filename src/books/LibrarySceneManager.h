@@ -47,7 +47,6 @@ class LibrarySceneManager : public platform::ComponentOf<LibrarySceneManager>,
     static void show(const platform::Ref<platform::Object>& panel);
 
     bool navigationLocked_ = false;
-    static platform::Ref<LibrarySceneManager> _instance;
 };
 
 }  // namespace pomtik

@@ -8,6 +8,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Services.h"
 #include "platform/io/Files.h"
 #include "platform/io/ResumableDownload.h"
 
@@ -36,12 +37,13 @@ class BundleDownloader : public platform::ComponentOf<Derived>,
                          public BundleQueue {
   public:
     static Derived& instance() {
-        if (!instance_) {
+        auto& live = platform::live<Derived>();
+        if (!live) {
             platform::Object* host = platform::Object::create(Derived::kName);
             platform::Object::DontDestroyOnLoad(host);
-            instance_ = host->template addComponent<Derived>();
+            live = host->template addComponent<Derived>();
         }
-        return *instance_;
+        return *live;
     }
 
     // Appends even when the bundle is queued already: it is fetched again.
@@ -89,8 +91,8 @@ class BundleDownloader : public platform::ComponentOf<Derived>,
 
     void FixedUpdate() override { StartNext(this->object()); }
     void OnDestroy() override {
-        if (instance_.get() == this)
-            instance_.reset();
+        if (auto& live = platform::live<Derived>(); live.get() == this)
+            live.reset();
     }
 
   protected:
@@ -101,8 +103,6 @@ class BundleDownloader : public platform::ComponentOf<Derived>,
     // Deletes the bundle's unpacked files from the data folder; true when
     // nothing of them is left.
     virtual bool RemoveUnpacked(const std::string& bundle) const = 0;
-
-    static inline platform::Ref<Derived> instance_;
 };
 
 }  // namespace pomtik

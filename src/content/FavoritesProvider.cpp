@@ -1,11 +1,11 @@
 #include "content/FavoritesProvider.h"
 
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 
 namespace pomtik {
 
 FavoritesProvider& FavoritesProvider::instance() {
-    return platform::singleton<FavoritesProvider>();
+    return platform::service<FavoritesProvider>();
 }
 
 void FavoritesProvider::RegisterVideos(std::shared_ptr<VideoList> videos) {

@@ -5,13 +5,13 @@
 #include "content/VideoProvider.h"
 #include "content/VideoValidatorFactory.h"
 #include "platform/core/Log.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 #include "platform/io/Resources.h"
 
 namespace pomtik {
 
 LocalInAppsProvider& LocalInAppsProvider::instance() {
-    return platform::singleton<LocalInAppsProvider>();
+    return platform::service<LocalInAppsProvider>();
 }
 
 IInAppsProvider& InAppsFactory::GetInappsProvider() {

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/OndrixConfigFactory.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 #include "platform/io/Files.h"
 #include "platform/io/Resources.h"
 
@@ -40,7 +40,7 @@ std::string settingsFilePath() {
 }  // namespace
 
 LocalOndrixConfigProvider& LocalOndrixConfigProvider::instance() {
-    return platform::singleton<LocalOndrixConfigProvider>();
+    return platform::service<LocalOndrixConfigProvider>();
 }
 
 IOndrixConfigProvider& OndrixConfigFactory::GetConfigProvider() {

@@ -1,13 +1,13 @@
 #include "content/LocalVideoImageProvider.h"
 
 #include "content/VideoFactory.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 #include "platform/io/Resources.h"
 
 namespace pomtik {
 
 LocalVideoImageProvider& LocalVideoImageProvider::instance() {
-    return platform::singleton<LocalVideoImageProvider>();
+    return platform::service<LocalVideoImageProvider>();
 }
 
 IVideoImageProvider& VideoFactory::GetImageProvider() {

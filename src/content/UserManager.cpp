@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/Services.h"
 #include "platform/io/PreferenceStore.h"
 #include "shell/Constants.h"
 #include "shell/LocalStorageManager.h"
@@ -27,17 +28,16 @@ void keepAside() {
 
 }  // namespace
 
-platform::Ref<UserManager> UserManager::_instance;
-
 UserManager& UserManager::instance() {
-    if (!_instance) {
+    auto& live = platform::live<UserManager>();
+    if (!live) {
         platform::Object* host = platform::Object::create("UserManager");
         platform::Object::DontDestroyOnLoad(host);
         UserManager* manager = host->addComponent<UserManager>();
-        _instance = manager;
+        live = manager;
         manager->UpdateUser();
     }
-    return *_instance;
+    return *live;
 }
 
 void UserManager::UpdateUser() {
@@ -56,8 +56,8 @@ void UserManager::UpdateUser() {
 }
 
 void UserManager::OnDestroy() {
-    if (_instance.get() == this)
-        _instance.reset();
+    if (auto& live = platform::live<UserManager>(); live.get() == this)
+        live.reset();
 }
 
 }  // namespace pomtik

@@ -23,9 +23,6 @@ class UserManager : public platform::ComponentOf<UserManager> {
     void UpdateUser();
 
     void OnDestroy() override;
-
-  private:
-    static platform::Ref<UserManager> _instance;
 };
 
 }  // namespace pomtik

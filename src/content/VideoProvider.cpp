@@ -1,12 +1,12 @@
 #include "content/VideoProvider.h"
 
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 #include "shell/ProjectManager.h"
 
 namespace pomtik {
 
 VideoProvider& VideoProvider::instance() {
-    return platform::singleton<VideoProvider>();
+    return platform::service<VideoProvider>();
 }
 
 void VideoProvider::RegisterVideos(std::shared_ptr<CollectionList> collections) {

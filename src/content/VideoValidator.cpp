@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/VideoValidatorFactory.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 #include "platform/io/Files.h"
 #include "platform/io/Resources.h"
 
@@ -100,7 +100,7 @@ class VideoValidator::DeviceSnapshot {
 };
 
 VideoValidator& VideoValidator::instance() {
-    return platform::singleton<VideoValidator>();
+    return platform::service<VideoValidator>();
 }
 
 IVideoValidator& VideoValidatorFactory::GetVideoValidator() {

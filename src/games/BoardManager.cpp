@@ -1,11 +1,10 @@
 #include "games/BoardManager.h"
 
-#include <mutex>
-
 #include "games/PuzzlePiece.h"
 #include "games/VictoryBackground.h"
 #include "platform/core/Bind.h"
 #include "platform/core/Object.h"
+#include "platform/core/Services.h"
 #include "platform/media/AudioSource.h"
 #include "shell/LocalStorageManager.h"
 #include "shell/Navigator.h"
@@ -14,18 +13,17 @@
 namespace pomtik {
 
 int BoardManager::puzzleIndex = 0;
-platform::Ref<BoardManager> BoardManager::_instance;
+static const platform::ResetStep firstPuzzle([] { BoardManager::puzzleIndex = 0; });
 
 BoardManager& BoardManager::instance() {
-    static std::mutex padlock;
-    std::lock_guard lock(padlock);
-    if (!_instance)
-        _instance = platform::Object::create("BoardManager")->addComponent<BoardManager>();
-    return *_instance;
+    auto& live = platform::live<BoardManager>();
+    if (!live)
+        live = platform::Object::create("BoardManager")->addComponent<BoardManager>();
+    return *live;
 }
 
 void BoardManager::Start() {
-    _instance = this;
+    platform::live<BoardManager>() = this;
     SoundManager::instance().StopBackgroundMusic();
     audioSource = object().getComponent<platform::AudioSource>();
     if (audioSource && LocalStorageManager::backgroundMusicEnabled())

@@ -58,7 +58,6 @@ class BoardManager : public platform::ComponentOf<BoardManager> {
     platform::Routine NewGame();
     void ResetPieces();
     void EndCelebration();
-    static platform::Ref<BoardManager> _instance;
     // The wait between the last snap and the panel; a restart within it
     // calls the celebration off.
     platform::RoutineHandle gameOver_;

@@ -1,8 +1,10 @@
 #include "home/EventInterface.h"
 
+#include "platform/core/Services.h"
+
 namespace pomtik {
 
-platform::Ref<EventInterface> EventInterface::instance;
+platform::Ref<EventInterface>& EventInterface::instance = platform::live<EventInterface>();
 
 EventInterface::EventInterface(const EventInterface& other)
     : ComponentOf<EventInterface>(other), eventDialogManagers(other.eventDialogManagers) {

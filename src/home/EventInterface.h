@@ -16,7 +16,7 @@ class EventInterface : public platform::ComponentOf<EventInterface> {
     EventInterface(const EventInterface& other);
 
     std::vector<platform::Ref<EventDialogManager>> eventDialogManagers;
-    static platform::Ref<EventInterface> instance;
+    static platform::Ref<EventInterface>& instance;
 
     void DisplayDialog();
     void OnDestroy() override;

@@ -3,6 +3,7 @@
 #include "content/InAppsFactory.h"
 #include "home/EventInterface.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Services.h"
 #include "platform/ui/Button.h"
 #include "shell/Navigator.h"
 #include "shell/ProjectManager.h"
@@ -11,6 +12,7 @@
 namespace pomtik {
 
 bool HomeSceneManager::hasShownEvent = false;
+static const platform::ResetStep eventNotShown([] { HomeSceneManager::hasShownEvent = false; });
 
 void HomeSceneManager::setNavigationLocked(bool value) {
     for (auto& element : clickableElements)

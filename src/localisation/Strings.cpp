@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "platform/core/Services.h"
 #include "shell/ProjectManager.h"
 
 namespace pomtik {
@@ -99,9 +100,10 @@ constexpr std::array kKeys = allKeys();
 
 }  // namespace
 
-std::function<std::string()> Strings::languageSource = [] {
-    return ProjectManager::currentLanguage();
-};
+std::function<std::string()> Strings::languageSource = ProjectManager::currentLanguage;
+static const platform::ResetStep appLanguage([] {
+    Strings::languageSource = ProjectManager::currentLanguage;
+});
 
 std::string Strings::GetTranslation(StringEnum key) {
     return GetTranslation(key, languageSource ? languageSource() : std::string());

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/core/Services.h"
+
 namespace pomtik {
 
 namespace {
@@ -10,6 +12,7 @@ std::string& runAddress() {
     static std::string address = ContentHost::buildAddress();
     return address;
 }
+const platform::ResetStep buildAddress([] { runAddress() = ContentHost::buildAddress(); });
 
 std::string withoutTrailingSlash(std::string s) {
     while (!s.empty() && s.back() == '/')

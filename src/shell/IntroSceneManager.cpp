@@ -5,6 +5,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
+#include "platform/core/Services.h"
 #include "shell/LocalStorageManager.h"
 #include "shell/Navigator.h"
 
@@ -27,17 +28,15 @@ bool pointerWentDown() {
 
 }  // namespace
 
-platform::Ref<IntroSceneManager> IntroSceneManager::mInstance;
-
 IntroSceneManager& IntroSceneManager::Instance() {
-    if (!mInstance)
-        mInstance =
-            platform::Object::create("IntroSceneManager")->addComponent<IntroSceneManager>();
-    return *mInstance;
+    auto& live = platform::live<IntroSceneManager>();
+    if (!live)
+        live = platform::Object::create("IntroSceneManager")->addComponent<IntroSceneManager>();
+    return *live;
 }
 
 void IntroSceneManager::Start() {
-    mInstance = this;
+    platform::live<IntroSceneManager>() = this;
     // Read once, at the start: the first start marks the intro seen at its
     // end, and that is no reason to cut the same intro short.
     skippable_ = LocalStorageManager::introSeen();

@@ -31,7 +31,6 @@ class IntroSceneManager : public platform::ComponentOf<IntroSceneManager> {
     void SkipToEnd();
 
   private:
-    static platform::Ref<IntroSceneManager> mInstance;
     bool skippable_ = false;
     bool skipped_ = false;
 };

@@ -3,11 +3,13 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Services.h"
 #include "platform/core/Time.h"
 
 namespace pomtik {
 
-platform::Ref<LoadingOverlayManager> LoadingOverlayManager::instance;
+platform::Ref<LoadingOverlayManager>& LoadingOverlayManager::instance =
+    platform::live<LoadingOverlayManager>();
 
 void LoadingOverlayManager::Start() {
     instance = this;

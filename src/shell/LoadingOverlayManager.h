@@ -19,7 +19,7 @@ class LoadingOverlayManager : public platform::ComponentOf<LoadingOverlayManager
     static constexpr const char* IS_LOADING = "IsLoading";
 
     // The overlay transitions use; empty when there is none.
-    static platform::Ref<LoadingOverlayManager> instance;
+    static platform::Ref<LoadingOverlayManager>& instance;
 
     float transitionMaxTime = 1.0f;
     platform::Animator* animator = nullptr;

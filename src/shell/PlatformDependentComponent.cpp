@@ -1,12 +1,16 @@
 #include "shell/PlatformDependentComponent.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/Services.h"
 #include "platform/device/Device.h"
 
 namespace pomtik {
 
 PlatformDependentComponent::PlatformEnum PlatformDependentComponent::testPlatform =
     PlatformDependentComponent::Android;
+static const platform::ResetStep androidUnderTest([] {
+    PlatformDependentComponent::testPlatform = PlatformDependentComponent::Android;
+});
 
 bool PlatformDependentComponent::keepsObjectOn(platform::RuntimePlatform running) const {
     if (running == platform::RuntimePlatform::Android)

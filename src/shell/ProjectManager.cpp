@@ -1,13 +1,17 @@
 #include "shell/ProjectManager.h"
 
+#include "platform/core/Services.h"
 #include "shell/LocalStorageManager.h"
 
 namespace pomtik {
 namespace {
+constexpr const char* kNotRead = "null";
+
 std::string& cachedLanguage() {
-    static std::string language = "null";
+    static std::string language = kNotRead;
     return language;
 }
+const platform::ResetStep notRead([] { cachedLanguage() = kNotRead; });
 }  // namespace
 
 const std::string ProjectManager::appName = "Pomtik";
@@ -30,10 +34,6 @@ void ProjectManager::setCurrentLanguage(const std::string& value) {
     LocalStorageManager::setAppLanguage(value);
     if (LanguageChangedEvent().size() > 0)
         LanguageChangedEvent().raise();
-}
-
-void ProjectManager::resetForTests() {
-    cachedLanguage() = "null";
 }
 
 }  // namespace pomtik

@@ -17,9 +17,6 @@ class ProjectManager {
 
     static const std::string appName;
     static const std::string androidStoreUrl;
-
-    // Forgets the cached language (a new process, for tests).
-    static void resetForTests();
 };
 
 }  // namespace pomtik

@@ -1,32 +1,32 @@
 #include "shell/SoundManager.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/Services.h"
 #include "platform/media/AudioSource.h"
 #include "shell/LocalStorageManager.h"
 
 namespace pomtik {
 
-platform::Ref<SoundManager> SoundManager::_instance;
-
 SoundManager& SoundManager::instance() {
-    if (!_instance) {
+    auto& live = platform::live<SoundManager>();
+    if (!live) {
         platform::Object* host = platform::Object::create("SoundManager");
-        _instance = host->addComponent<SoundManager>();
+        live = host->addComponent<SoundManager>();
     }
-    return *_instance;
+    return *live;
 }
 
 void SoundManager::Start() {
     platform::Object::DontDestroyOnLoad(&object());
-    _instance = this;
+    platform::live<SoundManager>() = this;
     generalBackgroundAudioSource = object().addComponent<platform::AudioSource>();
     generalEffectAudioSource = object().addComponent<platform::AudioSource>();
     PlayBackgroundMusic();
 }
 
 void SoundManager::OnDestroy() {
-    if (_instance.get() == this)
-        _instance.reset();
+    if (auto& live = platform::live<SoundManager>(); live.get() == this)
+        live.reset();
 }
 
 void SoundManager::PlayBackgroundMusic() {

@@ -34,9 +34,6 @@ class SoundManager : public platform::ComponentOf<SoundManager> {
     void PlayClip(std::shared_ptr<platform::AudioClip> clip, bool loop);
     void StopClip();
     void PlayEffect(std::shared_ptr<platform::AudioClip> clip);
-
-  private:
-    static platform::Ref<SoundManager> _instance;
 };
 
 }  // namespace pomtik

@@ -36,18 +36,10 @@ bool interruptible(const std::string& scene) {
 }  // namespace
 
 WindDownTimer& WindDownTimer::instance() {
-    static WindDownTimer timer;
-    return timer;
+    return platform::service<WindDownTimer>();
 }
 
 WindDownTimer::WindDownTimer() : today(localDate) {}
-
-void WindDownTimer::resetForTests() {
-    loaded_ = false;
-    held_ = false;
-    wasUp_ = false;
-    today = localDate;
-}
 
 void WindDownTimer::load() {
     if (loaded_)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/Services.h"
 #include "shell/LocalStorageManager.h"
 
 namespace pomtik {
@@ -50,10 +51,8 @@ class WindDownTimer {
     // when it is due.
     void Update();
 
-    // Forgets what was read from the preferences (a new process, for tests).
-    void resetForTests();
-
   private:
+    friend WindDownTimer& platform::service<WindDownTimer>();
     WindDownTimer();
     void load();
     void save();

@@ -9,6 +9,7 @@
 #include "content/InAppsFactory.h"
 #include "content/UserManager.h"
 #include "platform/core/Object.h"
+#include "platform/core/Services.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "shell/Navigator.h"
@@ -25,11 +26,17 @@ constexpr const char* kFavorites = "favorites";
 constexpr const char* kSongs = "songs";
 constexpr const char* kPortuguese = "pt";
 constexpr const char* kFixedShelf = "Shelf";
+constexpr const char* kFirstGroup = "adventures";
 }  // namespace
 
-std::string VideosSceneManager::currentGroup = "adventures";
-platform::Ref<VideosSceneManager> VideosSceneManager::instance;
+std::string VideosSceneManager::currentGroup = kFirstGroup;
+platform::Ref<VideosSceneManager>& VideosSceneManager::instance =
+    platform::live<VideosSceneManager>();
 bool VideosSceneManager::serverErrorOnStart = false;
+static const platform::ResetStep firstGroup([] {
+    VideosSceneManager::currentGroup = kFirstGroup;
+    VideosSceneManager::serverErrorOnStart = false;
+});
 
 IInAppsProvider& VideosSceneManager::catalog() const {
     return inAppsProvider ? *inAppsProvider : InAppsFactory::GetInappsProvider();

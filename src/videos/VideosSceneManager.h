@@ -25,7 +25,7 @@ class VideosSceneManager : public platform::ComponentOf<VideosSceneManager>, pub
     // their playlist by it, and the scene reopens on it.
     static std::string currentGroup;
     // The controller of the videos scene that started last; empty once it is gone.
-    static platform::Ref<VideosSceneManager> instance;
+    static platform::Ref<VideosSceneManager>& instance;
     // Set by the player when an episode on the device turned out not to
     // play: the scene it goes back to shows the server panel once.
     static bool serverErrorOnStart;

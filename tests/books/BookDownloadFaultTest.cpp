@@ -44,7 +44,6 @@ class BookDownloadFaultTest : public test::BundleFaultTest {
         ContentHost::setAddress(server.url(""));
         makeArchives(book("good"), book("other"));
     }
-    ~BookDownloadFaultTest() override { ContentHost::setAddress(ContentHost::buildAddress()); }
 
     // Every page with its picture and narration, a version mark in a timing
     // file (one of the files a book owns), and some weight so that a cut

@@ -71,7 +71,6 @@ struct BookBundles {
     static void begin(const test::HttpTestServer& server) {
         ContentHost::setAddress(server.url(""));
     }
-    static void end() { ContentHost::setAddress(ContentHost::buildAddress()); }
     static std::string address(const test::HttpTestServer&, const std::string& bundle) {
         return BookDownloader::ResolveZipPath(bundle);
     }

@@ -27,7 +27,6 @@ const std::string kFixtures = POMTIK_MEDIA_FIXTURES;
 class BookProviderTest : public ::testing::Test {
   public:
     BookProviderTest() { BookProvider::book = std::make_shared<Book>(kBundle, 15); }
-    ~BookProviderTest() override { BookProvider::book.reset(); }
 
     // Page `index` of the book on the device, with its picture and/or narration.
     void putPage(int index, bool picture, bool narration) {

@@ -130,7 +130,6 @@ TEST(BookTest, FilesAndAddressesFollowTheBundleName) {
     ContentHost::setAddress("http://cdn.example/");
     EXPECT_EQ(BookDownloader::ResolveZipPath("opatinhofeioes"),
               "http://cdn.example/pomtik/v4/historias/opatinhofeioes/opatinhofeioes.zip");
-    ContentHost::setAddress(ContentHost::buildAddress());
 }
 
 }  // namespace

@@ -65,7 +65,6 @@ class FamilyRecorderTest : public ::testing::Test {
         recorder->onOpenChanged = [this](bool open) { opened.push_back(open); };
         book = std::make_shared<Book>(kBundle, 15);
     }
-    ~FamilyRecorderTest() override { platform::Microphone::setInputFiles({}); }
 
     static constexpr const char* kBundle = "opatinhofeioen";
     test::Harness harness;

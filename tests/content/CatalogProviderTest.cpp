@@ -26,7 +26,6 @@ class CatalogProviderTest : public ::testing::Test {
         platform::Resources::setRoot(resources.str());
         ASSERT_TRUE(platform::createDirectory(resources.file("ExternalAssets")));
         provider.inAppsJsonPath = "ExternalAssets/test_catalog";
-        ProjectManager::resetForTests();
         ProjectManager::setCurrentLanguage("pt");
         // Whatever an earlier test left in the shared playlist.
         playlist().RegisterVideos(

@@ -35,7 +35,6 @@ struct EpisodeBundles {
     static constexpr const char* kBack = "ep02";
 
     static void begin(const test::HttpTestServer&) {}
-    static void end() {}
     static std::string prefix(const test::HttpTestServer& server) { return server.url("/videos"); }
     static std::string address(const test::HttpTestServer& server, const std::string& bundle) {
         return VideoDownloader::ResolveZipPath(bundle, prefix(server));

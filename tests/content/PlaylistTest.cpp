@@ -33,7 +33,6 @@ void markDownloaded(const Collection& collection, const std::vector<std::string>
 class PlaylistTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ProjectManager::resetForTests();
         ProjectManager::setCurrentLanguage("pt");
         // Episodes' own order fields run backwards: the playlist follows the catalog.
         for (const auto* c : {&s1, &s2, &a1, &es, &upper}) {

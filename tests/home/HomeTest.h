@@ -9,6 +9,7 @@
 #include "home/HomeSceneManager.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Services.h"
 #include "platform/media/AudioClip.h"
 #include "platform/media/AudioSource.h"
 #include "platform/render/Camera.h"
@@ -25,9 +26,8 @@ class HomeTest : public ::testing::Test {
   protected:
     void boot(Harness::Options options = {}) {
         harness.reset();
+        platform::resetServices();  // a fresh process
         harness = std::make_unique<Harness>(options);
-        ProjectManager::resetForTests();
-        HomeSceneManager::hasShownEvent = false;
         using S = Navigator::Scenes;
         for (const char* name :
              {Navigator::SPLASH_SCENE, S::HOME_SCENE, S::HOME_SCENE_SMART, S::VIDEOS_SCENE,
@@ -49,11 +49,7 @@ class HomeTest : public ::testing::Test {
         };
         open(Navigator::SPLASH_SCENE);
     }
-    void TearDown() override {
-        harness.reset();
-        ProjectManager::resetForTests();
-        HomeSceneManager::hasShownEvent = false;
-    }
+    void TearDown() override { harness.reset(); }
 
     // Opens `scene` at once, with a camera, and runs its first frames.
     void open(const std::string& scene) {

@@ -24,12 +24,7 @@ class WindDownTest : public HomeTest {
   protected:
     void start() {
         boot();
-        timer().resetForTests();
         timer().today = [] { return std::string("2026-12-24"); };
-    }
-    void TearDown() override {
-        timer().resetForTests();
-        HomeTest::TearDown();
     }
     static WindDownTimer& timer() { return WindDownTimer::instance(); }
 

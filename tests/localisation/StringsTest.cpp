@@ -15,18 +15,12 @@ namespace {
 
 using StringEnum = Strings::StringEnum;
 
-// Each test may pin the language source; put the app's language state back.
+// Each test may pin the language source; the next one starts with the app's.
 class StringsTest : public ::testing::Test {
   protected:
-    void SetUp() override { saved_ = Strings::languageSource; }
-    void TearDown() override { Strings::languageSource = saved_; }
-
     void useLanguage(const std::string& code) {
         Strings::languageSource = [code] { return code; };
     }
-
-  private:
-    std::function<std::string()> saved_;
 };
 
 struct Row {
@@ -164,13 +158,11 @@ TEST_F(StringsTest, TextsFollowTheAppsLanguageState) {
     test::Harness::Options device;
     device.systemLanguage = "pt_BR";
     test::Harness harness(device);
-    ProjectManager::resetForTests();
     EXPECT_EQ(Strings::GetTranslation(StringEnum::songs), "Músicas");  // from the device
     ProjectManager::setCurrentLanguage("es");
     EXPECT_EQ(Strings::songs(), "Canciones");
     ProjectManager::setCurrentLanguage("en");
     EXPECT_EQ(Strings::GetTranslation(StringEnum::songs), "Songs");
-    ProjectManager::resetForTests();
 }
 
 TEST_F(StringsTest, WithoutALanguageSourceTextsAreEnglish) {

@@ -27,13 +27,9 @@ class TranslatableTest : public ::testing::Test {
         test::Harness::Options device;
         device.systemLanguage = "pt_BR";
         harness = std::make_unique<test::Harness>(device);
-        ProjectManager::resetForTests();
         handlersBefore = ProjectManager::LanguageChangedEvent().size();
     }
-    void TearDown() override {
-        harness.reset();
-        ProjectManager::resetForTests();
-    }
+    void TearDown() override { harness.reset(); }
 
     template <class TextElement>
     TextElement* textObject(const char* name, StringEnum key, bool allCaps = false) {

@@ -253,7 +253,6 @@ TEST_F(PlayerTest, EachEndAdvancesExactlyOneEpisodeAfterAnyPressesAndWhileLocked
 // the goodnight off meanwhile; no button and no end starts another one.
 TEST_F(PlayerTest, PastTheWindDownTimeTheEpisodeOnShowIsTheLast) {
     WindDownTimer& timer = WindDownTimer::instance();
-    timer.resetForTests();
     timer.today = [] { return std::string("2026-12-24"); };
     timer.setLimitMinutes(15);
     choose("en_ant_dance");
@@ -279,7 +278,6 @@ TEST_F(PlayerTest, PastTheWindDownTimeTheEpisodeOnShowIsTheLast) {
         EXPECT_FALSE(surface->isPlaying());
         EXPECT_TRUE(timer.GoodnightDue(Navigator::Scenes::VIDEO_PLAYER_SCENE));
     }
-    timer.resetForTests();
 }
 
 TEST_F(PlayerTest, TheOverlayHidesFourSecondsAfterTheLastRestartOnlyWhilePlayingAndUnheld) {

@@ -302,7 +302,6 @@ TEST_F(BookReaderTest, WithoutAChosenBookTheReaderOpensTheUglyDuckling) {
 
 TEST_F(BookReaderTest, AtTheWindDownDeadlineThePageIsReadToItsEndThenPomtikSleeps) {
     WindDownTimer& timer = WindDownTimer::instance();
-    timer.resetForTests();
     timer.today = [] { return std::string("2026-12-24"); };
     platform::FrameLoop::addFrameHook([] { WindDownTimer::instance().Update(); });
     putBook();
@@ -333,7 +332,6 @@ TEST_F(BookReaderTest, AtTheWindDownDeadlineThePageIsReadToItsEndThenPomtikSleep
         kNarrationSeconds * 2);
     EXPECT_TRUE(asleep);
     EXPECT_FALSE(turned) << "autoplay turns no page after the deadline";
-    timer.resetForTests();
 }
 
 }  // namespace

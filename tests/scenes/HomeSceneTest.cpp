@@ -35,15 +35,7 @@ void PrintTo(const GlideCase& c, std::ostream* os) {
 
 class HomeSceneGlideTest : public ::testing::TestWithParam<GlideCase> {
   public:
-    HomeSceneGlideTest() {
-        registerScenes();
-        ProjectManager::resetForTests();
-        HomeSceneManager::hasShownEvent = false;
-    }
-    ~HomeSceneGlideTest() override {
-        ProjectManager::resetForTests();
-        HomeSceneManager::hasShownEvent = false;
-    }
+    HomeSceneGlideTest() { registerScenes(); }
 
     static std::string active() { return platform::SceneManager::instance().activeSceneName(); }
     static bool quit() { return platform::Device::instance().quitRequested(); }
@@ -120,17 +112,10 @@ class HomeUnderADialogTest : public ::testing::Test {
   public:
     HomeUnderADialogTest() {
         registerScenes();
-        ProjectManager::resetForTests();
-        HomeSceneManager::hasShownEvent = false;
         ProjectManager::setCurrentLanguage("en");
         platform::SceneManager::instance().LoadScene("HomeScene");
         harness.frames(2);
     }
-    ~HomeUnderADialogTest() override {
-        ProjectManager::resetForTests();
-        HomeSceneManager::hasShownEvent = false;
-    }
-
     // The frames of `n` that drew anything again.
     int framesDrawn(int n) {
         int drawn = 0;

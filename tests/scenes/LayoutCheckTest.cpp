@@ -379,7 +379,6 @@ TEST_P(LayoutCheck, EverySceneFitsTheScreen) {
         if (isPhone(param.shape))
             options.safeInsets = kPhoneInsets;
         Harness harness(options);
-        ProjectManager::resetForTests();
         LocalStorageManager::setAppLanguage(param.language);
         registerScenes();
         auto& scenes = platform::SceneManager::instance();

@@ -48,11 +48,6 @@ class LibrarySceneTest : public ::testing::Test {
         registerScenes();
         ContentHost::setAddress(server.url(""));
     }
-    ~LibrarySceneTest() override {
-        ContentHost::setAddress(ContentHost::buildAddress());
-        BookProvider::book.reset();
-        BookSceneManager::currentBook.reset();
-    }
 
     // A book bundle on the server, every page with a picture and a
     // narration. With `held`, the body holds half-way until the returned

@@ -33,10 +33,6 @@ class ReaderSceneTest : public ::testing::Test {
         : bundle(std::move(bundle)), pages(pages), waitSeconds(waitSeconds) {
         registerScenes();
     }
-    ~ReaderSceneTest() override {
-        BookProvider::book.reset();
-        BookSceneManager::currentBook.reset();
-    }
 
     static std::string fixture(const std::string& name) {
         return std::string(POMTIK_MEDIA_FIXTURES) + "/" + name;

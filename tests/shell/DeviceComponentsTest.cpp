@@ -17,13 +17,7 @@ namespace {
 using Platform = PlatformDependentComponent;
 using platform::RuntimePlatform;
 
-class DeviceComponentsTest : public ShellTest {
-  protected:
-    void TearDown() override {
-        Platform::testPlatform = Platform::Android;
-        ShellTest::TearDown();
-    }
-};
+class DeviceComponentsTest : public ShellTest {};
 
 TEST_F(DeviceComponentsTest, ScreenShapeObjectsSurviveOnlyOnTheirShape) {
     struct Case {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/core/Services.h"
 #include "platform/device/Device.h"
 #include "platform/io/PreferenceStore.h"
 #include "shell/Constants.h"
@@ -70,7 +71,9 @@ TEST_F(PreferencesTest, AStoredLanguageWinsOverTheDevice) {
     boot(deviceIn("pt_BR"));
     ProjectManager::setCurrentLanguage("es");
     EXPECT_EQ(store().getString("language"), "es");
-    ProjectManager::resetForTests();  // a restart
+    // A restart: nothing in memory, the same preferences.
+    platform::resetServices();
+    platform::PreferenceStore::open(harness->prefsPath());
     EXPECT_EQ(ProjectManager::currentLanguage(), "es");
     EXPECT_EQ(LocalStorageManager::appLanguage(), "es");
 }

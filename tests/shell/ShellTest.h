@@ -8,10 +8,10 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Services.h"
 #include "platform/device/AndroidBridgeRuntime.h"
 #include "platform/device/AndroidJavaClass.h"
 #include "shell/Navigator.h"
-#include "shell/ProjectManager.h"
 #include "support/Harness.h"
 
 namespace pomtik::test {
@@ -30,8 +30,8 @@ class ShellTest : public ::testing::Test {
 
     void boot(Harness::Options options = {}) {
         harness.reset();
+        platform::resetServices();  // a fresh process
         harness = std::make_unique<Harness>(options);
-        ProjectManager::resetForTests();
         for (const char* name : kSceneNames) {
             std::string scene = name;
             platform::SceneManager::instance().registerScene(
@@ -41,10 +41,7 @@ class ShellTest : public ::testing::Test {
                 });
         }
     }
-    void TearDown() override {
-        harness.reset();
-        ProjectManager::resetForTests();
-    }
+    void TearDown() override { harness.reset(); }
 
     // Opens `scene` at once and runs its first frame, as if the app had just
     // got there.

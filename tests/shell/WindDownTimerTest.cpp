@@ -8,6 +8,7 @@
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
+#include "platform/core/Services.h"
 #include "platform/io/PreferenceStore.h"
 #include "shell/ShellTest.h"
 
@@ -31,17 +32,12 @@ class WindDownTimerTest : public ShellTest {
   protected:
     void SetUp() override {
         boot();
-        timer().resetForTests();
         timer().today = [this] { return day; };
-    }
-    void TearDown() override {
-        timer().resetForTests();
-        ShellTest::TearDown();
     }
     static WindDownTimer& timer() { return WindDownTimer::instance(); }
     // What a restart of the app sees: the same preferences, nothing in memory.
     void restart() {
-        timer().resetForTests();
+        platform::dropService<WindDownTimer>();
         timer().today = [this] { return day; };
     }
     // The app's frame hook, which counts and opens the goodnight scene.

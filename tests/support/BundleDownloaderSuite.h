@@ -20,7 +20,7 @@ namespace pomtik::test {
 // whole one is served and which bundles the shared tests fetch:
 //
 //   using Downloader = ...;
-//   static void begin(const HttpTestServer&); static void end();
+//   static void begin(const HttpTestServer&);
 //   static std::string address(const HttpTestServer&, const std::string& bundle);
 //   static std::string remotePath(const std::string& bundle);
 //   template <class Fixture> static std::string serveWhole(Fixture&, const std::string& bundle);
@@ -31,7 +31,6 @@ class DownloaderFixture : public ::testing::Test {
     using Downloader = typename Bundles::Downloader;
 
     DownloaderFixture() { Bundles::begin(server); }
-    ~DownloaderFixture() override { Bundles::end(); }
 
     std::string address(const std::string& bundle) const {
         return Bundles::address(server, bundle);

@@ -2,19 +2,21 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/FrameLoop.h"
+#include "platform/core/Services.h"
 #include "platform/media/Audio.h"
 #include "platform/render/Renderer.h"
 
 namespace pomtik::test {
 
 // A fresh engine for each test: no objects, routines or pending work, the
-// clock at 0, before and after. Frames run on the simulated clock.
+// clock at 0 and a fresh process's services, before and after. Frames run on
+// the simulated clock.
 class EngineTest : public ::testing::Test {
   protected:
     static constexpr double kFrame = 1.0 / 60;
 
-    void SetUp() override { platform::FrameLoop::reset(); }
-    void TearDown() override { platform::FrameLoop::reset(); }
+    void SetUp() override { platform::resetServices(); }
+    void TearDown() override { platform::resetServices(); }
 
     static void frames(int n) {
         for (int i = 0; i < n; ++i)

@@ -10,7 +10,9 @@ namespace pomtik::test {
 // Boots the platform the way a headless run does, for tests: offscreen
 // renderer, simulated clock, a temporary data folder and preference file,
 // device facts pinned (language, free space, network), packaged resources
-// from the build tree. Everything is torn down with the harness.
+// from the build tree. Everything is torn down with the harness. A test
+// starts with a fresh process's services; a fixture that boots more than
+// once in a test runs platform::resetServices() before each boot.
 class Harness {
   public:
     struct Options {

@@ -10,6 +10,7 @@
 #include "content/VideoDownloader.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Services.h"
 #include "platform/io/Files.h"
 #include "platform/io/Resources.h"
 #include "platform/ui/Image.h"
@@ -83,6 +84,7 @@ class VideosTest : public ::testing::Test {
               const std::vector<CatalogCollection>& catalog) {
         provider.reset();
         harness.reset();
+        platform::resetServices();  // a fresh process
         harness = std::make_unique<Harness>(options);
         platform::Resources::setRoot(resources.str());
         ASSERT_TRUE(platform::createDirectory(resources.file("ExternalAssets")));
@@ -90,10 +92,8 @@ class VideosTest : public ::testing::Test {
                                         catalogJson(catalog)));
         provider = std::make_unique<LocalInAppsProvider>();
         provider->inAppsJsonPath = "ExternalAssets/test_catalog";
-        ProjectManager::resetForTests();
         ProjectManager::setCurrentLanguage(language);
         UserManager::instance().UpdateUser();
-        VideosSceneManager::currentGroup = "adventures";
         auto& scenes = platform::SceneManager::instance();
         for (const char* name : {Scenes::VIDEOS_SCENE, Scenes::VIDEOS_SCENE_SMART})
             scenes.registerScene(name, [this](platform::Scene&) { build(); });
@@ -104,8 +104,6 @@ class VideosTest : public ::testing::Test {
     void TearDown() override {
         harness.reset();
         provider.reset();
-        ProjectManager::resetForTests();
-        VideosSceneManager::currentGroup = "adventures";
     }
 
     // Opens the videos scene and runs its start.

@@ -1,6 +1,6 @@
 #include "platform/core/Handle.h"
 
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 #include "platform/core/Time.h"
 
 namespace platform {

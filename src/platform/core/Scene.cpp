@@ -5,7 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 
 namespace platform {
 

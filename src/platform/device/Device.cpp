@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "platform/core/Log.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 
 namespace platform {
 namespace {

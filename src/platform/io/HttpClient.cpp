@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 
 namespace platform {
 namespace {

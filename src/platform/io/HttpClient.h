@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 #include "platform/io/HttpRequest.h"
 
 namespace platform {

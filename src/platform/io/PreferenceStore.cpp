@@ -4,24 +4,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/core/Services.h"
 #include "platform/io/Files.h"
 
 namespace platform {
 namespace {
-
-struct ProcessStore {
-    std::mutex mutex;
-    std::unique_ptr<PreferenceStore> store;
-};
-
-ProcessStore& processStore() {
-    static ProcessStore s;
-    return s;
-}
 
 // Leaves a shared statement ready for its next use, whatever path the call took.
 class Use {
@@ -342,22 +332,13 @@ PreferenceStore::~PreferenceStore() {
 }
 
 PreferenceStore& PreferenceStore::instance() {
-    auto& process = processStore();
-    std::lock_guard lock(process.mutex);
-    if (!process.store) {
-        process.store =
-            std::make_unique<PreferenceStore>(pathJoin(dataFolder(), "preferences.sqlite"));
-    }
-    return *process.store;
+    if (PreferenceStore* store = installed<PreferenceStore>())
+        return *store;
+    return install(std::make_unique<PreferenceStore>(pathJoin(dataFolder(), "preferences.sqlite")));
 }
 
 bool PreferenceStore::open(const std::string& path) {
-    auto store = std::make_unique<PreferenceStore>(path);
-    const bool persistent = store->persistent();
-    auto& process = processStore();
-    std::lock_guard lock(process.mutex);
-    process.store = std::move(store);
-    return persistent;
+    return install(std::make_unique<PreferenceStore>(path)).persistent();
 }
 
 bool PreferenceStore::hasKey(const std::string& key) {

@@ -35,8 +35,9 @@ class PreferenceStore {
     // The store the app uses: the one given to open() (the --prefs option),
     // else "preferences.sqlite" in the data folder, opened on first use.
     // open() replaces the store, so it belongs to start-up (and test set-up),
-    // before anything keeps the reference instance() returns. It gives
-    // whether the values are kept in the file (see persistent()).
+    // before anything keeps the reference instance() returns; a reset of the
+    // services (resetServices()) closes it. It gives whether the values are
+    // kept in the file (see persistent()).
     static PreferenceStore& instance();
     static bool open(const std::string& path);
 

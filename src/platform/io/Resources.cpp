@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/core/Services.h"
 #include "platform/io/Files.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +34,8 @@ RootSetting& rootSetting() {
     static RootSetting setting;
     return setting;
 }
+// Back to the folder next to the executable, found again on next use.
+const ResetStep defaultRoot([] { Resources::setRoot({}); });
 
 std::string executableFolder() {
     if (char* base = SDL_GetBasePath()) {

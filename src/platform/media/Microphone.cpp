@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/Services.h"
 #include "platform/core/Time.h"
 
 namespace platform {
@@ -20,6 +21,7 @@ InputFiles& inputFiles() {
     static InputFiles files;
     return files;
 }
+const ResetStep noInputFiles([] { inputFiles() = {}; });
 
 // A level meter's scale: -50 dB and below is empty, 0 dB full.
 float meterLevel(const float* samples, std::size_t count) {

@@ -6,7 +6,7 @@
 
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Object.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Box2DConvert.h"
 #include "platform/physics/Collider2D.h"

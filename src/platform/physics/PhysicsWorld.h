@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 
 namespace platform {
 

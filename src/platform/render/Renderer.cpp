@@ -7,7 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 #include "platform/render/Drawable.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/Texture.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 #include "platform/render/OffscreenBackend.h"
 #include "platform/render/RenderBackend.h"
 

@@ -6,7 +6,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Screen.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
@@ -63,6 +63,8 @@ std::vector<Ref<Object>> chainOf(Object* leaf) {
 bool contains(const std::vector<Ref<Object>>& chain, const Ref<Object>& o) {
     return std::find(chain.begin(), chain.end(), o) != chain.end();
 }
+
+const ResetStep noPointers([] { EventSystem::instance().reset(); });
 
 }  // namespace
 

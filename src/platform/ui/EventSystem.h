@@ -6,7 +6,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/Services.h"
 #include "platform/ui/PointerEvents.h"
 
 namespace platform {

@@ -14,9 +14,6 @@ namespace {
 
 class InputTest : public ::testing::Test {
   protected:
-    void SetUp() override { Input::reset(); }
-    void TearDown() override { Input::reset(); }
-
     // The phase of each touch this frame, in touch order.
     static std::vector<std::pair<int, TouchPhase>> phases() {
         std::vector<std::pair<int, TouchPhase>> out;

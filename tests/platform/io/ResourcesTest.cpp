@@ -16,7 +16,6 @@ using pomtik::test::TempDir;
 class ResourcesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        previousRoot = Resources::root();
         Resources::setRoot(dir.str());
         add("ExternalAssets/ondrix_inapps_android.json", R"({"inapps":[]})");
         add("Config/settings.txt", "txt");
@@ -29,7 +28,6 @@ class ResourcesTest : public ::testing::Test {
         createDirectory(dir.file("Folder/named.json"));
         add("outside.json", "top level");
     }
-    void TearDown() override { Resources::setRoot(previousRoot); }
 
     void add(const std::string& name, const std::string& content) {
         createDirectory(std::filesystem::path(dir.file(name)).parent_path().string());
@@ -37,7 +35,6 @@ class ResourcesTest : public ::testing::Test {
     }
 
     TempDir dir;
-    std::string previousRoot;
 };
 
 TEST_F(ResourcesTest, FindsAResourceByItsNameWithoutExtension) {

@@ -14,14 +14,8 @@ namespace {
 
 class WindowEventsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Input::reset();
-        ASSERT_TRUE(Renderer::instance().openHeadless(200, 100));
-    }
-    void TearDown() override {
-        Input::reset();
-        Renderer::instance().close();
-    }
+    void SetUp() override { ASSERT_TRUE(Renderer::instance().openHeadless(200, 100)); }
+    void TearDown() override { Renderer::instance().close(); }
 
     static SDL_Event finger(Uint32 type, SDL_TouchID device, SDL_FingerID id, float x = 0.5f,
                             float y = 0.5f) {

@@ -48,13 +48,8 @@ class UiTest : public pomtik::test::EngineTest {
     void SetUp() override {
         ASSERT_TRUE(Renderer::instance().openHeadless(1280, 800));
         EngineTest::SetUp();
-        EventSystem::instance().reset();
         canvasObject = Object::create("Canvas");
         canvas = canvasObject->addComponent<Canvas>();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        EventSystem::instance().reset();
     }
 
     // An element at a screen rectangle (top-left origin) at scale 1.
