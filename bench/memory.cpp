@@ -22,6 +22,7 @@
 #include "platform/io/ZipArchive.h"
 #include "support/BenchSupport.h"
 #include "support/Harness.h"
+#include "support/Launch.h"
 #include "support/Playback.h"
 
 namespace {
@@ -51,14 +52,7 @@ struct Case {
 // episode and the book: its peak resident set in MiB.
 double peakOf(const std::string& script, bool window, const std::string& episode) {
     const fs::path data = folder() / "data";
-    fs::remove_all(data);
-    fs::create_directories(data);
-    fs::copy_file(episode, data / (std::string(kEpisodeBundle) + "_video.m4v"));
-    platform::ZipArchive book;
-    const std::string archive = std::string(POMTIK_BINARY_DIR) + "/content/pomtik/v4/historias/" +
-                                kBook + "/" + kBook + ".zip";
-    if (!book.open(archive) || !book.extractAll(data.string()))
-        throw std::runtime_error("cannot unpack " + archive + " (make content first)");
+    bench::freshDataFolder(data, episode, kEpisodeBundle, kBook);
     const fs::path scriptFile = folder() / "script.txt";
     std::ofstream(scriptFile) << kToHome << script << "quit\n";
 

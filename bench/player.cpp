@@ -42,6 +42,7 @@
 #include "platform/media/VideoSurface.h"
 #include "support/BenchSupport.h"
 #include "support/Harness.h"
+#include "support/Launch.h"
 #include "support/Playback.h"
 
 namespace {
@@ -71,21 +72,6 @@ void prepareViewing(const std::string& episode) {
         << "until-scene VideoPlayer 15\nwait " << kSeconds + 10 << "\nquit\n";
 }
 
-// The player scene opened on the episode at once, the first frame of the
-// app; the catalog read as the player reads it when nothing did before.
-void openEpisodeInPlayer() {
-    const auto collections = pomtik::InAppsFactory::GetInappsProvider().collectionsList();
-    if (collections)
-        for (const auto& collection : *collections)
-            for (const auto& video : collection->items)
-                if (video && video->bundle == kBundle) {
-                    pomtik::VideoProvider::instance().setCurrentVideo(video);
-                    platform::SceneManager::instance().LoadScene("VideoPlayer");
-                    return;
-                }
-    throw std::runtime_error(std::string("no episode ") + kBundle + " in the catalog");
-}
-
 // One child's viewing in the folder prepareViewing made: the app from its
 // launch into the player; the episode measured from the player's first
 // frame to its end. `straight`: the player opened on the episode at launch,
@@ -110,7 +96,7 @@ Playback view(bool window, bool straight = false) {
     platform::FrameLoop::addFrameHook([&] {
         if (!opened) {
             opened = true;
-            openEpisodeInPlayer();
+            bench::openEpisodeInPlayer(kBundle);
             return;
         }
         if (end.connected() ||

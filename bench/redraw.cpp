@@ -34,6 +34,7 @@
 #include "platform/render/Renderer.h"
 #include "support/BenchSupport.h"
 #include "support/Harness.h"
+#include "support/Launch.h"
 #include "support/Playback.h"
 
 namespace {
@@ -137,21 +138,6 @@ void prepareEpisode(const std::string& episode) {
     fs::copy_file(episode, episodeData() / (std::string(kBundle) + "_video.m4v"));
 }
 
-// The player scene opened on the episode at once, as opening it from
-// outside the app does; the catalog read as the player reads it.
-void openEpisodeInPlayer() {
-    const auto collections = pomtik::InAppsFactory::GetInappsProvider().collectionsList();
-    if (collections)
-        for (const auto& collection : *collections)
-            for (const auto& video : collection->items)
-                if (video && video->bundle == kBundle) {
-                    pomtik::VideoProvider::instance().setCurrentVideo(video);
-                    platform::SceneManager::instance().LoadScene("VideoPlayer");
-                    return;
-                }
-    throw std::runtime_error(std::string("no episode ") + kBundle + " in the catalog");
-}
-
 // The driver: the app in a window on the real clock, launched into the
 // player on the episode, quitting at the episode's end signal as mpv quits
 // at the end of the file.
@@ -172,7 +158,7 @@ int driveEpisode() {
     platform::FrameLoop::addFrameHook([&] {
         if (!opened) {
             opened = true;
-            openEpisodeInPlayer();
+            bench::openEpisodeInPlayer(kBundle);
             return;
         }
         if (end.connected() ||

@@ -27,6 +27,7 @@
 #include "platform/core/Scene.h"
 #include "platform/io/ZipArchive.h"
 #include "support/Harness.h"
+#include "support/Launch.h"
 #include "support/Playback.h"
 
 namespace {
@@ -46,14 +47,7 @@ fs::path folder() {
 
 void prepare(const std::string& episode) {
     const fs::path data = folder() / "data";
-    fs::remove_all(data);
-    fs::create_directories(data);
-    fs::copy_file(episode, data / (std::string(kEpisodeBundle) + "_video.m4v"));
-    platform::ZipArchive book;
-    const std::string archive = std::string(POMTIK_BINARY_DIR) + "/content/pomtik/v4/historias/" +
-                                kBook + "/" + kBook + ".zip";
-    if (!book.open(archive) || !book.extractAll(data.string()))
-        throw std::runtime_error("cannot unpack " + archive + " (make content first)");
+    bench::freshDataFolder(data, episode, kEpisodeBundle, kBook);
     // At launch a Portuguese child is shown the news first; back closes it.
     std::ofstream(folder() / "script.txt")
         << "until-scene HomeScene 20\nwait 0.5\nkey back\nwait 1\n"
