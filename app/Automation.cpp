@@ -500,6 +500,9 @@ std::string Automation::dumpJson() {
     nlohmann::ordered_json j;
     j["scene"] = scenes.activeSceneName();
     j["time"] = platform::Time::time();
+    // How long the frame the dump was written in took: what came before it
+    // (a screenshot, say) was drawn that much earlier.
+    j["delta"] = platform::Time::deltaTime();
     auto objects = nlohmann::ordered_json::array();
     for (Object* root : {scenes.sceneRoot(), scenes.persistentRoot()})
         for (auto& ch : root->children())

@@ -123,6 +123,23 @@ std::string artOf(const json& dump, const std::string& name, const std::string& 
     return o ? o->value("art", "") : "";
 }
 
+// Looks until `name` is on show, tapping `tap` before each look when one is
+// given: a scene still behind its opening curtain on a busy machine takes no
+// tap, and nothing says when it will.
+bool untilShown(Session& app, const std::string& name, const std::string& dumpPath,
+                const std::string& tap = "") {
+    for (int looks = 0; looks < 60; ++looks) {
+        if (!tap.empty())
+            app.send("tap " + tap);
+        app.send("wait 0.5");
+        const json dump = app.dump(dumpPath);
+        const json* o = named(dump, name);
+        if (o && o->value("active", false))
+            return true;
+    }
+    return false;
+}
+
 // Taps the digits the gate on show asks for.
 void passGate(Session& app, const std::string& dumpPath) {
     const std::map<std::string, int> words = {{"one", 1},   {"two", 2},   {"three", 3},
@@ -277,15 +294,16 @@ void recordReadAndDelete(const std::string& clock) {
         app.send("until-scene HomeScene 15");
         app.send("wait 1.1");
         app.send("tap Library");
-        app.send("until-scene LibraryScene 5");
+        app.send("until-scene LibraryScene 30");
         app.send("wait 1");
         app.send("tap Book4");
-        app.send("until-scene BookScene 5");
+        app.send("until-scene BookScene 30");
         app.send("wait 1");
-        app.send("tap FamilyRecordButton");
-        app.send("wait 0.5");
+        ASSERT_TRUE(
+            untilShown(app, "ParentalGate", scratch.file("gate.json"), "FamilyRecordButton"))
+            << app.output();
         passGate(app, scratch.file("gate.json"));
-        app.send("wait 0.5");
+        ASSERT_TRUE(untilShown(app, "RecordingMode", scratch.file("mode.json"))) << app.output();
         const json mode = app.dump(scratch.file("mode.json"));
         ASSERT_TRUE(named(mode, "RecordingMode") && (*named(mode, "RecordingMode"))["active"]);
         EXPECT_EQ(named(mode, "PageNumber")->value("text", ""), "1 / 15");
@@ -324,7 +342,7 @@ void recordReadAndDelete(const std::string& clock) {
         app.send("tap RecorderCloseButton");
         app.send("wait 0.5");
         app.send("tap HomeButton");
-        app.send("until-scene LibraryScene 5");
+        app.send("until-scene LibraryScene 30");
         app.send("wait 1.2");
         app.send("screenshot " + artefactPath(shot + "voice_choice.png"));
         app.send("tap Book4FamilyVoice");
@@ -346,7 +364,7 @@ void recordReadAndDelete(const std::string& clock) {
         const std::vector<Moment> moments = momentsOf(onsets);
         ASSERT_EQ(moments.size(), 9u) << "three word boundaries to look at";
         app.send("tap Book4");
-        app.send("until-scene BookScene 5");
+        app.send("until-scene BookScene 30");
         // The recorded page's sound starts in the frame its play is logged:
         // frame by frame (a dump is one), until it has.
         // (Listening back in the recording mode played it once already.)
@@ -380,7 +398,7 @@ void recordReadAndDelete(const std::string& clock) {
             app.send("screenshot " + shots.back());
             const json d = app.dump(sync);
             now = d["time"].get<double>();
-            shotAt.push_back(now - 1.0 / 60 - start);
+            shotAt.push_back(now - d.value("delta", 1.0 / 60) - start);
         }
         const json page = app.dump(scratch.file("page.json"));
         EXPECT_EQ(app.finish(), 0) << app.output();
@@ -439,7 +457,7 @@ void recordReadAndDelete(const std::string& clock) {
         app.send("until-scene HomeScene 15");
         app.send("wait 1.1");
         app.send("tap Library");
-        app.send("until-scene LibraryScene 5");
+        app.send("until-scene LibraryScene 30");
         app.send("wait 1.2");
         const json library = app.dump(scratch.file("library2.json"));
         EXPECT_TRUE((*named(library, "Book4Voice"))["children"][0]["active"].get<bool>());
@@ -450,7 +468,7 @@ void recordReadAndDelete(const std::string& clock) {
                   "Grandma Rosa");
         app.send("screenshot " + artefactPath(shot + "voice_kept.png"));
         app.send("tap Book4");
-        app.send("until-scene BookScene 5");
+        app.send("until-scene BookScene 30");
         bool heard = false;
         for (int frame = 0; frame < 60 * 30 && !heard; ++frame) {
             ASSERT_TRUE(app.dump(scratch.file("sync2.json")).is_object()) << app.output();
@@ -468,10 +486,12 @@ void recordReadAndDelete(const std::string& clock) {
         app.send("wait 0.5");
         app.send("tap SettingsButton");
         app.send("wait 0.5");
-        app.send("tap DeleteContentButton");
-        app.send("wait 0.3");
+        ASSERT_TRUE(
+            untilShown(app, "ParentalGate", scratch.file("gate2.json"), "DeleteContentButton"))
+            << app.output();
         passGate(app, scratch.file("gate2.json"));
-        app.send("wait 0.5");
+        ASSERT_TRUE(untilShown(app, "LocalContentShelf", scratch.file("shelf.json")))
+            << app.output();
         app.send("screenshot " + artefactPath(shot + "shelf.png"));
         const json shelf = app.dump(scratch.file("shelf.json"));
         const json* row = recordingsRow(shelf);

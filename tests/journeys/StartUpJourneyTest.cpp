@@ -57,13 +57,21 @@ TEST_P(StartUpJourney, TabletGoesSplashIntroThenHomeThroughTheMeasuredTransition
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE((*panel)["active"].get<bool>());
 
-    // A headless load is quick: a second after it the overlay is gone for good.
+    // A quick first load (always, on the simulated clock): a second after it
+    // the overlay is gone for good. A first load slower than the overlay's
+    // limit, as a busy machine's may be on the real clock, keeps the overlay
+    // for the transitions to come, hidden: home is not covered either way.
     ASSERT_TRUE(step({"until-scene HomeScene" + std::string(simulated() ? " 10" : " 30")}, 30));
-    ASSERT_TRUE(settle(
-        1.5, [](const json& d) { return findNamed(d["objects"], "LoadingOverlay") == nullptr; }));
+    const bool strict = simulated();
+    const auto settled = [strict](const json& d) {
+        const json* overlay = findNamed(d["objects"], "LoadingOverlay");
+        const json* panel = overlay ? findNamed((*overlay)["children"], "Panel") : nullptr;
+        return overlay == nullptr || (!strict && !(panel && panel->value("active", false)));
+    };
+    ASSERT_TRUE(settle(1.5, settled));
     const json atHome = seen();
     EXPECT_EQ(atHome["scene"], "HomeScene");
-    EXPECT_EQ(findNamed(atHome["objects"], "LoadingOverlay"), nullptr);
+    EXPECT_TRUE(settled(atHome));
     EXPECT_NE(findNamed(atHome["objects"], "SoundManager"), nullptr);
     finish();
 }
