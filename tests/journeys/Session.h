@@ -39,13 +39,24 @@ inline bool tapUntilScene(stress::AppSession& app, const std::string& name,
     // again only while it is still on show, else the step only waits.
     if (!stepped(app, {"until-hidden LoadingOverlay/Panel 30", "until-shown " + name + " 30"}))
         return false;
+    // A place that moved since the last look is gliding (a tap taken) and
+    // may be off screen by the time a tap lands, which would end the run:
+    // it is tapped only once it stands still.
+    const auto rectOf = [&](const nlohmann::json& dump) {
+        const nlohmann::json* o = findNamed(dump["objects"], name);
+        return o ? (*o)["rect"] : nlohmann::json();
+    };
+    nlohmann::json before = rectOf(app.lastDump());
     for (int looks = 0; looks < 120; ++looks) {
         if (app.scene() == scene)
             return true;
+        const nlohmann::json now = rectOf(app.lastDump());
+        const bool still = looks == 0 || now == before;
+        before = now;
         const bool onShow = shown(app.lastDump(), name);
         if (!stepped(app,
-                     onShow ? std::vector<std::string>{"tap " + name, "wait 1"}
-                            : std::vector<std::string>{"wait 0.5"},
+                     onShow && still ? std::vector<std::string>{"tap " + name, "wait 1"}
+                                     : std::vector<std::string>{"wait 0.5"},
                      2))
             return false;
     }
