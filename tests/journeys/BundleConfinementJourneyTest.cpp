@@ -47,8 +47,9 @@ const std::string kToLibrary =
     "until-scene HomeScene 15\nwait 0.3\nkey back\nwait 0.8\ntap Library\n"
     "until-scene LibraryScene 5\nwait 1\n";
 
-// Waits (real time) until `done` holds; false after `limit`.
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
+// Waits (real time) until `done` holds; false after `limit`, long enough for
+// a sanitizer build on a busy machine to fetch and unpack a padded bundle.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 180s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)

@@ -247,11 +247,11 @@ TEST(DownloadKillJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
                 return whole ? fs::exists(r.bundle.target)
                              : server.requests(r.bundle.remote).size() > before;
             },
-            30s);
+            180s);
         bool reached = asked;
         if (asked && r.unpacking)
             reached = waitFor(
-                [&] { return fs::exists(r.bundle.working) || fs::exists(r.bundle.target); }, 30s);
+                [&] { return fs::exists(r.bundle.working) || fs::exists(r.bundle.target); }, 180s);
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::uniform_int_distribution<int>(0, r.upToMs)(random)));
         kill(pid, SIGKILL);
