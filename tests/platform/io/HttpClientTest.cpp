@@ -562,7 +562,10 @@ TEST(HttpClientExitTest, TheProcessEndsCleanlyWithTransfersRunning) {
             // Let go of after the client's thread has stopped (statics end
             // in the reverse order of their making)...
             static std::shared_ptr<HttpRequest> early;
-            static HttpTestServer server;
+            // The test server is never torn down: its threads serve on to the
+            // end, and a server destroyed while it serves is not what is
+            // tested here (it was, under load, a use after free in its library).
+            static HttpTestServer& server = *new HttpTestServer;
             server.serveFile("/big", dir.file("big.bin"));
             server.stall("/stalled", 1 << 20, 1000, 20s);
             auto& client = HttpClient::instance();
