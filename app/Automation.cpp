@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "home/ClickableSprite.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
@@ -23,6 +24,7 @@
 #include "platform/render/WindowEvents.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Inspect.h"
+#include "platform/ui/Selectable.h"
 
 namespace pomtik {
 
@@ -106,6 +108,14 @@ nlohmann::ordered_json dumpObject(const Object& o) {
         j["rect"] = {r->x, r->y, r->w, r->h};
     else
         j["rect"] = nullptr;
+    // Whether a control takes a tap now: a place on home stops taking them
+    // once one was taken and its glide is under way.
+    if (o.componentTraits() & platform::Component::kPointerTarget) {
+        if (const auto* selectable = o.getComponent<platform::Selectable>())
+            j["taps"] = selectable->interactable;
+        else if (const auto* place = o.getComponent<ClickableSprite>())
+            j["taps"] = place->isEnabled;
+    }
     auto children = nlohmann::ordered_json::array();
     for (auto& ch : o.children())
         if (!ch->destroyed())

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <tuple>
 
 #include "journeys/AppRun.h"
+#include "journeys/SceneDump.h"
 
 namespace pomtik::test {
 namespace {
@@ -43,12 +45,24 @@ TEST(AutomationJourney, FailingScriptsExitNonZeroNamingTheLine) {
 
 TEST(AutomationJourney, DumpDescribesTheSceneAndItsObjects) {
     TempDir data;
-    std::string dump = data.file("home.json");
-    AppRun run = runApp("until-scene HomeScene 15\ndump " + dump + "\n", {}, data.str());
+    std::string dump = data.file("home.json"), gliding = data.file("gliding.json");
+    AppRun run = runApp(
+        "until-scene HomeScene 15\ndump " + dump + "\ntap Videos\nframes 3\ndump " + gliding + "\n",
+        {}, data.str());
     ASSERT_EQ(run.status, 0) << run.output;
     std::ifstream in(dump);
     auto j = nlohmann::json::parse(in, nullptr, false);
     ASSERT_FALSE(j.is_discarded());
+    // A place takes taps until one set its glide off.
+    std::ifstream inGliding(gliding);
+    auto g = nlohmann::json::parse(inGliding, nullptr, false);
+    ASSERT_FALSE(g.is_discarded());
+    for (const auto& [name, when, taps] :
+         {std::tuple{"Videos", &j, true}, {"Videos", &g, false}, {"Library", &g, false}}) {
+        const nlohmann::json* place = findNamed((*when)["objects"], name);
+        ASSERT_NE(place, nullptr) << name;
+        EXPECT_EQ(place->value("taps", !taps), taps) << name;
+    }
     EXPECT_EQ(j["scene"], "HomeScene");
     EXPECT_GT(j["time"].get<double>(), 3.0);
     bool sawPlace = false;

@@ -46,6 +46,12 @@ inline bool tapUntilScene(stress::AppSession& app, const std::string& name,
         const nlohmann::json* o = findNamed(dump["objects"], name);
         return o ? (*o)["rect"] : nlohmann::json();
     };
+    // A place that no longer takes taps has taken one and is on its way:
+    // a tap then could land after the scene it leads to has replaced home.
+    const auto takesTaps = [&](const nlohmann::json& dump) {
+        const nlohmann::json* o = findNamed(dump["objects"], name);
+        return o && o->value("taps", true);
+    };
     nlohmann::json before = rectOf(app.lastDump());
     for (int looks = 0; looks < 120; ++looks) {
         if (app.scene() == scene)
@@ -53,10 +59,10 @@ inline bool tapUntilScene(stress::AppSession& app, const std::string& name,
         const nlohmann::json now = rectOf(app.lastDump());
         const bool still = looks == 0 || now == before;
         before = now;
-        const bool onShow = shown(app.lastDump(), name);
+        const bool ready = shown(app.lastDump(), name) && takesTaps(app.lastDump()) && still;
         if (!stepped(app,
-                     onShow && still ? std::vector<std::string>{"tap " + name, "wait 1"}
-                                     : std::vector<std::string>{"wait 0.5"},
+                     ready ? std::vector<std::string>{"tap " + name, "wait 1"}
+                           : std::vector<std::string>{"wait 0.5"},
                      2))
             return false;
     }
