@@ -25,6 +25,7 @@
 #include "books/BookSubtitles.h"
 #include "journeys/AppRun.h"
 #include "journeys/SceneDump.h"
+#include "journeys/Session.h"
 #include "platform/io/Files.h"
 #include "platform/io/ZipArchive.h"
 #include "support/FamilyReading.h"
@@ -50,59 +51,6 @@ std::string number(double v) {
     return s;
 }
 
-// One run of the app driven line by line through its standard input, so the
-// test can read what the gate asks before answering it on either clock.
-class Session {
-  public:
-    Session(const std::vector<std::string>& args, const std::string& dataDir)
-        : log_(dataDir + "/app.log") {
-        std::string command = std::string(POMTIK_BINARY_DIR) + "/pomtik --headless --data-dir '" +
-                              dataDir + "' --script -";
-        for (const auto& a : args)
-            command += " '" + a + "'";
-        in_ = popen((command + " > '" + log_ + "' 2>&1").c_str(), "w");
-    }
-    ~Session() {
-        if (in_)
-            finish();
-    }
-    void send(const std::string& line) {
-        if (!in_)
-            return;
-        std::fputs((line + "\n").c_str(), in_);
-        std::fflush(in_);
-    }
-    // Asks for a dump and waits for the app to have written all of it.
-    json dump(const std::string& path) {
-        fs::remove(path);
-        send("dump " + path);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (std::chrono::steady_clock::now() < deadline) {
-            json j = readJson(path);
-            if (j.is_object())
-                return j;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return json();
-    }
-    int finish() {
-        send("quit");
-        const int raw = pclose(in_);
-        in_ = nullptr;
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    std::string output() const {
-        std::ifstream in(log_);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-  private:
-    std::string log_;
-    FILE* in_ = nullptr;
-};
-
 const json* named(const json& dump, const std::string& name) {
     return dump.is_object() ? findNamed(dump["objects"], name) : nullptr;
 }
@@ -121,36 +69,6 @@ std::string artOf(const json& dump, const std::string& name, const std::string& 
     if (o && !part.empty())
         o = findNamed((*o)["children"], part);
     return o ? o->value("art", "") : "";
-}
-
-// Looks until `name` is on show, tapping `tap` before each look when one is
-// given: a scene still behind its opening curtain on a busy machine takes no
-// tap, and nothing says when it will.
-bool untilShown(Session& app, const std::string& name, const std::string& dumpPath,
-                const std::string& tap = "") {
-    for (int looks = 0; looks < 60; ++looks) {
-        if (!tap.empty())
-            app.send("tap " + tap);
-        app.send("wait 0.5");
-        const json dump = app.dump(dumpPath);
-        const json* o = named(dump, name);
-        if (o && o->value("active", false))
-            return true;
-    }
-    return false;
-}
-
-// Taps the digits the gate on show asks for.
-void passGate(Session& app, const std::string& dumpPath) {
-    const std::map<std::string, int> words = {{"one", 1},   {"two", 2},   {"three", 3},
-                                              {"four", 4},  {"five", 5},  {"six", 6},
-                                              {"seven", 7}, {"eight", 8}, {"nine", 9}};
-    const json gate = app.dump(dumpPath);
-    for (int i = 1; i <= 3; ++i) {
-        const std::string text = childText(named(gate, "Word" + std::to_string(i)), "Text");
-        ASSERT_TRUE(words.contains(text)) << "the gate names a digit: " << text;
-        app.send("tap Digit" + std::to_string(words.at(text)));
-    }
 }
 
 bool writeWav(const std::string& path, const std::vector<float>& samples, int rate) {
@@ -217,6 +135,12 @@ Box litPixels(const std::string& png, const json& area) {
     return box;
 }
 
+// Whether a book's tile offers the choice of voices (its first part on show).
+bool choiceOffered(const json& dump, const std::string& voice) {
+    const json* o = named(dump, voice);
+    return o && !(*o)["children"].empty() && (*o)["children"][0]["active"].get<bool>();
+}
+
 // The storage shelf's row of a family's recordings: a row on show whose
 // recording mark is on show.
 const json* recordingsRow(const json& shelf) {
@@ -254,11 +178,12 @@ std::vector<Moment> momentsOf(const std::vector<double>& onsets) {
     return moments;
 }
 
-void recordReadAndDelete(const std::string& clock) {
+class FamilyVoiceJourney : public ClockJourney {};
+
+TEST_P(FamilyVoiceJourney, RecordedPagesAreReadInTheFamilysVoiceWithTheirWordsLit) {
     platform::ZipArchive zip;
     ASSERT_TRUE(zip.open(archivePath())) << archivePath() << ": run `make content`";
-    TempDir data;
-    ASSERT_TRUE(zip.extractAll(data.str())) << "the book is on the device";
+    ASSERT_TRUE(zip.extractAll(dataDir())) << "the book is on the device";
     TempDir scratch;
     // The family's readings, one file a page, with their true word onsets.
     const auto& subtitles = *BookSubtitles::subtitles().at(kBundle);
@@ -268,10 +193,8 @@ void recordReadAndDelete(const std::string& clock) {
                             .leadSeconds = 0.6,
                             .sentencePauseSeconds = 0.5,
                             .tailSeconds = 0.5};
-    std::vector<std::string> args = {"--size", "1280x800", "--system-language", "en_US",
-                                     "--seed", "5",        "--log-sounds"};
-    if (clock == "real")
-        args.push_back("--real-clock");
+    std::vector<std::string> args = {"--size", "1280x800", "--system-language",
+                                     "en_US",  "--seed",   "5"};
     std::vector<double> lengths;
     std::vector<double> onsets;
     for (int page : kRecordedPages) {
@@ -285,244 +208,185 @@ void recordReadAndDelete(const std::string& clock) {
         if (onsets.empty())
             onsets = reading->onsets;
     }
-    const std::string shot = "family_" + clock + "_";
+    const std::string shot = std::string("family_") + (simulated() ? "simulated" : "real") + "_";
+    const auto familyPlays = [&] { return played("page_01"); };
 
     // Past the gate in the reader, the recording mode opens on the cover;
     // three pages are recorded, the first listened to.
-    {
-        Session app(args, data.str());
-        app.send("until-scene HomeScene 15");
-        app.send("wait 1.1");
-        app.send("tap Library");
-        app.send("until-scene LibraryScene 30");
-        app.send("wait 1");
-        app.send("tap Book4");
-        app.send("until-scene BookScene 30");
-        app.send("wait 1");
-        ASSERT_TRUE(
-            untilShown(app, "ParentalGate", scratch.file("gate.json"), "FamilyRecordButton"))
-            << app.output();
-        passGate(app, scratch.file("gate.json"));
-        ASSERT_TRUE(untilShown(app, "RecordingMode", scratch.file("mode.json"))) << app.output();
-        const json mode = app.dump(scratch.file("mode.json"));
-        ASSERT_TRUE(named(mode, "RecordingMode") && (*named(mode, "RecordingMode"))["active"]);
-        EXPECT_EQ(named(mode, "PageNumber")->value("text", ""), "1 / 15");
-        // The first time the book is recorded, who reads is asked first.
-        ASSERT_TRUE(named(mode, "RecorderPicker"));
-        EXPECT_TRUE((*named(mode, "RecorderPicker"))["active"].get<bool>());
-        app.send("type Grandma Rosx");
-        app.send("key erase");
-        app.send("type a");
-        app.send("wait 0.2");
-        app.send("screenshot " + artefactPath(shot + "recorder_picker.png"));
-        app.send("tap Recorder_grandma");
-        app.send("wait 0.3");
-        const json picked = app.dump(scratch.file("picked.json"));
-        EXPECT_FALSE((*named(picked, "RecorderPicker"))["active"].get<bool>());
-        EXPECT_EQ(artOf(picked, "RecorderButton", "Icon"), "icon_recorder_grandma");
-        EXPECT_EQ(childText(named(picked, "RecorderNameField"), "RecorderName"), "Grandma Rosa");
-        app.send("tap NextPageButton");
-        app.send("wait 0.3");
-        for (std::size_t i = 0; i < lengths.size(); ++i) {
-            app.send("tap RecordButton");
-            app.send("wait " + number(lengths[i] / 2));
-            if (i == 0)
-                app.send("screenshot " + artefactPath(shot + "recording_mode.png"));
-            app.send("wait " + number(lengths[i] / 2 + 0.3));
-            app.send("tap StopButton");
-            app.send("wait 0.3");
-            if (i == 0) {
-                app.send("tap ListenButton");
-                app.send("wait 1");
-                app.send("screenshot " + artefactPath(shot + "recorded_page.png"));
-            }
-            app.send("tap NextPageButton");
-            app.send("wait 0.3");
-        }
-        app.send("tap RecorderCloseButton");
-        app.send("wait 0.5");
-        app.send("tap HomeButton");
-        app.send("until-scene LibraryScene 30");
-        app.send("wait 1.2");
-        app.send("screenshot " + artefactPath(shot + "voice_choice.png"));
-        app.send("tap Book4FamilyVoice");
-        app.send("wait 0.3");
-        app.send("screenshot " + artefactPath(shot + "voice_family.png"));
-        const json library = app.dump(scratch.file("library.json"));
-        EXPECT_TRUE((*named(library, "Book4Voice"))["children"][0]["active"].get<bool>())
-            << "the recorded book offers the choice";
-        EXPECT_FALSE((*named(library, "Book3Voice"))["children"][0]["active"].get<bool>())
-            << "a book not recorded does not";
-        EXPECT_EQ(artOf(library, "Book4FamilyVoice", "Icon"), "icon_recorder_grandma")
-            << "the family's voice by who reads";
-        EXPECT_EQ(artOf(library, "Book4FamilyVoice"), "button_face_active");
-        EXPECT_EQ(childText(named(library, "Book4FamilyNameBand"), "Book4FamilyName"),
-                  "Grandma Rosa");
-
-        // Read with the family's voice: the cover, never recorded, in
-        // Pomtik's narration, then the first recorded page with its words lit.
-        const std::vector<Moment> moments = momentsOf(onsets);
-        ASSERT_EQ(moments.size(), 9u) << "three word boundaries to look at";
-        app.send("tap Book4");
-        app.send("until-scene BookScene 30");
-        // The recorded page's sound starts in the frame its play is logged:
-        // frame by frame (a dump is one), until it has.
-        // (Listening back in the recording mode played it once already.)
-        const std::string sync = scratch.file("sync.json");
-        const std::string played = "sound played: page_01";
-        const auto plays = [&] {
-            const std::string log = app.output();
-            int n = 0;
-            for (auto at = log.find(played); at != std::string::npos; at = log.find(played, at + 1))
-                ++n;
-            return n;
-        };
-        const int listened = plays();
-        EXPECT_EQ(listened, 1);
-        double start = -1, now = 0;
-        for (int frame = 0; frame < 60 * 30 && start < 0; ++frame) {
-            const json d = app.dump(sync);
-            ASSERT_TRUE(d.is_object()) << app.output();
-            now = d["time"].get<double>();
-            if (plays() > listened)
-                start = now;
-        }
-        ASSERT_GE(start, 0) << "the first recorded page is read";
-        // Each shot's own time, from the dump of the frame after it.
-        std::vector<std::string> shots;
-        std::vector<double> shotAt;
-        for (const Moment& m : moments) {
-            app.send("wait " + number(std::max(0.0, start + m.at - now - 1.0 / 60)));
-            shots.push_back(
-                artefactPath(shot + "lit_" + std::to_string(m.boundary) + m.where + ".png"));
-            app.send("screenshot " + shots.back());
-            const json d = app.dump(sync);
-            now = d["time"].get<double>();
-            shotAt.push_back(now - d.value("delta", 1.0 / 60) - start);
-        }
-        const json page = app.dump(scratch.file("page.json"));
-        EXPECT_EQ(app.finish(), 0) << app.output();
-
-        const std::string log = app.output();
-        const auto cover_ = log.find(std::string("sound played: ") + kPrefix + "_00");
-        const auto family = log.find("sound played: page_01");
-        EXPECT_NE(cover_, std::string::npos) << "the cover in Pomtik's narration";
-        EXPECT_NE(family, std::string::npos) << "the first page in the family's voice";
-        EXPECT_LT(cover_, family);
-        for (int p : kRecordedPages) {
-            const std::string base =
-                data.str() + "/" + kBundle + ".family/page_0" + std::to_string(p);
-            EXPECT_TRUE(fs::exists(base + ".ogg")) << base;
-            EXPECT_TRUE(fs::exists(base + ".json")) << base;
-        }
-        EXPECT_FALSE(fs::exists(data.str() + "/" + kBundle + ".family/page_00.ogg"));
-
-        const json* band = named(page, "SubtitleBand");
-        ASSERT_TRUE(band && (*band)["active"].get<bool>());
-        // The word lit at each shot is the word heard then by the true
-        // timing: the same word for shots within one word's stretch, a later
-        // one for a shot after the next word began. Shots fall 100 ms before
-        // and after onsets, so a word lit 100 ms early or late shows.
-        std::vector<Box> lit;
-        std::vector<int> heard;
-        for (std::size_t i = 0; i < shots.size(); ++i) {
-            lit.push_back(litPixels(shots[i], (*band)["rect"]));
-            EXPECT_GT(lit.back().pixels, 40) << shots[i] << ": a word is lit";
-            int word = -1;
-            for (std::size_t k = 0; k < onsets.size() && onsets[k] <= shotAt[i]; ++k)
-                word = static_cast<int>(k);
-            heard.push_back(word);
-        }
-        // On the real clock the start is known to a frame or two, so the
-        // shots 100 ms before an onset are looked at on the simulated one.
-        for (std::size_t i = 0; i < shots.size(); ++i)
-            for (std::size_t j = i + 1; j < shots.size(); ++j) {
-                if (clock != "simulated" && (moments[i].where == 'B' || moments[j].where == 'B'))
-                    continue;
-                if (heard[i] == heard[j]) {
-                    EXPECT_TRUE(lit[j].same(lit[i]))
-                        << shots[i] << " and " << shots[j] << " light word " << heard[i];
-                } else if (heard[j] > heard[i]) {
-                    EXPECT_TRUE(lit[j].after(lit[i]))
-                        << shots[j] << " lights word " << heard[j] << ", after " << heard[i];
-                }
-            }
+    start(args);
+    ASSERT_TRUE(toPlace("Library", "LibraryScene", "Book4"));
+    ASSERT_TRUE(tapUntilScene("Book4", "BookScene"));
+    ASSERT_TRUE(
+        step({"until-hidden LoadingOverlay/Panel 30", "until-shown FamilyRecordButton 30"}, 30));
+    ASSERT_TRUE(tapUntilShown("FamilyRecordButton", "ParentalGate"));
+    std::vector<std::string> taps;
+    for (int digit : gateDigits(seen())) {
+        ASSERT_NE(digit, 0) << "the gate names three digits";
+        taps.push_back("tap Digit" + std::to_string(digit));
     }
+    taps.insert(taps.end(), {"until-hidden ParentalGate 30", "until-shown RecordingMode 30"});
+    ASSERT_TRUE(step(taps, 30));
+    EXPECT_EQ(textOf("PageNumber"), "1 / 15");
+    // The first time the book is recorded, who reads is asked first.
+    EXPECT_TRUE(shown("RecorderPicker"));
+    ASSERT_TRUE(step({"type Grandma Rosx", "key erase", "type a", "wait 0.2",
+                      "screenshot " + artefactPath(shot + "recorder_picker.png"),
+                      "tap Recorder_grandma", "until-hidden RecorderPicker 30"}));
+    EXPECT_EQ(artOf(seen(), "RecorderButton", "Icon"), "icon_recorder_grandma");
+    EXPECT_EQ(childText(named(seen(), "RecorderNameField"), "RecorderName"), "Grandma Rosa");
+    ASSERT_TRUE(step({"tap NextPageButton", "wait 0.3"}));
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        // The sound file stands in for a reader at the microphone: it is
+        // heard for as long as it lasts, on either clock.
+        std::vector<std::string> page = {"tap RecordButton", "wait " + number(lengths[i] / 2)};
+        if (i == 0)
+            page.push_back("screenshot " + artefactPath(shot + "recording_mode.png"));
+        page.insert(page.end(), {"wait " + number(lengths[i] / 2 + 0.3), "tap StopButton",
+                                 "wait 0.3", "until-shown ListenButton 30"});
+        ASSERT_TRUE(step(page, lengths[i] + 5));
+        if (i == 0) {
+            ASSERT_TRUE(step({"tap ListenButton", "wait 1",
+                              "screenshot " + artefactPath(shot + "recorded_page.png")}));
+        }
+        ASSERT_TRUE(step({"tap NextPageButton", "wait 0.3"}));
+    }
+    ASSERT_TRUE(step({"tap RecorderCloseButton", "until-hidden RecordingMode 30"}, 30));
+    ASSERT_TRUE(step({"tap HomeButton", "until-scene LibraryScene 30",
+                      "until-hidden LoadingOverlay/Panel 30", "until-shown Book4FamilyVoice 30",
+                      "wait 1.2", "screenshot " + artefactPath(shot + "voice_choice.png")},
+                     30));
+    const auto familyChosen = [](const json& dump) {
+        return artOf(dump, "Book4FamilyVoice") == "button_face_active";
+    };
+    ASSERT_TRUE(step({"tap Book4FamilyVoice"}));
+    ASSERT_TRUE(settle(0.3, familyChosen));
+    ASSERT_TRUE(step({"screenshot " + artefactPath(shot + "voice_family.png")}));
+    EXPECT_TRUE(choiceOffered(seen(), "Book4Voice")) << "the recorded book offers the choice";
+    EXPECT_FALSE(choiceOffered(seen(), "Book3Voice")) << "a book not recorded does not";
+    EXPECT_EQ(artOf(seen(), "Book4FamilyVoice", "Icon"), "icon_recorder_grandma")
+        << "the family's voice by who reads";
+    EXPECT_TRUE(familyChosen(seen()));
+    EXPECT_EQ(childText(named(seen(), "Book4FamilyNameBand"), "Book4FamilyName"), "Grandma Rosa");
+
+    // Read with the family's voice: the cover, never recorded, in Pomtik's
+    // narration, then the first recorded page with its words lit.
+    const std::vector<Moment> moments = momentsOf(onsets);
+    ASSERT_EQ(moments.size(), 9u) << "three word boundaries to look at";
+    // (Listening back in the recording mode played it once already.)
+    const int listened = familyPlays();
+    EXPECT_EQ(listened, 1);
+    ASSERT_TRUE(tapUntilScene("Book4", "BookScene"));
+    // The recorded page's sound starts in the frame its play is logged:
+    // frame by frame (a dump is one), until it has.
+    double pageStart = -1, now = 0;
+    for (int frame = 0; frame < 60 * 30 && pageStart < 0; ++frame) {
+        ASSERT_TRUE(step({}));
+        now = seen()["time"].get<double>();
+        if (familyPlays() > listened)
+            pageStart = now;
+    }
+    ASSERT_GE(pageStart, 0) << "the first recorded page is read";
+    // Each shot's own time, from the dump of the frame after it.
+    std::vector<std::string> shots;
+    std::vector<double> shotAt;
+    for (const Moment& m : moments) {
+        shots.push_back(
+            artefactPath(shot + "lit_" + std::to_string(m.boundary) + m.where + ".png"));
+        ASSERT_TRUE(step({"wait " + number(std::max(0.0, pageStart + m.at - now - 1.0 / 60)),
+                          "screenshot " + shots.back()}));
+        now = seen()["time"].get<double>();
+        shotAt.push_back(now - seen().value("delta", 1.0 / 60) - pageStart);
+    }
+    const json page = seen();
+    const std::string log = output();
+    finish();
+
+    const auto cover = log.find(std::string("sound played: ") + kPrefix + "_00");
+    const auto family = log.find("sound played: page_01");
+    EXPECT_NE(cover, std::string::npos) << "the cover in Pomtik's narration";
+    EXPECT_NE(family, std::string::npos) << "the first page in the family's voice";
+    EXPECT_LT(cover, family);
+    for (int p : kRecordedPages) {
+        const std::string base = dataDir() + "/" + kBundle + ".family/page_0" + std::to_string(p);
+        EXPECT_TRUE(fs::exists(base + ".ogg")) << base;
+        EXPECT_TRUE(fs::exists(base + ".json")) << base;
+    }
+    EXPECT_FALSE(fs::exists(dataDir() + "/" + kBundle + ".family/page_00.ogg"));
+
+    const json* band = named(page, "SubtitleBand");
+    ASSERT_TRUE(band && (*band)["active"].get<bool>());
+    // The word lit at each shot is the word heard then by the true timing:
+    // the same word for shots within one word's stretch, a later one for a
+    // shot after the next word began. Shots fall 100 ms before and after
+    // onsets, so a word lit 100 ms early or late shows.
+    std::vector<Box> lit;
+    std::vector<int> heard;
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        lit.push_back(litPixels(shots[i], (*band)["rect"]));
+        EXPECT_GT(lit.back().pixels, 40) << shots[i] << ": a word is lit";
+        int word = -1;
+        for (std::size_t k = 0; k < onsets.size() && onsets[k] <= shotAt[i]; ++k)
+            word = static_cast<int>(k);
+        heard.push_back(word);
+    }
+    // On the real clock the start is known to a frame or two, so the shots
+    // 100 ms before an onset are looked at on the simulated one.
+    for (std::size_t i = 0; i < shots.size(); ++i)
+        for (std::size_t j = i + 1; j < shots.size(); ++j) {
+            if (!simulated() && (moments[i].where == 'B' || moments[j].where == 'B'))
+                continue;
+            if (heard[i] == heard[j]) {
+                EXPECT_TRUE(lit[j].same(lit[i]))
+                    << shots[i] << " and " << shots[j] << " light word " << heard[i];
+            } else if (heard[j] > heard[i]) {
+                EXPECT_TRUE(lit[j].after(lit[i]))
+                    << shots[j] << " lights word " << heard[j] << ", after " << heard[i];
+            }
+        }
 
     // After a restart: the recordings are still there, the tile still offers
     // them by who reads, with the family's voice still chosen, and the book
     // reads in it.
-    {
-        Session app(args, data.str());
-        app.send("until-scene HomeScene 15");
-        app.send("wait 1.1");
-        app.send("tap Library");
-        app.send("until-scene LibraryScene 30");
-        app.send("wait 1.2");
-        const json library = app.dump(scratch.file("library2.json"));
-        EXPECT_TRUE((*named(library, "Book4Voice"))["children"][0]["active"].get<bool>());
-        EXPECT_EQ(artOf(library, "Book4FamilyVoice"), "button_face_active");
-        EXPECT_EQ(artOf(library, "Book4PomtikVoice"), "button_face");
-        EXPECT_EQ(artOf(library, "Book4FamilyVoice", "Icon"), "icon_recorder_grandma");
-        EXPECT_EQ(childText(named(library, "Book4FamilyNameBand"), "Book4FamilyName"),
-                  "Grandma Rosa");
-        app.send("screenshot " + artefactPath(shot + "voice_kept.png"));
-        app.send("tap Book4");
-        app.send("until-scene BookScene 30");
-        bool heard = false;
-        for (int frame = 0; frame < 60 * 30 && !heard; ++frame) {
-            ASSERT_TRUE(app.dump(scratch.file("sync2.json")).is_object()) << app.output();
-            heard = app.output().find("sound played: page_01") != std::string::npos;
-        }
-        EXPECT_TRUE(heard) << "the first page in the family's voice after the restart";
-        EXPECT_EQ(app.finish(), 0) << app.output();
-    }
+    start(args);
+    ASSERT_TRUE(toPlace("Library", "LibraryScene", "Book4FamilyVoice"));
+    ASSERT_TRUE(settle(0, familyChosen));
+    EXPECT_TRUE(choiceOffered(seen(), "Book4Voice"));
+    EXPECT_TRUE(familyChosen(seen()));
+    EXPECT_EQ(artOf(seen(), "Book4PomtikVoice"), "button_face");
+    EXPECT_EQ(artOf(seen(), "Book4FamilyVoice", "Icon"), "icon_recorder_grandma");
+    EXPECT_EQ(childText(named(seen(), "Book4FamilyNameBand"), "Book4FamilyName"), "Grandma Rosa");
+    ASSERT_TRUE(step({"screenshot " + artefactPath(shot + "voice_kept.png")}));
+    ASSERT_TRUE(tapUntilScene("Book4", "BookScene"));
+    ASSERT_TRUE(waitUntil([&] { return familyPlays() > 0; }, 300))
+        << "the first page in the family's voice after the restart";
+    finish();
 
     // The storage shelf, past the gate: the book's recordings on a row of
     // their own, deleted with its bin.
-    {
-        Session app(args, data.str());
-        app.send("until-scene HomeScene 15");
-        app.send("wait 0.5");
-        app.send("tap SettingsButton");
-        app.send("wait 0.5");
-        ASSERT_TRUE(
-            untilShown(app, "ParentalGate", scratch.file("gate2.json"), "DeleteContentButton"))
-            << app.output();
-        passGate(app, scratch.file("gate2.json"));
-        ASSERT_TRUE(untilShown(app, "LocalContentShelf", scratch.file("shelf.json")))
-            << app.output();
-        app.send("screenshot " + artefactPath(shot + "shelf.png"));
-        const json shelf = app.dump(scratch.file("shelf.json"));
-        const json* row = recordingsRow(shelf);
-        ASSERT_TRUE(row) << "a row for the recordings";
-        EXPECT_NE(row->dump().find("The Grasshopper and the Ant"), std::string::npos);
-        const json* mark = findNamed((*row)["children"], "RecordingMark");
-        ASSERT_TRUE(mark);
-        EXPECT_EQ(mark->value("art", ""), "icon_recorder_grandma") << "by who reads";
-        EXPECT_NE(row->dump().find("Grandma Rosa"), std::string::npos);
-        const json* bin = findNamed((*row)["children"], "DeleteButton");
-        ASSERT_TRUE(bin);
-        const auto& r = (*bin)["rect"];
-        app.send("tap " + number(r[0].get<double>() + r[2].get<double>() / 2) + " " +
-                 number(r[1].get<double>() + r[3].get<double>() / 2));
-        app.send("wait 0.3");
-        const json after = app.dump(scratch.file("shelf2.json"));
-        EXPECT_FALSE(recordingsRow(after)) << "the row has gone";
-        EXPECT_EQ(app.finish(), 0) << app.output();
-        EXPECT_FALSE(fs::exists(data.str() + "/" + kBundle + ".family"));
-        EXPECT_TRUE(fs::exists(data.str() + "/" + kBundle)) << "the book itself stays";
-    }
+    start(args);
+    ASSERT_TRUE(toStorageShelf());
+    ASSERT_TRUE(step({"screenshot " + artefactPath(shot + "shelf.png")}));
+    const json* row = recordingsRow(seen());
+    ASSERT_TRUE(row) << "a row for the recordings";
+    EXPECT_NE(row->dump().find("The Grasshopper and the Ant"), std::string::npos);
+    const json* mark = findNamed((*row)["children"], "RecordingMark");
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->value("art", ""), "icon_recorder_grandma") << "by who reads";
+    EXPECT_NE(row->dump().find("Grandma Rosa"), std::string::npos);
+    const json* bin = findNamed((*row)["children"], "DeleteButton");
+    ASSERT_TRUE(bin);
+    const auto& r = (*bin)["rect"];
+    ASSERT_TRUE(step({"tap " + number(r[0].get<double>() + r[2].get<double>() / 2) + " " +
+                      number(r[1].get<double>() + r[3].get<double>() / 2)}));
+    ASSERT_TRUE(settle(0.3, [](const json& dump) { return !recordingsRow(dump); }))
+        << "the row has gone";
+    finish();
+    EXPECT_FALSE(fs::exists(dataDir() + "/" + kBundle + ".family"));
+    EXPECT_TRUE(fs::exists(dataDir() + "/" + kBundle)) << "the book itself stays";
 }
 
-class FamilyVoiceJourney : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(FamilyVoiceJourney, RecordedPagesAreReadInTheFamilysVoiceWithTheirWordsLit) {
-    recordReadAndDelete(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(BothClocks, FamilyVoiceJourney, ::testing::Values("simulated", "real"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Clocks, FamilyVoiceJourney, testing::ValuesIn(headlessClocks()),
+                         clockName);
 
 }  // namespace
 }  // namespace pomtik::test
