@@ -24,11 +24,13 @@
 
 #include "books/BookSubtitles.h"
 #include "journeys/AppRun.h"
+#include "journeys/LitWord.h"
 #include "journeys/SceneDump.h"
 #include "journeys/Session.h"
 #include "platform/io/Files.h"
 #include "platform/io/ZipArchive.h"
 #include "support/FamilyReading.h"
+#include "support/Wav.h"
 
 namespace pomtik::test {
 namespace {
@@ -71,68 +73,13 @@ std::string artOf(const json& dump, const std::string& name, const std::string& 
     return o ? o->value("art", "") : "";
 }
 
-bool writeWav(const std::string& path, const std::vector<float>& samples, int rate) {
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate * 2));
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
+// The family's reading as a microphone stand-in reads it.
+bool writeReading(const std::string& path, const std::vector<float>& samples, int rate) {
+    std::vector<std::int16_t> pcm;
+    pcm.reserve(samples.size());
     for (float s : samples)
-        u16(static_cast<std::uint16_t>(
-            static_cast<std::int16_t>(std::clamp(s, -1.0f, 1.0f) * 32767.0f)));
-    return static_cast<bool>(out);
-}
-
-struct Box {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    int pixels = 0;
-    bool same(const Box& o) const {
-        return std::abs(left - o.left) <= 3 && std::abs(top - o.top) <= 3 &&
-               std::abs(right - o.right) <= 3 && std::abs(bottom - o.bottom) <= 3;
-    }
-    bool after(const Box& o) const { return top > o.bottom || (top <= o.bottom && left > o.right); }
-};
-
-// Where the lit word is: the pixels of the highlight colour inside the band.
-Box litPixels(const std::string& png, const json& area) {
-    Box box;
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    if (!loaded)
-        return box;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!s)
-        return box;
-    const int x0 = static_cast<int>(area[0].get<double>()) + 24;
-    const int y0 = static_cast<int>(area[1].get<double>()) + 24;
-    const int x1 = x0 + static_cast<int>(area[2].get<double>()) - 48;
-    const int y1 = y0 + static_cast<int>(area[3].get<double>()) - 48;
-    for (int y = std::max(0, y0); y < std::min(s->h, y1); ++y) {
-        const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
-        for (int x = std::max(0, x0); x < std::min(s->w, x1); ++x) {
-            const Uint8* p = row + x * 4;
-            if (std::abs(p[0] - 0xB8) < 40 && std::abs(p[1] - 0x36) < 40 && p[2] < 50) {
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-                ++box.pixels;
-            }
-        }
-    }
-    SDL_FreeSurface(s);
-    return box;
+        pcm.push_back(static_cast<std::int16_t>(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
+    return writeWav(path, pcm, rate);
 }
 
 // Whether a book's tile offers the choice of voices (its first part on show).
@@ -201,7 +148,7 @@ TEST_P(FamilyVoiceJourney, RecordedPagesAreReadInTheFamilysVoiceWithTheirWordsLi
         auto reading = MakeFamilyReading(subtitles[static_cast<std::size_t>(page)], "en", style);
         ASSERT_TRUE(reading) << "espeak-ng speaks English";
         const std::string wav = scratch.file("page" + std::to_string(page) + ".wav");
-        ASSERT_TRUE(writeWav(wav, reading->samples, reading->rate));
+        ASSERT_TRUE(writeReading(wav, reading->samples, reading->rate));
         args.push_back("--mic-file");
         args.push_back(wav);
         lengths.push_back(static_cast<double>(reading->samples.size()) / reading->rate);
@@ -319,7 +266,7 @@ TEST_P(FamilyVoiceJourney, RecordedPagesAreReadInTheFamilysVoiceWithTheirWordsLi
     // the same word for shots within one word's stretch, a later one for a
     // shot after the next word began. Shots fall 100 ms before and after
     // onsets, so a word lit 100 ms early or late shows.
-    std::vector<Box> lit;
+    std::vector<LitBox> lit;
     std::vector<int> heard;
     for (std::size_t i = 0; i < shots.size(); ++i) {
         lit.push_back(litPixels(shots[i], (*band)["rect"]));

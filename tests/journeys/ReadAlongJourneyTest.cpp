@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "journeys/AppRun.h"
+#include "journeys/LitWord.h"
 #include "journeys/SceneDump.h"
 #include "journeys/Session.h"
 #include "platform/io/ZipArchive.h"
@@ -47,44 +48,6 @@ double seconds(platform::ZipArchive& zip, const std::string& name, const TempDir
         return 0;
     // 48 kbit/s mono, as the content tools make it
     return static_cast<double>(std::filesystem::file_size(out)) * 8 / 48000.0;
-}
-
-struct Box {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    int pixels = 0;
-};
-
-// Where the lit word is: the pixels of the highlight colour inside `area`.
-Box litPixels(const std::string& png, const json& area) {
-    Box box;
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    if (!loaded)
-        return box;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!s)
-        return box;
-    // inside the band's rim, where the lines are
-    const int x0 = static_cast<int>(area[0].get<double>()) + 24;
-    const int y0 = static_cast<int>(area[1].get<double>()) + 24;
-    const int x1 = x0 + static_cast<int>(area[2].get<double>()) - 48;
-    const int y1 = y0 + static_cast<int>(area[3].get<double>()) - 48;
-    for (int y = std::max(0, y0); y < std::min(s->h, y1); ++y) {
-        const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
-        for (int x = std::max(0, x0); x < std::min(s->w, x1); ++x) {
-            const Uint8* p = row + x * 4;
-            // the highlight's brick red
-            if (std::abs(p[0] - 0xB8) < 40 && std::abs(p[1] - 0x36) < 40 && p[2] < 50) {
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-                ++box.pixels;
-            }
-        }
-    }
-    SDL_FreeSurface(s);
-    return box;
 }
 
 std::string script(const std::vector<std::string>& lines) {
@@ -152,15 +115,14 @@ TEST_P(ReadAlongJourney, TheWordReadLightsUpAndATappedWordIsSpokenAgain) {
     const json page = readJson(dumps.file("page.json"));
     const json* band = findNamed(page["objects"], "SubtitleBand");
     ASSERT_TRUE(band && (*band)["active"].get<bool>());
-    std::vector<Box> lit;
+    std::vector<LitBox> lit;
     for (const auto& shot : shots) {
         lit.push_back(litPixels(shot, (*band)["rect"]));
         EXPECT_GT(lit.back().pixels, 40) << shot << ": a word is lit";
     }
     // Three different words: each lit somewhere else, later in the text.
     for (std::size_t k = 1; k < lit.size(); ++k) {
-        const bool later = lit[k].top > lit[k - 1].bottom ||
-                           (lit[k].top <= lit[k - 1].bottom && lit[k].left > lit[k - 1].right);
+        const bool later = lit[k].after(lit[k - 1]);
         EXPECT_TRUE(later) << "word " << k + 1 << " is lit after word " << k << ": " << lit[k].left
                            << "," << lit[k].top << " after " << lit[k - 1].right << ","
                            << lit[k - 1].bottom;
