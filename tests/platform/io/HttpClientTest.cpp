@@ -573,11 +573,17 @@ TEST(HttpClientExitTest, TheProcessEndsCleanlyWithTransfersRunning) {
             // ...and before it, while it writes.
             static auto pouring = client.get(server.url("/big"), dir.file("big.out"));
             static auto stalled = client.get(server.url("/stalled"), dir.file("stalled.out"));
-            while (pouring->bytesReceived() == 0 && !pouring->isDone()) {
+            // Every request has reached its handler before the end: a request
+            // still being read by the server when the process ends would meet
+            // the server library's own tables already torn down (a use after
+            // free in the test server on a loaded machine, not in the client).
+            const auto deadline = std::chrono::steady_clock::now() + 60s;
+            while ((pouring->bytesReceived() == 0 || server.hits("/stalled") < 2) &&
+                   !pouring->isDone() && std::chrono::steady_clock::now() < deadline) {
                 client.poll();
                 std::this_thread::sleep_for(1ms);
             }
-            std::exit(pouring->isDone() ? 3 : 0);
+            std::exit(pouring->isDone() ? 3 : server.hits("/stalled") < 2 ? 4 : 0);
         },
         ::testing::ExitedWithCode(0), "");
 }
