@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/render/Drawable.h"
+#include "platform/render/RasterOnItsWay.h"
 
 namespace platform {
 
@@ -40,9 +41,9 @@ class SpriteRenderer : public Drawable {
     std::string art_;
     TexturePtr texture_;
     int rasterHeight_ = 0;
-    int pendingHeight_ = 0;  // a raster being made in the background
-    int lastWant_ = 0;       // the drawn height at the last draw
-    int stableDraws_ = 0;    // draws in a row at that height
+    RasterOnItsWay onItsWay_;  // a raster being made in the background
+    int lastWant_ = 0;         // the drawn height at the last draw
+    int stableDraws_ = 0;      // draws in a row at that height
 };
 
 }  // namespace platform
