@@ -2,12 +2,17 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Object.h"
 #include "platform/render/ArtCache.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RasterOnItsWay.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
@@ -17,7 +22,9 @@ namespace pomtik::test {
 namespace {
 
 using platform::Object;
+using platform::RasterOnItsWay;
 using platform::SpriteRenderer;
+using platform::TexturePtr;
 
 class SpriteRasterTest : public EngineTest {
   protected:
@@ -65,6 +72,68 @@ TEST_F(SpriteRasterTest, ASpriteThatStopsGrowingIsRasterisedAtLeastAtItsDrawnSiz
         float drawn = endScale * camera->pixelsPerUnit();
         EXPECT_GE(sprite->texture()->height(), std::lround(drawn));
     }
+}
+
+// What a picture is left with: the heights of the rasters that reached it.
+struct Asker {
+    std::optional<RasterOnItsWay> onItsWay{std::in_place};
+    std::vector<int> arrived;
+    int offset = 0;  // keeps each case's sizes its own
+
+    void ask(int base) {
+        const int height = base + offset;
+        onItsWay->ask("pomtik_face", height, height,
+                      [this](TexturePtr t) { arrived.push_back(t->height()); });
+    }
+};
+
+struct WhileOnItsWay {
+    const char* name;
+    std::function<void(Asker&)> then;
+    std::vector<int> arrived;
+};
+
+// Each case asks at sizes of its own, so no answer comes from the cache.
+TEST_F(SpriteRasterTest, ARasterOnItsWayReachesOnlyTheLatestAskStillWanted) {
+    const WhileOnItsWay cases[] = {
+        {"nothing happens", [](Asker&) {}, {101}},
+        {"a newer size is asked for", [](Asker& a) { a.ask(202); }, {202}},
+        {"the picture takes new art", [](Asker& a) { a.onItsWay->forget(); }, {}},
+        {"the picture goes", [](Asker& a) { a.onItsWay.reset(); }, {}},
+    };
+    int base = 0;
+    for (const WhileOnItsWay& c : cases) {
+        SCOPED_TRACE(c.name);
+        Asker asker;
+        asker.offset = base;
+        asker.ask(101);
+        c.then(asker);
+        if (asker.onItsWay) {
+            EXPECT_EQ(asker.onItsWay->waiting(), !c.arrived.empty());
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (asker.onItsWay && asker.onItsWay->waiting() &&
+               std::chrono::steady_clock::now() < deadline)
+            frameAndWait();
+        // Room for any late answer to arrive (and be dropped).
+        for (int i = 0; i < 50; ++i)
+            frameAndWait();
+        std::vector<int> expected;
+        for (int height : c.arrived)
+            expected.push_back(height + base);
+        EXPECT_EQ(asker.arrived, expected);
+        base += 1;
+    }
+}
+
+// A copy of a picture (an instantiated prefab) asks for its own raster: the
+// answer on its way belongs to the picture that asked.
+TEST_F(SpriteRasterTest, ACopyOfAPictureHasNoRasterOnItsWay) {
+    RasterOnItsWay original;
+    original.ask("pomtik_face", 90, 90, [](TexturePtr) {});
+    const RasterOnItsWay copy(original);
+    EXPECT_TRUE(original.isFor(90, 90));
+    EXPECT_FALSE(copy.waiting());
 }
 
 }  // namespace
