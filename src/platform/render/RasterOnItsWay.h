@@ -11,19 +11,20 @@ namespace platform {
 // The one raster a picture has asked ArtCache::getLater for while it goes on
 // drawing the raster it has, scaled. A member of the picture that asks:
 //
-//   if (!onItsWay_.isFor(w, h))
-//       onItsWay_.ask(art_, w, h, [this, w, h](TexturePtr t) { texture_ = std::move(t); ... });
+//   if (!onItsWay_->isFor(w, h))
+//       onItsWay_->ask(art_, w, h, [this, w, h](TexturePtr t) { texture_ = std::move(t); ... });
 //
 // `arrived` runs, on the main thread, only for the latest ask while it is
 // still wanted: a newer ask, forget() (new art) or the picture's end drops
 // the answer, so `arrived` may use the picture freely. A raster that could
 // not be made ends the wait without calling it, and the old picture stays.
-// A copy of the picture (an instantiated prefab) has nothing on its way:
-// the answer belongs to the picture that asked.
+// The answer belongs to the picture that asked, so a picture holds its
+// helper in a FreshOnCopy: a copy of it (an instantiated prefab) has nothing
+// on its way and asks for its own.
 class RasterOnItsWay {
   public:
     RasterOnItsWay() = default;
-    RasterOnItsWay(const RasterOnItsWay&) {}
+    RasterOnItsWay(const RasterOnItsWay&) = delete;
     RasterOnItsWay& operator=(const RasterOnItsWay&) = delete;
 
     void ask(const std::string& art, int width, int height,

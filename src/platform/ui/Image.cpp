@@ -19,7 +19,7 @@ void Image::setArt(const std::string& art) {
     texture_.reset();
     aspect_ = 0;
     rasterW_ = rasterH_ = 0;
-    onItsWay_.forget();
+    onItsWay_->forget();
 }
 
 Rect Image::fitted(Rect r) const {
@@ -96,12 +96,12 @@ void Image::drawGraphic(const PlacedGraphic& placed) {
                 rasterW_ = w;
                 rasterH_ = h;
             }
-        } else if (!onItsWay_.isFor(w, h)) {
+        } else if (!onItsWay_->isFor(w, h)) {
             // Where frames do not wait for work (the real clock) a new size
             // is made in the background and the old raster is drawn, scaled,
             // meanwhile: a shelf of pictures that settles after an animation
             // would otherwise rasterise all of them in one frame.
-            onItsWay_.ask(art_, w, h, [this, w, h](TexturePtr t) {
+            onItsWay_->ask(art_, w, h, [this, w, h](TexturePtr t) {
                 texture_ = std::move(t);
                 rasterW_ = w;
                 rasterH_ = h;

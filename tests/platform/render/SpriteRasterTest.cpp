@@ -126,14 +126,31 @@ TEST_F(SpriteRasterTest, ARasterOnItsWayReachesOnlyTheLatestAskStillWanted) {
     }
 }
 
-// A copy of a picture (an instantiated prefab) asks for its own raster: the
-// answer on its way belongs to the picture that asked.
-TEST_F(SpriteRasterTest, ACopyOfAPictureHasNoRasterOnItsWay) {
-    RasterOnItsWay original;
-    original.ask("pomtik_face", 90, 90, [](TexturePtr) {});
-    const RasterOnItsWay copy(original);
-    EXPECT_TRUE(original.isFor(90, 90));
-    EXPECT_FALSE(copy.waiting());
+// A copy made while its original waits for a raster (an instantiated
+// prefab) asks for one of its own: the answer on its way is the original's.
+TEST_F(SpriteRasterTest, ACopyMadeWhileARasterIsOnItsWayGetsOneOfItsOwn) {
+    auto* camera = Object::create("Main Camera")->addComponent<platform::Camera>();
+    Object* face = Object::create("Face");
+    auto* sprite = face->addComponent<SpriteRenderer>();
+    sprite->setArt("pomtik_face");
+    face->localScale = {0.5f, 0.5f};
+    frameAndWait();  // the first raster, made on the spot
+    ASSERT_NE(sprite->texture(), nullptr);
+    face->localScale = {2, 2};
+    platform::FrameLoop::frame(kFrame);
+    platform::RenderPass::drawFrame();  // a larger one asked for
+    auto* copied = Object::Instantiate(*face)->getComponent<SpriteRenderer>();
+    ASSERT_NE(copied, nullptr);
+
+    const long drawn = std::lround(2 * camera->pixelsPerUnit());
+    const auto madeLarge = [drawn](const SpriteRenderer* s) {
+        return s->texture() && s->texture()->height() >= drawn;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(madeLarge(sprite) && madeLarge(copied)) && std::chrono::steady_clock::now() < deadline)
+        frameAndWait();
+    EXPECT_TRUE(madeLarge(sprite));
+    EXPECT_TRUE(madeLarge(copied)) << "the copy waits for an answer that is not its own";
 }
 
 }  // namespace
