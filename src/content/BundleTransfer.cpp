@@ -12,7 +12,6 @@
 namespace pomtik {
 namespace {
 
-constexpr double kProgressPollSeconds = 0.01;
 constexpr std::uint64_t kMostExpansion = 16;
 constexpr std::uint64_t kExpansionAllowance = 64 << 20;
 // Enough to see what a bundle brought without one line per entry.

@@ -40,10 +40,10 @@ struct RoutineTask;
 //    memory). Other arguments there with a destructor (a std::function, a
 //    string) are named the same way, to stay clear of it.
 //
-//   Routine load(std::shared_ptr<Request> request, std::function<void()> done) {
-//       auto loaded = [request] { return request->isDone(); };  // rule 2
-//       co_await WaitUntil(loaded);
-//       done();
+//   Routine showWhenOpen(std::shared_ptr<Gate> gate, std::function<void()> show) {
+//       auto opened = [gate] { return gate->open; };  // rule 2
+//       co_await WaitUntil(opened);
+//       show();
 //   }
 class Routine {
   public:
