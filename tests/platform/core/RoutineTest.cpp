@@ -309,6 +309,7 @@ const JobEnding kJobEndings[] = {
     {"its waiter's object goes before it ends",
      [](JobRig& r) {
          Object::Destroy(r.owner);
+         r.owner = nullptr;
          runFrames(2);
          r.first.post(42);
      },
@@ -328,7 +329,8 @@ TEST_F(RoutineTest, AnAwaitedJobResumesItsWaiterOnceWithItsOwnEnd) {
         EXPECT_EQ(rig.heard, ending.heard);
         EXPECT_EQ(rig.alive, 0) << "its state went with it";
         EXPECT_EQ(RoutineScheduler::instance().running(), 0u);
-        Object::Destroy(rig.owner);
+        if (rig.owner)
+            Object::Destroy(rig.owner);
         frames(1);
     }
 }
