@@ -111,13 +111,13 @@ platform::Routine BookProvider::LoadAudio(std::string bundle, int index, ClipCal
             ? FamilyRecording::RecordingPath(bundle, index)
             : PagePath(bundle, index, ".mp3");
     auto request = platform::AudioClipRequest::GetAudioClip("file://" + path);
-    while (!request->isDone())
-        co_await platform::NextFrame();
-    if (request->isNetworkError()) {
-        platform::logNotice("isNetworkError " + path + " -> " + request->error());
+    auto decoded = request->finished();  // named before the co_await (see Routine.h)
+    const platform::Result<platform::AudioClipPtr> clip = co_await decoded;
+    if (!clip) {
+        platform::logNotice("isNetworkError " + path + " -> " + clip.error().message);
         onFinish(nullptr);
     } else {
-        onFinish(request->clip());
+        onFinish(*clip);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "content/BundleTransfer.h"
 
 #include <filesystem>
-#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -13,7 +12,6 @@
 namespace pomtik {
 namespace {
 
-constexpr double kProgressPollSeconds = 0.01;
 constexpr std::uint64_t kMostExpansion = 16;
 constexpr std::uint64_t kExpansionAllowance = 64 << 20;
 // Enough to see what a bundle brought without one line per entry.
@@ -33,47 +31,53 @@ platform::RetryPolicy BundleRetryPolicy() {
 platform::Routine TransferBundle(std::string url, std::string archivePath,
                                  std::function<void(float)> report, UnpackBundle unpack,
                                  std::shared_ptr<BundleOutcome> outcome) {
-    // Every local at the top level (see the rules in Routine.h).
+    // Every local at the top level, and named before the co_await that
+    // takes it (see the rules in Routine.h).
     auto fetch =
         std::make_shared<platform::ResumableDownload>(url, archivePath, BundleRetryPolicy());
-    while (!fetch->isDone()) {
-        if (report)
-            report(fetch->progress());
-        co_await platform::Wait(kProgressPollSeconds);
+    // The download moves on, and its bar follows, once a frame; its end and
+    // its error come through the completion.
+    std::function<void()> moveOn = [fetch, report] {
         fetch->update();
-    }
-    if (!fetch->succeeded())
+        if (report && !fetch->isDone())
+            report(fetch->progress());
+    };
+    auto fetched = fetch->finished().eachFrame(moveOn);
+    auto unpackJob = [archivePath, unpack = std::move(unpack)] {
+        // An escaping exception fails the bundle like any bad archive, and
+        // the archive goes all the same.
+        platform::DownloadFailure failure = platform::DownloadFailure::BadBundle;
+        try {
+            const platform::Status unpacked = unpack(archivePath);
+            if (unpacked)
+                failure = platform::DownloadFailure::None;
+            else if (unpacked.error().kind == platform::ErrorKind::NoRoom)
+                failure = platform::DownloadFailure::Storage;
+        } catch (...) {
+            platform::deleteFile(archivePath);
+        }
+        // The record, which said the archive was whole, goes only once the
+        // archive has, so a stop before this point unpacks the same archive
+        // again rather than fetching it again. Here on the worker, as a
+        // process that quits lets this job end.
+        platform::ResumableDownload::discard(archivePath);
+        return failure;
+    };
+
+    if (report && !fetch->isDone())
+        report(fetch->progress());
+    const platform::Status got = co_await fetched;
+    if (!got) {
         platform::logLine(platform::LogLevel::warning, "download",
-                          "Download of " + url + " failed: " + fetch->error());
-
-    auto unpacked = std::make_shared<std::optional<platform::DownloadFailure>>();
-    if (fetch->succeeded()) {
-        platform::runInBackground(
-            [archivePath, unpack = std::move(unpack)] {
-                // An escaping exception would leave this routine waiting forever.
-                platform::DownloadFailure failure = platform::DownloadFailure::BadBundle;
-                try {
-                    const platform::Status unpacked = unpack(archivePath);
-                    if (unpacked)
-                        failure = platform::DownloadFailure::None;
-                    else if (unpacked.error().kind == platform::ErrorKind::NoRoom)
-                        failure = platform::DownloadFailure::Storage;
-                } catch (...) {
-                    platform::deleteFile(archivePath);
-                }
-                // The record, which said the archive was whole, goes only
-                // once the archive has, so a stop before this point unpacks
-                // the same archive again rather than fetching it again. Here
-                // on the worker, as a process that quits lets this job end.
-                platform::ResumableDownload::discard(archivePath);
-                return failure;
-            },
-            [unpacked](platform::DownloadFailure failure) { *unpacked = failure; });
+                          "Download of " + url + " failed: " + got.error().message);
+        outcome->failure = fetch->failure();
+        outcome->done = true;
+        co_return;
     }
-    while (fetch->succeeded() && !unpacked->has_value())
-        co_await platform::NextFrame();
 
-    outcome->failure = fetch->succeeded() ? **unpacked : fetch->failure();
+    auto unpacking = platform::startInBackground(unpackJob);
+    const platform::Result<platform::DownloadFailure> unpacked = co_await unpacking;
+    outcome->failure = unpacked.value_or(platform::DownloadFailure::BadBundle);
     outcome->done = true;
 }
 

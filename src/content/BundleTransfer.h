@@ -45,8 +45,8 @@ void LogSkippedEntries(const std::string& bundle, const std::vector<std::string>
 
 // The part of a download that both downloaders share: the archive fetched
 // into `archivePath` with resume and retries (ResumableDownload, nothing
-// tried when the device is offline), its progress passed to `report` every
-// 0.01 s, then `unpack` run on the file worker. `outcome` is filled in when
+// tried when the device is offline), its progress passed to `report` once a
+// frame, then `unpack` run on the file worker. `outcome` is filled in when
 // the routine ends; nothing else is called back.
 platform::Routine TransferBundle(std::string url, std::string archivePath,
                                  std::function<void(float)> report, UnpackBundle unpack,

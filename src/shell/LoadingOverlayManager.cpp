@@ -38,8 +38,8 @@ platform::Routine LoadingOverlayManager::LoadSceneAssync(std::string scene) {
         firstLoadTime = static_cast<float>(platform::Time::time());
     auto load = platform::SceneManager::instance().LoadSceneAsync(scene);
     load->allowSceneActivation = true;
-    while (!load->isDone)
-        co_await platform::NextFrame();
+    auto loaded = load->finished();  // named before the co_await (see Routine.h)
+    co_await loaded;
     loadingScene_.clear();
     if (animator)
         animator->SetBool(IS_LOADING, false);

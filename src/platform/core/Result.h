@@ -21,6 +21,7 @@ enum class ErrorKind {
     Network,       // no connection, a reset, a stall, a body cut short
     Server,        // the server answered with an error status
     Io,            // any other failure the system reports
+    Cancelled,     // the job was called off, or a newer one took its place
 };
 
 // A failure as a value: its kind, and a message a person can read (the

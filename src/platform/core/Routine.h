@@ -16,7 +16,9 @@ struct RoutineTask;
 // A timed routine: a C++20 coroutine the engine resumes once per frame on the
 // main thread. Write it as a function returning Routine and start it on an
 // object with startRoutine(); it stops when that object is destroyed or
-// deactivated, or when its handle is stopped.
+// deactivated, or when its handle is stopped. A job that ends elsewhere (a
+// request, a download, a background job) is awaited through its Completion
+// (Completion.h), never checked for in a loop of NextFrame().
 //
 //   Routine blink(Ref<Image> img) {
 //       co_await Wait(0.5);
@@ -38,10 +40,10 @@ struct RoutineTask;
 //    memory). Other arguments there with a destructor (a std::function, a
 //    string) are named the same way, to stay clear of it.
 //
-//   Routine load(std::shared_ptr<Request> request, std::function<void()> done) {
-//       auto loaded = [request] { return request->isDone(); };  // rule 2
-//       co_await WaitUntil(loaded);
-//       done();
+//   Routine showWhenOpen(std::shared_ptr<Gate> gate, std::function<void()> show) {
+//       auto opened = [gate] { return gate->open; };  // rule 2
+//       co_await WaitUntil(opened);
+//       show();
 //   }
 class Routine {
   public:

@@ -58,7 +58,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     auto op = std::make_shared<AsyncOperation>();
     if (!hasScene(name)) {
         logLine(LogLevel::error, "scenes", "unknown scene: " + name);
-        op->isDone = true;
+        op->finish(Error{ErrorKind::NotFound, "unknown scene: " + name});
         return op;
     }
     for (const auto& load : asyncLoads_)
@@ -203,8 +203,7 @@ void SceneManager::endOfFrame() {
         asyncLoads_.erase(asyncLoads_.begin() + static_cast<long>(i));
         pendingLoad_.clear();
         activate(std::move(built), name);
-        op->progress = 1;
-        op->isDone = true;
+        op->finish({});
         flushDestroyed();
         return;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Completion.h"
 #include "platform/core/Services.h"
 
 namespace platform {
@@ -17,6 +18,18 @@ struct AsyncOperation {
     bool isDone = false;
     float progress = 0;
     bool allowSceneActivation = true;
+
+    // For a routine to await: ends once the scene is the active one (or was
+    // never there to load, as an Error of kind NotFound).
+    Completion<void> finished() const { return finished_.completion(); }
+    void finish(Status outcome) {
+        progress = outcome ? 1.0f : progress;
+        isDone = true;
+        finished_.complete(std::move(outcome));
+    }
+
+  private:
+    Completer<void> finished_;
 };
 
 // What a scene's code gets to build into.

@@ -1,10 +1,14 @@
 #pragma once
+#include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 
+#include "platform/core/Completion.h"
 #include "platform/core/MainThread.h"
+#include "platform/core/Result.h"
 
 namespace platform {
 
@@ -38,6 +42,46 @@ void runInBackground(Job job, Done onDone, WorkLane lane = WorkLane::Files) {
             }
         },
         lane);
+}
+
+namespace detail {
+template <typename R>
+struct JobValue {
+    using type = R;
+};
+template <typename T>
+struct JobValue<Result<T>> {
+    using type = T;
+};
+}  // namespace detail
+
+// Runs job() on the worker and hands back its end for a routine to await:
+// what the job returns (a value, a Result, or nothing), as a Result. A job
+// that throws ends as an Error of kind Io with the exception's text, so no
+// waiter is left waiting for good.
+template <typename Job>
+Completion<typename detail::JobValue<std::invoke_result_t<Job&>>::type> startInBackground(
+    Job job, WorkLane lane = WorkLane::Files) {
+    using Returned = std::invoke_result_t<Job&>;
+    Completer<typename detail::JobValue<Returned>::type> done;
+    queueBackgroundWork(
+        [job = std::move(job), done]() mutable {
+            try {
+                if constexpr (std::is_void_v<Returned>) {
+                    job();
+                    std::move(done).post({});
+                } else {
+                    std::move(done).post(job());
+                }
+            } catch (const std::exception& e) {
+                std::move(done).post(
+                    Error{ErrorKind::Io, std::string("background job failed: ") + e.what()});
+            } catch (...) {
+                std::move(done).post(Error{ErrorKind::Io, "background job failed"});
+            }
+        },
+        lane);
+    return done.completion();
 }
 
 }  // namespace platform

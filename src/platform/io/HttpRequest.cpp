@@ -49,6 +49,7 @@ HttpRequest::~HttpRequest() {
         HttpClient::instance().remove(*this);
     release();
     closeFile();
+    finished_.complete(Error{ErrorKind::Cancelled, "dropped while running: " + url_});
 }
 
 float HttpRequest::progress() const {
@@ -294,6 +295,7 @@ void HttpRequest::finish() {
     } else if (isHttpError()) {
         error_ = "HTTP " + std::to_string(statusCode_);
     }
+    finished_.complete(outcome());
 }
 
 void HttpRequest::fail(std::string error) {
@@ -306,6 +308,7 @@ void HttpRequest::fail(std::string error) {
     errorKind_ =
         writeErrno_ ? errorKindOf({writeErrno_, std::generic_category()}) : ErrorKind::Network;
     error_ = std::move(error);
+    finished_.complete(outcome());
 }
 
 Status HttpRequest::outcome() const {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Completion.h"
 #include "platform/core/Result.h"
 
 namespace platform {
@@ -60,6 +61,10 @@ class HttpRequest {
     // Network for the rest (no connection, a stall, a body cut short,
     // abort()). Asking before isDone() is a programmer error (std::logic_error).
     Status outcome() const;
+    // The same outcome for a routine to await: it resumes in the poll()
+    // frame the request ends in (at once when it has ended already). A
+    // request dropped while running ends it as Cancelled.
+    Completion<void> finished() const { return finished_.completion(); }
 
     // Bytes received over the size the server announced, 0..1; 0 while the
     // size is unknown, 1 once done without error. For a range request, the
@@ -138,6 +143,7 @@ class HttpRequest {
     int transferResult_ = -1;
     bool storageFull_ = false;
     bool bodyStartRun_ = false;
+    Completer<void> finished_;
 
     // The transfer's own: touched by the client's thread while the transfer
     // is in its hands, and by the main thread only before and after that.

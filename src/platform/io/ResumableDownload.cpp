@@ -121,12 +121,15 @@ ResumableDownload::ResumableDownload(std::string url, std::string filePath, Retr
         fileSize(filePath_) == recorded->total) {
         progress_ = 1.0f;
         done_ = true;
+        finished_.complete(outcome_);
         return;
     }
     startAttempt();
 }
 
-ResumableDownload::~ResumableDownload() = default;
+ResumableDownload::~ResumableDownload() {
+    finished_.complete(Error{ErrorKind::Cancelled, "dropped while running: " + url_});
+}
 
 std::string ResumableDownload::sidecarPath(const std::string& filePath) {
     return filePath + kSidecarSuffix;
@@ -259,6 +262,7 @@ void ResumableDownload::completed() {
     writeSidecar(sidecarPath(filePath_), {url_, validator_, size, size});
     progress_ = 1.0f;
     done_ = true;
+    finished_.complete(outcome_);
 }
 
 void ResumableDownload::keepForNextTime(const HttpRequest& request) {
@@ -275,6 +279,7 @@ void ResumableDownload::keepForNextTime(const HttpRequest& request) {
 void ResumableDownload::fail(ErrorKind kind, std::string error) {
     done_ = true;
     outcome_ = Error{kind, std::move(error)};
+    finished_.complete(outcome_);
 }
 
 DownloadFailure ResumableDownload::failure() const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Completion.h"
 #include "platform/core/Result.h"
 
 namespace platform {
@@ -70,6 +71,11 @@ class ResumableDownload {
     // Once done: nothing, or why not, of kind Offline, Network, Server or
     // NoRoom. The same as failure() and error(), as one value.
     const Status& outcome() const { return outcome_; }
+    // The same outcome for a routine to await. Only update() moves the
+    // download on, so the awaiting routine calls it once a frame:
+    //   auto fetched = download->finished().eachFrame(moveOn);
+    // A download dropped while running ends it as Cancelled.
+    Completion<void> finished() const { return finished_.completion(); }
     DownloadFailure failure() const;
     // Empty while running and after success.
     std::string error() const { return outcome_ ? std::string() : outcome_.error().message; }
@@ -122,6 +128,7 @@ class ResumableDownload {
     bool done_ = false;
     Status outcome_;
     float progress_ = 0;
+    Completer<void> finished_;
 };
 
 }  // namespace platform

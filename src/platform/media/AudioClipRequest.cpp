@@ -104,6 +104,10 @@ void AudioClipRequest::finish(AudioClipPtr clip, std::string error) {
     clip_ = std::move(clip);
     networkError_ = !clip_;
     error_ = clip_ ? std::string() : std::move(error);
+    if (clip_)
+        finished_.complete(clip_);
+    else
+        finished_.complete(Error{ErrorKind::Io, error_});
 }
 
 }  // namespace platform

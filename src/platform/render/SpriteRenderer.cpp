@@ -50,17 +50,15 @@ void SpriteRenderer::prepare(const Camera& camera, std::function<void()> done) {
 void SpriteRenderer::setArt(const std::string& path) {
     if (path == art_)
         return;
+    setTexture(nullptr);  // new art starts with no raster, and none on its way
     art_ = path;
-    texture_.reset();
-    rasterHeight_ = 0;
-    pendingHeight_ = 0;
 }
 
 void SpriteRenderer::setTexture(TexturePtr tex) {
     art_.clear();
     texture_ = std::move(tex);
     rasterHeight_ = 0;
-    pendingHeight_ = 0;
+    onItsWay_->forget();
 }
 
 Rect SpriteRenderer::worldBounds() const {
@@ -97,23 +95,14 @@ void SpriteRenderer::draw(const Camera& camera) {
                     texture_ = t;
                     rasterHeight_ = h;
                 }
-            } else if (h != rasterHeight_ && pendingHeight_ == 0) {
+            } else if (h != rasterHeight_ && !onItsWay_->waiting()) {
                 // Shown at its old raster, scaled, until the new one is made.
                 // One raster at a time: a sprite growing through a zoom would
                 // otherwise ask for a new size every frame and bury the
                 // picture worker (and the next scene's art) under them.
-                pendingHeight_ = h;
-                Ref<SpriteRenderer> self = this;
-                std::string art = art_;
-                ArtCache::getLater(art_, w, h, [self, art, h](TexturePtr t) {
-                    SpriteRenderer* s = self.get();
-                    if (!s || s->art_ != art || s->pendingHeight_ != h)
-                        return;
-                    s->pendingHeight_ = 0;
-                    if (!t)
-                        return;
-                    s->texture_ = std::move(t);
-                    s->rasterHeight_ = h;
+                onItsWay_->ask(art_, w, h, [this, h](TexturePtr t) {
+                    texture_ = std::move(t);
+                    rasterHeight_ = h;
                 });
             }
         }

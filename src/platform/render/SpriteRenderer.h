@@ -2,7 +2,9 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/FreshOnCopy.h"
 #include "platform/render/Drawable.h"
+#include "platform/render/RasterOnItsWay.h"
 
 namespace platform {
 
@@ -40,9 +42,9 @@ class SpriteRenderer : public Drawable {
     std::string art_;
     TexturePtr texture_;
     int rasterHeight_ = 0;
-    int pendingHeight_ = 0;  // a raster being made in the background
-    int lastWant_ = 0;       // the drawn height at the last draw
-    int stableDraws_ = 0;    // draws in a row at that height
+    FreshOnCopy<RasterOnItsWay> onItsWay_;  // a raster being made in the background
+    int lastWant_ = 0;                      // the drawn height at the last draw
+    int stableDraws_ = 0;                   // draws in a row at that height
 };
 
 }  // namespace platform

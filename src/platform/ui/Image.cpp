@@ -19,7 +19,7 @@ void Image::setArt(const std::string& art) {
     texture_.reset();
     aspect_ = 0;
     rasterW_ = rasterH_ = 0;
-    pendingW_ = pendingH_ = 0;
+    onItsWay_->forget();
 }
 
 Rect Image::fitted(Rect r) const {
@@ -96,25 +96,15 @@ void Image::drawGraphic(const PlacedGraphic& placed) {
                 rasterW_ = w;
                 rasterH_ = h;
             }
-        } else if (pendingW_ != w || pendingH_ != h) {
+        } else if (!onItsWay_->isFor(w, h)) {
             // Where frames do not wait for work (the real clock) a new size
             // is made in the background and the old raster is drawn, scaled,
             // meanwhile: a shelf of pictures that settles after an animation
             // would otherwise rasterise all of them in one frame.
-            pendingW_ = w;
-            pendingH_ = h;
-            Ref<Image> self = this;
-            std::string art = art_;
-            ArtCache::getLater(art_, w, h, [self, art, w, h](TexturePtr t) {
-                Image* image = self.get();
-                if (!image || image->art_ != art || image->pendingW_ != w || image->pendingH_ != h)
-                    return;
-                image->pendingW_ = image->pendingH_ = 0;
-                if (!t)
-                    return;
-                image->texture_ = std::move(t);
-                image->rasterW_ = w;
-                image->rasterH_ = h;
+            onItsWay_->ask(art_, w, h, [this, w, h](TexturePtr t) {
+                texture_ = std::move(t);
+                rasterW_ = w;
+                rasterH_ = h;
             });
         }
     }

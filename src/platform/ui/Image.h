@@ -3,6 +3,8 @@
 #include <string>
 
 #include "platform/core/ClockPolicy.h"
+#include "platform/core/FreshOnCopy.h"
+#include "platform/render/RasterOnItsWay.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Graphic.h"
 
@@ -44,7 +46,7 @@ class Image : public ComponentOf<Image, Graphic> {
     float aspect_ = 0;  // width over height of the art, once known
     int rasterW_ = 0, rasterH_ = 0;
     int lastW_ = 0, lastH_ = 0, stableDraws_ = 0;
-    int pendingW_ = 0, pendingH_ = 0;  // a raster being made in the background
+    FreshOnCopy<RasterOnItsWay> onItsWay_;  // a raster being made in the background
     const ClockPolicy* clockPolicy_ = nullptr;
 };
 

@@ -3,8 +3,10 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/core/Completion.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
@@ -234,6 +236,132 @@ TEST_F(RoutineTest, ALambdaNamedBeforeItsAwaitKeepsItsCapturesAndFreesThemOnce) 
         const Words expected = ending.ranOut ? Words{"captured", "captured"} : Words{};
         EXPECT_EQ(heardBefore(ending, &waitsOnANamedLambda), expected);
     }
+}
+
+// A job's end, as the routine that waits on it hears it.
+std::string told(const Result<int>& got) {
+    if (got)
+        return std::to_string(*got);
+    return got.error().kind == ErrorKind::Cancelled ? "cancelled" : got.error().message;
+}
+
+Routine awaitJob(std::string who, Completion<int> done, std::vector<std::string>* heard,
+                 int* alive) {
+    Tracker state(alive);
+    const Result<int> got = co_await done;
+    heard->push_back(who + ": " + told(got));
+}
+
+// A job and its waiter, a routine of `owner` that waits on `first`.
+struct JobRig {
+    Object* owner = nullptr;
+    CompletionSource<int> jobs;
+    Completer<int> first = jobs.next();
+    std::vector<std::string> heard;
+    int alive = 0;
+
+    void wait(const std::string& who, const Completer<int>& job) {
+        startRoutine(*owner, awaitJob(who, job.completion(), &heard, &alive));
+    }
+};
+
+void runFrames(int n) {
+    for (int i = 0; i < n; ++i)
+        FrameLoop::frame(1.0 / 60);
+}
+
+struct JobEnding {
+    const char* name;
+    std::function<void(JobRig&)> end;
+    std::vector<std::string> heard;
+};
+
+const JobEnding kJobEndings[] = {
+    {"it ends with its value", [](JobRig& r) { r.first.post(42); }, {"first: 42"}},
+    {"it ends with an error",
+     [](JobRig& r) {
+         r.first.post(Error{ErrorKind::Server, "HTTP 503"});
+     },
+     {"first: HTTP 503"}},
+    {"it ends twice",
+     [](JobRig& r) {
+         r.first.complete(1);
+         r.first.complete(2);
+     },
+     {"first: 1"}},
+    {"it is cancelled, and ends later",
+     [](JobRig& r) {
+         r.jobs.cancel();
+         runFrames(2);
+         r.first.complete(42);
+     },
+     {"first: cancelled"}},
+    {"a newer job takes its place, and it ends later",
+     [](JobRig& r) {
+         Completer<int> second = r.jobs.next();
+         r.wait("second", second);
+         runFrames(2);
+         r.first.complete(1);
+         runFrames(2);
+         second.complete(2);
+     },
+     {"first: cancelled", "second: 2"}},
+    {"its waiter's object goes before it ends",
+     [](JobRig& r) {
+         Object::Destroy(r.owner);
+         r.owner = nullptr;
+         runFrames(2);
+         r.first.post(42);
+     },
+     {}},
+};
+
+TEST_F(RoutineTest, AnAwaitedJobResumesItsWaiterOnceWithItsOwnEnd) {
+    for (const JobEnding& ending : kJobEndings) {
+        SCOPED_TRACE(ending.name);
+        JobRig rig;
+        rig.owner = Object::create("waiter");
+        rig.wait("first", rig.first);
+        frames(3);
+        EXPECT_TRUE(rig.heard.empty()) << "it waits for the job";
+        ending.end(rig);
+        frames(3);
+        EXPECT_EQ(rig.heard, ending.heard);
+        EXPECT_EQ(rig.alive, 0) << "its state went with it";
+        EXPECT_EQ(RoutineScheduler::instance().running(), 0u);
+        if (rig.owner)
+            Object::Destroy(rig.owner);
+        frames(1);
+    }
+}
+
+Routine noteFrameOfSeven(Completion<int> done, std::vector<uint64_t>* at) {
+    const Result<int> got = co_await done;
+    if (got && *got == 7)
+        at->push_back(Time::frameCount());
+}
+
+TEST_F(RoutineTest, AJobEndedOnAnotherThreadResumesItsWaiterTheFrameAfter) {
+    Object* o = Object::create("waiter");
+    Completer<int> job;
+    std::vector<uint64_t> resumedAt;
+    startRoutine(*o, noteFrameOfSeven(job.completion(), &resumedAt));
+    frames(2);
+    std::thread worker([job] { Completer<int>(job).post(7); });
+    worker.join();
+    const uint64_t endedIn = Time::frameCount();
+    frames(3);
+    EXPECT_EQ(resumedAt, (std::vector<uint64_t>{endedIn + 1}));
+}
+
+TEST_F(RoutineTest, AJobThatEndedBeforeItIsAwaitedGoesOnAtOnce) {
+    Object* o = Object::create("waiter");
+    Completer<int> job;
+    job.complete(5);
+    std::vector<std::string> heard;
+    int alive = 0;
+    startRoutine(*o, awaitJob("late", job.completion(), &heard, &alive));
+    EXPECT_EQ(heard, (std::vector<std::string>{"late: 5"}));
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/FrameLoop.h"
+#include "platform/core/Object.h"
+#include "platform/core/Routine.h"
 #include "platform/io/Files.h"
 #include "support/DiskLimit.h"
 #include "support/HttpTestServer.h"
@@ -253,6 +256,61 @@ TEST_F(HttpClientTest, AbortingOrDroppingARequestStopsItsTransfer) {
     client.poll();
     aborted->abort();  // a second abort changes nothing
     EXPECT_EQ(aborted->error(), "aborted");
+}
+
+Routine noteEnd(Completion<void> finished, std::vector<std::string>* heard) {
+    const Status got = co_await finished;
+    heard->push_back(got ? "done" : got.error().message);
+}
+
+struct AwaitedEnd {
+    const char* name;
+    const char* path;
+    std::function<void(std::shared_ptr<HttpRequest>&)> whileRunning;  // none: let it run
+    std::string heard;
+};
+
+// A routine awaiting a request hears its end once, as the request's outcome.
+TEST_F(HttpClientTest, ARoutineAwaitingARequestHearsItsOutcomeOnce) {
+    server.serveText("/whole", "bundle");
+    server.answerStatus("/missing", 404);
+    server.stall("/slow", 1 << 20, 1000, 20s);
+    const AwaitedEnd cases[] = {
+        {"served", "/whole", {}, "done"},
+        {"not found", "/missing", {}, "HTTP 404"},
+        {"aborted", "/slow", [](std::shared_ptr<HttpRequest>& r) { r->abort(); }, "aborted"},
+        {"dropped", "/slow", [](std::shared_ptr<HttpRequest>& r) { r.reset(); },
+         "dropped while running: "},
+    };
+    for (const AwaitedEnd& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object* owner = Object::create("waiter");
+        auto request = client.get(server.url(c.path), target);
+        std::vector<std::string> heard;
+        startRoutine(*owner, noteEnd(request->finished(), &heard));
+        if (c.whileRunning) {
+            for (int frame = 0; frame < 5; ++frame) {
+                client.poll();
+                FrameLoop::frame(1.0 / 60);
+            }
+            EXPECT_TRUE(heard.empty()) << "heard before the request ended";
+            c.whileRunning(request);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (heard.empty() && std::chrono::steady_clock::now() < deadline) {
+            client.poll();
+            FrameLoop::frame(1.0 / 60);
+            std::this_thread::sleep_for(2ms);
+        }
+        FrameLoop::frame(1.0 / 60);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_TRUE(heard[0].starts_with(c.heard)) << heard[0];
+        if (request) {
+            EXPECT_EQ(heard[0], request->outcome() ? "done" : request->error());
+        }
+        Object::Destroy(owner);
+        FrameLoop::frame(1.0 / 60);
+    }
 }
 
 TEST_F(HttpClientTest, AFileThatCannotBeCreatedFailsAtOnce) {
