@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -44,6 +45,16 @@ bool isPlainName(const std::string& bundle) {
            bundle != "..";
 }
 
+// Whether `name` sorts before `head` + `tail`, without joining them.
+bool lessThanJoined(std::string_view name, std::string_view head, std::string_view tail) {
+    const std::size_t common = std::min(name.size(), head.size());
+    if (const int c = name.substr(0, common).compare(head.substr(0, common)); c != 0)
+        return c < 0;
+    if (name.size() <= head.size())
+        return name.size() < head.size() || !tail.empty();
+    return name.substr(head.size()) < tail;
+}
+
 }  // namespace
 
 // What the two places hold at the start of one pass over the catalog: the
@@ -57,8 +68,11 @@ class VideoValidator::DeviceSnapshot {
         for (fs::directory_iterator it(dataFolder_, ec), end; !ec && it != end; it.increment(ec)) {
             std::string name = it->path().filename().string();
             std::error_code typeError;
-            if (name.ends_with(kDownloadedVideoSuffix) && it->is_regular_file(typeError))
+            if (name.ends_with(kDownloadedVideoSuffix) && it->is_regular_file(typeError)) {
+                // Kept by bundle, so that asking for an episode makes no name.
+                name.resize(name.size() - std::string_view(kDownloadedVideoSuffix).size());
                 downloaded_.insert(std::move(name));
+            }
         }
         dataListed_ = !ec;
         ec.clear();
@@ -79,7 +93,7 @@ class VideoValidator::DeviceSnapshot {
             return true;
         if (!dataListed_)
             return isInDataFolder(video, dataFolder_);
-        return downloaded_.contains(video.bundle + kDownloadedVideoSuffix);
+        return downloaded_.contains(video.bundle);
     }
 
   private:
@@ -87,9 +101,16 @@ class VideoValidator::DeviceSnapshot {
     bool mayBePackaged(const std::string& bundle) const {
         if (!packagedListed_)
             return true;
-        const std::string prefix = bundle + kVideoResourceSuffix;
-        auto it = std::lower_bound(packaged_.begin(), packaged_.end(), prefix);
-        return it != packaged_.end() && it->starts_with(prefix);
+        // The first name not before bundle + "_video", found without making
+        // that name for every episode of a long catalog.
+        const std::string_view suffix = kVideoResourceSuffix;
+        auto it = std::lower_bound(packaged_.begin(), packaged_.end(), bundle,
+                                   [suffix](const std::string& name, const std::string& head) {
+                                       return lessThanJoined(name, head, suffix);
+                                   });
+        return it != packaged_.end() && it->size() >= bundle.size() + suffix.size() &&
+               it->compare(0, bundle.size(), bundle) == 0 &&
+               it->compare(bundle.size(), suffix.size(), suffix) == 0;
     }
 
     std::string dataFolder_;

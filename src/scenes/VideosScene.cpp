@@ -167,6 +167,7 @@ void buildVideosScene(platform::Scene& scene) {
                      "icon_no_connection");
     manager->serverError = failurePanel(canvas, "ServerErrorPanel",
                                         Strings::StringEnum::server_error, "icon_server_error");
+    manager->PrefetchStartThumbnails();
 }
 
 }  // namespace pomtik::scenes

@@ -1,6 +1,9 @@
 #include "videos/ListVideoView.h"
 
+#include <cmath>
+
 #include "content/FavoritesProvider.h"
+#include "content/IVideoImageProvider.h"
 #include "content/InAppsFactory.h"
 #include "content/UserManager.h"
 #include "content/VideoDownloader.h"
@@ -77,14 +80,59 @@ bool ListVideoView::FollowQueuedDownload() {
     return true;
 }
 
+IVideoImageProvider::Size ListVideoView::ThumbnailSize() const {
+    const platform::RawImage* picture = image.get();
+    const platform::RectTransform* rect =
+        picture ? platform::RectTransform::of(picture->object()) : nullptr;
+    if (!rect)
+        return {};
+    const platform::Rect shown = rect->screenRect();
+    const IVideoImageProvider::Size size{static_cast<int>(std::lround(shown.w)),
+                                         static_cast<int>(std::lround(shown.h))};
+    return size.width > 0 && size.height > 0 ? size : IVideoImageProvider::Size{};
+}
+
 void ListVideoView::ShowThumbnail() {
     platform::RawImage* picture = image.get();
     if (!picture || !imageProvider)
         return;
-    picture->texture = imageProvider->ProvideTexture(video->asset);
-    // Cut the picture to the frame's shape instead of squeezing it.
+    const std::string asset = video->asset;
+    const IVideoImageProvider::Size size = ThumbnailSize();
+    if (clockPolicy().waitsForWork()) {
+        ShowPicture(imageProvider->ProvideTexture(asset, size));
+        return;
+    }
+    if (auto ready = imageProvider->ReadyTexture(asset, size)) {
+        ShowPicture(std::move(ready));
+        return;
+    }
+    // Decoded on the picture worker, so a shelf scrolling in does not stall
+    // the frame; the tile shows its picture from the frame it comes in, and
+    // meanwhile the picture at its own size when that is decoded already.
+    picture->texture.reset();
+    if (auto meanwhile = imageProvider->ReadyTexture(asset, {}))
+        ShowPicture(std::move(meanwhile));
+    platform::Ref<ListVideoView> self = this;
+    imageProvider->ProvideTextureLater(asset, size, [self, asset](platform::TexturePtr texture) {
+        // A tile scrolled away since, or showing another episode, lets it go.
+        if (ListVideoView* tile = self.get(); tile && tile->video && tile->video->asset == asset)
+            tile->ShowPicture(std::move(texture));
+    });
+}
+
+void ListVideoView::ShowPicture(platform::TexturePtr texture) {
+    platform::RawImage* picture = image.get();
+    if (!picture)
+        return;
+    picture->texture = std::move(texture);
+    picture->uvRect = {0, 0, 1, 1};
+    // Cut the picture to the frame's shape instead of squeezing it, unless
+    // it was made in that shape.
     const platform::RectTransform* rect = platform::RectTransform::of(picture->object());
     if (!picture->texture || !rect || picture->texture->height() <= 0)
+        return;
+    const IVideoImageProvider::Size size = ThumbnailSize();
+    if (picture->texture->width() == size.width && picture->texture->height() == size.height)
         return;
     const platform::Vec2 frame = rect->size();
     const float textureAspect =

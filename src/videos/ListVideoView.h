@@ -5,10 +5,13 @@
 #include <string>
 
 #include "content/Download.h"
+#include "content/IVideoImageProvider.h"
 #include "content/Video.h"
+#include "platform/core/ClockPolicy.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
+#include "platform/render/Texture.h"
 #include "platform/ui/PointerEvents.h"
 
 namespace platform {
@@ -20,7 +23,6 @@ class Text;
 namespace pomtik {
 
 class IInAppsProvider;
-class IVideoImageProvider;
 
 // The tile of one episode. A single tap plays it, or downloads it while it is
 // not on the device; a second tap within DOUBLE_CLICK_TIMEOUT toggles the
@@ -50,8 +52,17 @@ class ListVideoView : public platform::ComponentOf<ListVideoView>,
 
     ListVideoView();
 
+    // Whether a thumbnail not decoded yet is waited for or shown once it
+    // comes: the app's clock's policy unless handed another.
+    void setClockPolicy(const platform::ClockPolicy& policy) { clockPolicy_ = &policy; }
+    const platform::ClockPolicy& clockPolicy() const {
+        return clockPolicy_ ? *clockPolicy_ : platform::ClockPolicy::app();
+    }
+
     void Init(std::shared_ptr<Video> video);
     void OnPointerClick(const platform::PointerEventData& eventData) override;
+    // The pixels its thumbnail takes on screen; 0 x 0 while it has no place.
+    IVideoImageProvider::Size ThumbnailSize() const;
     void PlayVideo();
 
     void OnProgress(float progress);
@@ -63,6 +74,7 @@ class ListVideoView : public platform::ComponentOf<ListVideoView>,
     platform::Routine WaitForSecondClick();
     void ToggleFavorite();
     void ShowThumbnail();
+    void ShowPicture(platform::TexturePtr texture);
     // Where the episode's archive is fetched from; a favourites copy has no
     // collection and borrows the prefix of the catalog video with its id.
     std::optional<std::string> ArchiveAddress() const;
@@ -78,6 +90,8 @@ class ListVideoView : public platform::ComponentOf<ListVideoView>,
     bool FollowQueuedDownload();
     static void MarkDownloaded(Video& video, IInAppsProvider* provider);
     void ShowIdle();
+
+    const platform::ClockPolicy* clockPolicy_ = nullptr;
 };
 
 }  // namespace pomtik

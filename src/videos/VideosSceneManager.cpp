@@ -8,6 +8,7 @@
 #include "content/FavoritesProvider.h"
 #include "content/InAppsFactory.h"
 #include "content/UserManager.h"
+#include "content/VideoFactory.h"
 #include "platform/core/Object.h"
 #include "platform/core/Services.h"
 #include "platform/ui/LayoutGroup.h"
@@ -27,6 +28,8 @@ constexpr const char* kSongs = "songs";
 constexpr const char* kPortuguese = "pt";
 constexpr const char* kFixedShelf = "Shelf";
 constexpr const char* kFirstGroup = "adventures";
+// As many as two shelves show when the scene opens.
+constexpr size_t kStartThumbnails = 2 * VideosSceneManager::EPISODES_PER_SHELF;
 }  // namespace
 
 std::string VideosSceneManager::currentGroup = kFirstGroup;
@@ -75,6 +78,43 @@ void VideosSceneManager::Start() {
     SoundManager::instance().PlayBackgroundMusic();
     if (std::exchange(serverErrorOnStart, false))
         DisplayServerError();
+}
+
+void VideosSceneManager::PrefetchStartThumbnails() {
+    // The collection Start opens on: the last of the group's, in the
+    // language on show.
+    const std::string language = ProjectManager::currentLanguage();
+    std::string group = currentGroup;
+    if (group == kFavorites)
+        return;
+    if (language != kPortuguese)
+        group = kSongs;
+    const auto collections = catalog().collectionsList();
+    if (!collections)
+        return;
+    int count = 0;
+    for (const auto& collection : *collections)
+        count += collection && collection->language == language && collection->group == group;
+    const auto found =
+        std::find_if(collections->begin(), collections->end(), [&](const auto& collection) {
+            return collection && collection->language == language && collection->group == group &&
+                   collection->order == count;
+        });
+    if (found == collections->end())
+        return;
+    IVideoImageProvider& pictures = VideoFactory::GetImageProvider();
+    platform::Ref<VideosSceneManager> self = this;
+    size_t asked = 0;
+    for (const VideoList& shelf : ShelvesOf((*found)->items)) {
+        for (const auto& video : shelf) {
+            if (asked++ == kStartThumbnails)
+                return;
+            pictures.ProvideTextureLater(video->asset, {}, [self](platform::TexturePtr texture) {
+                if (VideosSceneManager* scene = self.get(); scene && texture)
+                    scene->startThumbnails_.push_back(std::move(texture));
+            });
+        }
+    }
 }
 
 void VideosSceneManager::MarkFavorites(const CollectionList& collections,
@@ -207,6 +247,8 @@ void VideosSceneManager::FillShelvesNearView() {
     // tiles and decode a thousand thumbnails at once: tiles are made a view's
     // height before they scroll in and let go of two views' height after they
     // scroll out, so a shelf at the edge is not made and dropped back and forth.
+    // Their thumbnails are decoded in the background from two views' height
+    // away, so the frame that makes the tiles finds them ready.
     const platform::Rect shown = view ? view->screenRect() : platform::Rect{};
     for (const auto& ref : shelves_) {
         ShelfObjectAdapter* shelf = ref.get();
@@ -221,10 +263,15 @@ void VideosSceneManager::FillShelvesNearView() {
         const float above = shown.y - (r.y + r.h);  // > 0: wholly above the view
         const float below = r.y - (shown.y + shown.h);
         const float away = std::max(above, below);
-        if (away <= shown.h)
+        if (away <= shown.h) {
             shelf->Fill();
-        else if (away > 2 * shown.h)
+            if (shelf->thumbnailSize() != IVideoImageProvider::Size{})
+                thumbnailSize_ = shelf->thumbnailSize();
+        } else if (away <= 2 * shown.h) {
+            shelf->Prefetch(thumbnailSize_);
+        } else {
             shelf->Empty();
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "content/Collection.h"
+#include "content/IVideoImageProvider.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "shell/ISceneManager.h"
@@ -61,6 +62,12 @@ class VideosSceneManager : public platform::ComponentOf<VideosSceneManager>, pub
     void Start() override;
     void Update() override;
 
+    // Asked for while the scene is built, before its art is made: the
+    // thumbnails of the first episodes of the collection it opens on are
+    // decoded on the picture worker ahead of that art, so that its first
+    // frame shows them while those made at their drawn size come.
+    void PrefetchStartThumbnails();
+
     void LoadCollection(int collectionIndex, const std::string& group);
 
     void DisplayConnectionError();
@@ -84,6 +91,9 @@ class VideosSceneManager : public platform::ComponentOf<VideosSceneManager>, pub
 
     bool navigationLocked_ = false;
     std::vector<platform::Ref<ShelfObjectAdapter>> shelves_;
+    // The size of the shelves' thumbnails, as the first tiles made show it.
+    IVideoImageProvider::Size thumbnailSize_;
+    std::vector<platform::TexturePtr> startThumbnails_;
 };
 
 }  // namespace pomtik

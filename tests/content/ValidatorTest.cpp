@@ -54,6 +54,9 @@ TEST_F(ValidatorTest, AnEpisodeIsOnTheDevicePackagedOrAsItsVideoFileInTheDataFol
         {"link to a folder", nullptr, nullptr, "ep07", false, "ep07"},
         {"another bundle's video", nullptr, "ep071_video.m4v", nullptr, false},
         {"another bundle's clip", "ep071_video.mp4", nullptr, nullptr, false},
+        {"another bundle's clip sorting after", "ep07a_video.mp4", nullptr, nullptr, false},
+        {"a clip named short of the suffix", "ep07_vide.mp4", nullptr, nullptr, false},
+        {"the suffix alone", "ep07_video", nullptr, nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

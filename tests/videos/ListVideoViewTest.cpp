@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <chrono>
 #include <optional>
+#include <thread>
 
 #include "content/ContentTestSupport.h"
 #include "content/FavoritesProvider.h"
+#include "content/LocalVideoImageProvider.h"
 #include "content/VideoProvider.h"
 #include "platform/device/NetworkReachability.h"
+#include "platform/ui/RawImage.h"
 #include "support/DiskLimit.h"
 #include "support/HttpTestServer.h"
 #include "videos/VideosTest.h"
@@ -316,6 +321,78 @@ TEST_F(ListVideoViewTest, RemovingAFavoriteInTheFavoritesViewUnmarksTheCatalogTo
     EXPECT_FALSE(UserManager::instance().user->favoriteEpisodes.contains("here-id"));
     harness->seconds(0.5);
     EXPECT_TRUE(tile("here")) << "the tile stays until the scene reloads";
+}
+
+// Waits for the picture worker: frames until `done` holds.
+template <typename Done>
+bool framesUntil(Harness& harness, Done done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+        harness.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+// On the real clock a tile does not wait for its thumbnail: it shows it from
+// the frame it is decoded in, made at the size it is drawn, while a tile
+// scrolled away before its answer came lets the answer go. A shelf's
+// thumbnails asked for ahead of its tiles are held until the shelf empties;
+// answers that come after it emptied are let go.
+TEST_F(ListVideoViewTest, ThumbnailsComeOnceDecodedAndLateAnswersAreLetGo) {
+    boot(tablet(), "pt", {{"songs", "pt", 1, {"kept", "gone", "ahead", "dropped", "last"}}});
+    ASSERT_TRUE(platform::createDirectory(resources.file("Playlist")));
+    for (const char* asset : {"kept", "gone", "ahead", "dropped", "last"}) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 36, 24, SDL_PIXELFORMAT_RGB24);
+        ASSERT_EQ(
+            SDL_SaveBMP(s, resources.file(std::string("Playlist/pl_th_") + asset + ".bmp").c_str()),
+            0);
+        SDL_FreeSurface(s);
+    }
+    auto videos = (*provider->collectionsList())[0]->items;
+    auto episode = [&](const std::string& bundle) {
+        for (const auto& v : videos)
+            if (v->bundle == bundle)
+                return v;
+        return std::shared_ptr<Video>();
+    };
+    auto pictureTile = [](const std::shared_ptr<Video>& video) {
+        ListVideoView* tile = bareTile(nullptr);
+        Object* picture = Object::create("Picture", &tile->object());
+        picture->addComponent<platform::RectTransform>()->setSize({200, 120});
+        tile->image = picture->addComponent<platform::RawImage>();
+        tile->setClockPolicy(platform::ClockPolicy::real());
+        tile->Init(video);
+        return tile;
+    };
+    IVideoImageProvider& pictures = LocalVideoImageProvider::instance();
+
+    // Asked for in this order, so the later answers come after the earlier.
+    ListVideoView* gone = pictureTile(episode("gone"));
+    const IVideoImageProvider::Size size = gone->ThumbnailSize();
+    ASSERT_EQ(size, (IVideoImageProvider::Size{200, 120}));
+    Object::Destroy(&gone->object());
+
+    auto* ahead = Object::create("Ahead")->addComponent<ShelfObjectAdapter>();
+    ahead->Init({episode("ahead")}, false);
+    ahead->Prefetch(size);
+    auto* dropped = Object::create("Dropped")->addComponent<ShelfObjectAdapter>();
+    dropped->Init({episode("dropped")}, false);
+    dropped->Prefetch(size);
+    dropped->Empty();
+
+    ListVideoView* kept = pictureTile(episode("kept"));
+    EXPECT_FALSE(kept->image->texture) << "not decoded on the spot";
+    ASSERT_TRUE(framesUntil(*harness, [&] { return kept->image->texture != nullptr; }));
+    EXPECT_EQ(kept->image->texture->width(), 200);
+    EXPECT_EQ(kept->image->texture->height(), 120);
+    EXPECT_EQ(kept->image->uvRect, (platform::Rect{0, 0, 1, 1})) << "made in the frame's shape";
+
+    EXPECT_FALSE(pictures.ReadyTexture("gone", size)) << "the scrolled-away tile let it go";
+    EXPECT_FALSE(pictures.ReadyTexture("dropped", size)) << "the emptied shelf let it go";
+    const platform::TexturePtr held = pictures.ReadyTexture("ahead", size);
+    ASSERT_TRUE(held) << "held by the shelf about to scroll in";
+    ListVideoView* made = pictureTile(episode("ahead"));
+    EXPECT_EQ(made->image->texture, held) << "a tile made then shows it in its first frame";
 }
 
 }  // namespace

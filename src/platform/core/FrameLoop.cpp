@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/core/ClockPolicy.h"
 #include "platform/core/Input.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Object.h"
@@ -33,7 +34,12 @@ void forEachRoot(void (Object::*pass)()) {
 void FrameLoop::frame(double dt) {
     auto& s = loop();
     Time::beginFrame(dt);
-    drainMainThreadQueue();
+    // Half a frame for work handed back by other threads, unless frames
+    // wait for the work they show.
+    if (ClockPolicy::app().waitsForWork())
+        drainMainThreadQueue();
+    else
+        drainMainThreadQueue(std::chrono::milliseconds(8));
     for (size_t i = 0; i < s.frameHooks.size(); ++i)
         s.frameHooks[i]();
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 
 namespace platform {
@@ -11,5 +12,11 @@ void postToMainThread(std::function<void()> task);
 // Runs every task posted so far; tasks posted while draining wait for the
 // next call. Called by the frame loop (and by tests that drive it by hand).
 void drainMainThreadQueue();
+// The same, but stops after the task that used up `budget`: the rest run
+// first at the next call, in their order. On the real clock the frame loop
+// drains this way, so that many pictures finishing together (a scene's art
+// made on the worker, each turned into a texture here) are spread over a
+// few frames instead of stalling one.
+void drainMainThreadQueue(std::chrono::steady_clock::duration budget);
 
 }  // namespace platform

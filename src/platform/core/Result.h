@@ -124,6 +124,11 @@ class Result {
     std::optional<T> toOptional() const& {
         return ok() ? std::optional<T>(std::get<0>(state_)) : std::nullopt;
     }
+    // A result about to go hands its value over instead of copying it (a
+    // whole file's text, say).
+    std::optional<T> toOptional() && {
+        return ok() ? std::optional<T>(std::get<0>(std::move(state_))) : std::nullopt;
+    }
 
     template <typename U>
     friend bool operator==(const Result& result, const U& other) {

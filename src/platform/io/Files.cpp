@@ -1,5 +1,6 @@
 #include "platform/io/Files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -120,10 +121,17 @@ Result<std::string> readFile(const std::string& path) {
     if (!file)
         return lastSystemError();
     std::string content;
-    char buffer[64 * 1024];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) {
-        content.append(buffer, n);
+    // Read straight into a string of the file's size: growing it chunk by
+    // chunk copies a large file (a catalog of many episodes) several times
+    // over. Whatever is there beyond that size (a file that grew) follows.
+    struct stat info {};
+    if (::fstat(::fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        content.resize(static_cast<std::size_t>(info.st_size));
+        content.resize(std::fread(content.data(), 1, content.size(), file.get()));
     }
+    char buffer[64 * 1024];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get()))
+        content.append(buffer, n);
     if (std::ferror(file.get()))
         return ioError();
     return content;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "platform/io/BackgroundWork.h"
 
@@ -48,6 +50,12 @@ std::string ArtCache::resolve(const std::string& name) {
 }
 
 namespace {
+using RasterKey = std::tuple<std::string, int, int>;
+std::map<RasterKey, std::vector<std::function<void(TexturePtr)>>>& rastersOnTheirWay() {
+    static std::map<RasterKey, std::vector<std::function<void(TexturePtr)>>> waiting;
+    return waiting;
+}
+
 const std::string& resolvedPath(const std::string& name) {
     static std::map<std::string, std::string> resolved;
     auto it = resolved.find(name);
@@ -68,12 +76,26 @@ void ArtCache::getLater(const std::string& name, int width, int height,
         done(hit);
         return;
     }
+    // A scene asks for the same art at the same size for many of its parts
+    // (its backdrop, every panel's dim, every tile's card) before the first
+    // raster is back: they all wait for that one instead of queueing their own.
+    RasterKey key{path, width, height};
+    auto [waiting, first] = rastersOnTheirWay().try_emplace(key);
+    waiting->second.push_back(std::move(done));
+    if (!first)
+        return;
     runInBackground(
         [path, width, height] {
             return OwnedSurface(TextureLoader::rasterizeSvg(path, width, height));
         },
-        [path, width, height, done = std::move(done)](OwnedSurface surface) {
-            done(TextureLoader::adoptSvgRaster(path, width, height, surface.release()));
+        [key](OwnedSurface surface) {
+            TexturePtr texture = TextureLoader::adoptSvgRaster(std::get<0>(key), std::get<1>(key),
+                                                               std::get<2>(key), surface.release());
+            // Taken out first: a callback may ask for the same raster again.
+            auto node = rastersOnTheirWay().extract(key);
+            if (node)
+                for (auto& done : node.mapped())
+                    done(texture);
         },
         WorkLane::Pictures);
 }

@@ -89,7 +89,8 @@ void Texture::makePixels(const YuvPlanes& planes) const {
 
 namespace {
 
-TexturePtr fromSurface(SDL_Surface* surface, const std::string& what) {
+TexturePtr fromSurface(SDL_Surface* surface, const std::string& what,
+                       SDL_BlendMode blend = SDL_BLENDMODE_BLEND) {
     SDL_Renderer* r = Renderer::instance().sdl();
     if (!surface) {
         logLine(LogLevel::warning, "render",
@@ -111,7 +112,7 @@ TexturePtr fromSurface(SDL_Surface* surface, const std::string& what) {
         return nullptr;
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeBest);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(t, blend);
     return std::make_shared<Texture>(t, w, h);
 }
 
@@ -124,6 +125,50 @@ std::map<std::tuple<std::string, int, int>, std::weak_ptr<Texture>>& svgCache() 
 
 TexturePtr TextureLoader::loadFile(const std::string& path) {
     return fromSurface(IMG_Load(path.c_str()), path);
+}
+
+void FreeDecoded::operator()(SDL_Surface* surface) const {
+    SDL_FreeSurface(surface);
+}
+
+DecodedPicture TextureLoader::decodeFile(const std::string& path, int width, int height) {
+    DecodedPicture picture(IMG_Load(path.c_str()));
+    if (!picture) {
+        logLine(LogLevel::warning, "render",
+                "cannot decode picture " + path + ": " + IMG_GetError());
+        return picture;
+    }
+    if (width <= 0 || height <= 0 || (picture->w == width && picture->h == height))
+        return picture;
+    // A picture with no alpha stays without, so drawing it blends nothing.
+    const Uint32 format =
+        picture->format->Amask ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+    DecodedPicture pixels(SDL_ConvertSurfaceFormat(picture.get(), format, 0));
+    DecodedPicture sized(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format));
+    if (!pixels || !sized)
+        return picture;  // drawn scaled, as it would be otherwise
+    // The largest part of the picture with the shape asked for, from its middle.
+    SDL_Rect part{0, 0, pixels->w, pixels->h};
+    if (static_cast<long>(pixels->w) * height > static_cast<long>(pixels->h) * width) {
+        part.w = static_cast<int>(static_cast<long>(pixels->h) * width / height);
+        part.x = (pixels->w - part.w) / 2;
+    } else {
+        part.h = static_cast<int>(static_cast<long>(pixels->w) * height / width);
+        part.y = (pixels->h - part.h) / 2;
+    }
+    if (SDL_SoftStretchLinear(pixels.get(), &part, sized.get(), nullptr) != 0)
+        return picture;
+    return sized;
+}
+
+TexturePtr TextureLoader::adoptDecoded(DecodedPicture picture, const std::string& path) {
+    if (!picture)
+        return nullptr;
+    // A picture with no alpha at all (a photo, a video's thumbnail) covers
+    // what lies under it: copied instead of blended, it looks the same and
+    // a software renderer draws it several times faster.
+    const bool opaque = !picture->format->Amask && SDL_HasColorKey(picture.get()) == SDL_FALSE;
+    return fromSurface(picture.release(), path, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
 TexturePtr TextureLoader::loadMemory(const void* data, size_t size) {

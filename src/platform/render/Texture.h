@@ -95,6 +95,13 @@ class Texture : public std::enable_shared_from_this<Texture> {
 
 using TexturePtr = std::shared_ptr<Texture>;
 
+// A picture decoded and not yet on the renderer; freed with its holder, so
+// one whose adoption never comes (the app quits first) is not lost.
+struct FreeDecoded {
+    void operator()(SDL_Surface* surface) const;
+};
+using DecodedPicture = std::unique_ptr<SDL_Surface, FreeDecoded>;
+
 // Loads pictures as textures for the current renderer. PNG and JPEG decode at
 // their own size; SVG art is rasterised at the size it will be drawn, and
 // cached per file and size.
@@ -112,6 +119,13 @@ class TextureLoader {
     static SDL_Surface* rasterizeSvg(const std::string& path, int width, int height);
     static TexturePtr adoptSvgRaster(const std::string& path, int width, int height,
                                      SDL_Surface* surface);
+    // The two halves of loadFile, for decoding off the main thread: decoding
+    // touches no renderer and may run on any thread (empty on failure, the
+    // reason in the log); adopting makes the texture (main thread). Given a
+    // width and height, the picture is cut from its middle to their shape
+    // and scaled to them once, so that drawing it at that size copies it.
+    static DecodedPicture decodeFile(const std::string& path, int width = 0, int height = 0);
+    static TexturePtr adoptDecoded(DecodedPicture picture, const std::string& path);
     // Decodes an in-memory PNG/JPEG.
     static TexturePtr loadMemory(const void* data, size_t size);
     static void clearCache();

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <vector>
+
 #include "platform/core/Event.h"
 #include "platform/core/FrameLoop.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -68,6 +72,26 @@ TEST(RandomTest, BoundsAndSeeding) {
     int a = Random::Range(0, 1000000);
     Random::seed(42);
     EXPECT_EQ(Random::Range(0, 1000000), a);
+}
+
+// Work handed back by other threads, drained with a budget: whatever the
+// budget leaves runs first at the next drain, and everything keeps the
+// order it was posted in. A budget of nothing runs one task a drain.
+TEST_F(FrameLoopTest, ADrainOnABudgetLeavesTheRestForTheNextInTheirOrder) {
+    drainMainThreadQueue();
+    std::vector<int> ran;
+    for (int task = 1; task <= 3; ++task)
+        postToMainThread([&ran, task] {
+            ran.push_back(task);
+            if (task == 1)
+                postToMainThread([&ran] { ran.push_back(4); });  // posted while draining
+        });
+    drainMainThreadQueue(std::chrono::steady_clock::duration::zero());
+    EXPECT_EQ(ran, (std::vector<int>{1}));
+    drainMainThreadQueue(std::chrono::steady_clock::duration::zero());
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    drainMainThreadQueue(std::chrono::hours(1));
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
 }
 
 }  // namespace

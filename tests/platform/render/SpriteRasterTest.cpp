@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/FrameLoop.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/Object.h"
 #include "platform/render/ArtCache.h"
 #include "platform/render/Camera.h"
@@ -151,6 +152,34 @@ TEST_F(SpriteRasterTest, ACopyMadeWhileARasterIsOnItsWayGetsOneOfItsOwn) {
         frameAndWait();
     EXPECT_TRUE(madeLarge(sprite));
     EXPECT_TRUE(madeLarge(copied)) << "the copy waits for an answer that is not its own";
+}
+
+// Many parts of a scene ask for the same art at the same size before the
+// first raster is back: they share that one raster, and another size is a
+// raster of its own.
+TEST_F(SpriteRasterTest, RequestsForTheSameRasterOnItsWayShareIt) {
+    platform::TextureLoader::clearCache();
+    std::vector<platform::TexturePtr> same(3), other(1);
+    int answers = 0;
+    for (auto& t : same)
+        platform::ArtCache::getLater("panel", 300, 200, [&](platform::TexturePtr got) {
+            t = std::move(got);
+            ++answers;
+        });
+    platform::ArtCache::getLater("panel", 301, 200, [&](platform::TexturePtr got) {
+        other[0] = std::move(got);
+        ++answers;
+    });
+    for (int i = 0; i < 5000 && answers < 4; ++i) {
+        platform::drainMainThreadQueue();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(answers, 4);
+    ASSERT_NE(same[0], nullptr);
+    EXPECT_EQ(same[1], same[0]);
+    EXPECT_EQ(same[2], same[0]);
+    ASSERT_NE(other[0], nullptr);
+    EXPECT_NE(other[0], same[0]);
 }
 
 }  // namespace
