@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <tuple>
+#include <vector>
 
+#include "platform/core/Services.h"
 #include "platform/io/BackgroundWork.h"
 
 namespace platform {
@@ -48,6 +51,13 @@ std::string ArtCache::resolve(const std::string& name) {
 }
 
 namespace {
+using RasterKey = std::tuple<std::string, int, int>;
+// The SVG rasters being made on the picture worker, each with those asking
+// for it after the first.
+struct RastersOnTheirWay {
+    std::map<RasterKey, std::shared_ptr<std::vector<std::function<void(TexturePtr)>>>> waiting;
+};
+
 const std::string& resolvedPath(const std::string& name) {
     static std::map<std::string, std::string> resolved;
     auto it = resolved.find(name);
@@ -68,12 +78,33 @@ void ArtCache::getLater(const std::string& name, int width, int height,
         done(hit);
         return;
     }
+    // Sprites that share a picture (a scenery's flipped edges, a shelf of
+    // like tiles) ask for it in the same frame, before any raster is made:
+    // they wait for the one already on its way instead of each getting a
+    // raster of their own, which would keep the same pixels several times.
+    auto& onTheirWay = service<RastersOnTheirWay>().waiting;
+    const RasterKey key{path, width, height};
+    if (auto it = onTheirWay.find(key); it != onTheirWay.end()) {
+        it->second->push_back(std::move(done));
+        return;
+    }
+    auto waiting = std::make_shared<std::vector<std::function<void(TexturePtr)>>>();
+    onTheirWay.emplace(key, waiting);
     runInBackground(
         [path, width, height] {
             return OwnedSurface(TextureLoader::rasterizeSvg(path, width, height));
         },
-        [path, width, height, done = std::move(done)](OwnedSurface surface) {
-            done(TextureLoader::adoptSvgRaster(path, width, height, surface.release()));
+        [key, waiting, done = std::move(done)](OwnedSurface surface) {
+            const auto& [path, width, height] = key;
+            TexturePtr texture =
+                TextureLoader::adoptSvgRaster(path, width, height, surface.release());
+            // A reset since the request may have put a newer request in its place.
+            auto& onTheirWay = service<RastersOnTheirWay>().waiting;
+            if (auto it = onTheirWay.find(key); it != onTheirWay.end() && it->second == waiting)
+                onTheirWay.erase(it);
+            done(texture);
+            for (auto& also : *waiting)
+                also(texture);
         },
         WorkLane::Pictures);
 }
