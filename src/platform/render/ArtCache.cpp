@@ -96,8 +96,11 @@ void ArtCache::getLater(const std::string& name, int width, int height,
         },
         [key, waiting, done = std::move(done)](OwnedSurface surface) {
             const auto& [path, width, height] = key;
-            TexturePtr texture =
-                TextureLoader::adoptSvgRaster(path, width, height, surface.release());
+            // One made on the main thread meanwhile (a picture drawn before
+            // its raster came) is handed out instead, so both are not kept.
+            TexturePtr texture = TextureLoader::cachedSvg(path, width, height);
+            if (!texture)
+                texture = TextureLoader::adoptSvgRaster(path, width, height, surface.release());
             // A reset since the request may have put a newer request in its place.
             auto& onTheirWay = service<RastersOnTheirWay>().waiting;
             if (auto it = onTheirWay.find(key); it != onTheirWay.end() && it->second == waiting)

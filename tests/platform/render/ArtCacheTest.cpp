@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -85,6 +86,23 @@ TEST_F(ArtCacheTest, ARasterLetGoIsMadeAgainWhenAskedFor) {
         ASSERT_NE(answers[0], nullptr);
         EXPECT_EQ(answers[1], answers[0]);
     }
+}
+
+// Art keeps its shape inside the box it is asked for, so boxes of other
+// shapes round the same art (a panel placed wider in one dialog than in
+// another) can come to the same raster: it is held once.
+TEST_F(ArtCacheTest, BoxesThatFitTheArtToTheSameSizeShareItsRaster) {
+    const TexturePtr square = ArtCache::get("pomtik_face", 96, 96);
+    ASSERT_NE(square, nullptr);
+    const struct { int width, height; } boxes[] = {{120, 96}, {96, 150}};
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(std::to_string(box.width) + "x" + std::to_string(box.height));
+        const TexturePtr fitted = ArtCache::get("pomtik_face", box.width, box.height);
+        ASSERT_NE(fitted, nullptr);
+        EXPECT_EQ(fitted->width(), 96);
+        EXPECT_EQ(fitted, square);
+    }
+    EXPECT_NE(ArtCache::get("pomtik_face", 120, 120), square);
 }
 
 }  // namespace
