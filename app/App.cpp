@@ -2,12 +2,12 @@
 
 #include <SDL.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/core/Allocator.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -74,28 +74,9 @@ int App::run(const CommandLine& cl) {
 
 // --- boot ---
 
-namespace {
-
-// The app's large blocks (art rasters, book pages, decoded pictures) come and
-// go with its scenes. glibc gives a block of 128 KiB or more its own mapping,
-// but once such a block is freed it raises that bound to the block's size (up
-// to 32 MiB), so from then on the rasters are carved out of the heap, where
-// one still in use keeps the freed ones around it resident: a headless run
-// held up to 40 MiB more at its peak that way. A fixed bound keeps every large
-// block in a mapping of its own, handed back to the system when it is freed;
-// it cost no measurable CPU in playback.
-void handLargeBlocksBack() {
-#ifdef __GLIBC__
-    constexpr int kOwnMappingFrom = 256 * 1024;
-    mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
-#endif
-}
-
-}  // namespace
-
 int App::boot(const CommandLine& cl) {
     cl_ = cl;
-    handLargeBlocksBack();
+    platform::handLargeBlocksBack();
     platform::setLogLevel(cl_.verbose ? LogLevel::debug : LogLevel::warning);
     if (cl_.seed)
         platform::Random::seed(*cl_.seed);
