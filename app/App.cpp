@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/core/Allocator.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -75,6 +76,7 @@ int App::run(const CommandLine& cl) {
 
 int App::boot(const CommandLine& cl) {
     cl_ = cl;
+    platform::handLargeBlocksBack();
     platform::setLogLevel(cl_.verbose ? LogLevel::debug : LogLevel::warning);
     if (cl_.seed)
         platform::Random::seed(*cl_.seed);

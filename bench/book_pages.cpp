@@ -41,6 +41,7 @@
 #include "books/Book.h"
 #include "books/BookProvider.h"
 #include "books/BookSceneManager.h"
+#include "platform/core/Allocator.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
@@ -70,6 +71,7 @@ bool prepare() {
     if (ready >= 0)
         return ready == 1;
     ready = 0;
+    platform::handLargeBlocksBack();
     const fs::path folder =
         fs::temp_directory_path() / ("pomtik-bench-book-" + std::to_string(::getpid()));
     fs::create_directories(folder);

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/core/Services.h"
 #include "platform/io/BackgroundWork.h"
 
 namespace platform {
@@ -51,10 +52,11 @@ std::string ArtCache::resolve(const std::string& name) {
 
 namespace {
 using RasterKey = std::tuple<std::string, int, int>;
-std::map<RasterKey, std::vector<std::function<void(TexturePtr)>>>& rastersOnTheirWay() {
-    static std::map<RasterKey, std::vector<std::function<void(TexturePtr)>>> waiting;
-    return waiting;
-}
+// The SVG rasters being made on the picture worker, each with those asking
+// for it after the first.
+struct RastersOnTheirWay {
+    std::map<RasterKey, std::shared_ptr<std::vector<std::function<void(TexturePtr)>>>> waiting;
+};
 
 const std::string& resolvedPath(const std::string& name) {
     static std::map<std::string, std::string> resolved;
@@ -76,26 +78,36 @@ void ArtCache::getLater(const std::string& name, int width, int height,
         done(hit);
         return;
     }
-    // A scene asks for the same art at the same size for many of its parts
-    // (its backdrop, every panel's dim, every tile's card) before the first
-    // raster is back: they all wait for that one instead of queueing their own.
-    RasterKey key{path, width, height};
-    auto [waiting, first] = rastersOnTheirWay().try_emplace(key);
-    waiting->second.push_back(std::move(done));
-    if (!first)
+    // Sprites that share a picture (a scenery's flipped edges, a shelf of
+    // like tiles) ask for it in the same frame, before any raster is made:
+    // they wait for the one already on its way instead of each getting a
+    // raster of their own, which would keep the same pixels several times.
+    auto& onTheirWay = service<RastersOnTheirWay>().waiting;
+    const RasterKey key{path, width, height};
+    if (auto it = onTheirWay.find(key); it != onTheirWay.end()) {
+        it->second->push_back(std::move(done));
         return;
+    }
+    auto waiting = std::make_shared<std::vector<std::function<void(TexturePtr)>>>();
+    onTheirWay.emplace(key, waiting);
     runInBackground(
         [path, width, height] {
             return OwnedSurface(TextureLoader::rasterizeSvg(path, width, height));
         },
-        [key](OwnedSurface surface) {
-            TexturePtr texture = TextureLoader::adoptSvgRaster(std::get<0>(key), std::get<1>(key),
-                                                               std::get<2>(key), surface.release());
-            // Taken out first: a callback may ask for the same raster again.
-            auto node = rastersOnTheirWay().extract(key);
-            if (node)
-                for (auto& done : node.mapped())
-                    done(texture);
+        [key, waiting, done = std::move(done)](OwnedSurface surface) {
+            const auto& [path, width, height] = key;
+            // One made on the main thread meanwhile (a picture drawn before
+            // its raster came) is handed out instead, so both are not kept.
+            TexturePtr texture = TextureLoader::cachedSvg(path, width, height);
+            if (!texture)
+                texture = TextureLoader::adoptSvgRaster(path, width, height, surface.release());
+            // A reset since the request may have put a newer request in its place.
+            auto& onTheirWay = service<RastersOnTheirWay>().waiting;
+            if (auto it = onTheirWay.find(key); it != onTheirWay.end() && it->second == waiting)
+                onTheirWay.erase(it);
+            done(texture);
+            for (auto& also : *waiting)
+                also(texture);
         },
         WorkLane::Pictures);
 }

@@ -116,9 +116,19 @@ TexturePtr fromSurface(SDL_Surface* surface, const std::string& what,
     return std::make_shared<Texture>(t, w, h);
 }
 
-std::map<std::tuple<std::string, int, int>, std::weak_ptr<Texture>>& svgCache() {
-    static std::map<std::tuple<std::string, int, int>, std::weak_ptr<Texture>> cache;
+using SvgKey = std::tuple<std::string, int, int>;
+
+// By the size asked for.
+std::map<SvgKey, std::weak_ptr<Texture>>& svgCache() {
+    static std::map<SvgKey, std::weak_ptr<Texture>> cache;
     return cache;
+}
+
+// By the size made: art keeps its shape, so boxes of other shapes around it
+// (a panel placed 1120 x 660 and one 1000 x 660) get the same raster.
+std::map<SvgKey, std::weak_ptr<Texture>>& svgsMade() {
+    static std::map<SvgKey, std::weak_ptr<Texture>> made;
+    return made;
 }
 
 }  // namespace
@@ -197,14 +207,23 @@ SDL_Surface* TextureLoader::rasterizeSvg(const std::string& path, int width, int
 
 TexturePtr TextureLoader::adoptSvgRaster(const std::string& path, int width, int height,
                                          SDL_Surface* surface) {
+    if (surface)
+        if (auto same = svgsMade()[std::make_tuple(path, surface->w, surface->h)].lock()) {
+            SDL_FreeSurface(surface);
+            svgCache()[std::make_tuple(path, width, height)] = same;
+            return same;
+        }
     auto tex = fromSurface(surface, path);
-    if (tex)
+    if (tex) {
         svgCache()[std::make_tuple(path, width, height)] = tex;
+        svgsMade()[std::make_tuple(path, tex->width(), tex->height())] = tex;
+    }
     return tex;
 }
 
 void TextureLoader::clearCache() {
     svgCache().clear();
+    svgsMade().clear();
 }
 
 }  // namespace platform

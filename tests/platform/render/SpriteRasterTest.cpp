@@ -166,7 +166,7 @@ TEST_F(SpriteRasterTest, RequestsForTheSameRasterOnItsWayShareIt) {
             t = std::move(got);
             ++answers;
         });
-    platform::ArtCache::getLater("panel", 301, 200, [&](platform::TexturePtr got) {
+    platform::ArtCache::getLater("panel", 600, 400, [&](platform::TexturePtr got) {
         other[0] = std::move(got);
         ++answers;
     });
