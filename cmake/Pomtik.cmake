@@ -50,8 +50,10 @@ function(pomtik_tests name folder)
                         GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     POMTIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" POMTIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # COST comes first: the discovered tests' properties are written out as one
+  # flat list, where the environment's two entries would take it as a value.
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy" COST ${arg_COST})
+    PROPERTIES COST ${arg_COST} ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
 endfunction()
 
 # Puts the packaged resources next to the binary: assets/ as it stands, the
