@@ -40,7 +40,7 @@ no_leak_check='^(AndroidBridgeTest|NavigatorTest)\.|PictureOnGlTest|^AppBoot\.Th
 # a named pair of them stands for the rest (the player left both ways, and
 # every place from home and back), so the sanitizer step stays inside CI's
 # time on a small machine. SANITIZE_ALL_JOURNEYS=1 runs them all.
-real_clock='/RealClock|/Window|^WindowJourneys\.|^Stress\.OneMinuteOfRandomInputOnTheRealClock'
+real_clock='/RealClock|/real( |$)|/Window|^WindowJourneys\.|^Stress\.OneMinuteOfRandomInputOnTheRealClock'
 real_clock_kept='^Clocks/BothClocks\.(TheBackKeyAndTheBackButtonLeaveThePlayerOnce|EveryPlaceAndBackAgainOnAPhone)/RealClock'
 if [ "${SANITIZE_ALL_JOURNEYS:-0}" = 1 ]; then
     real_clock='^$'
@@ -52,11 +52,13 @@ cd "$out"
 # runs among the rest rather than after them, where it would leave the other
 # cores idle. ctest takes a list of test numbers (-I 0,0,0,N,...) where one
 # pattern cannot say "every real-clock test but these".
-listed=$(ctest -N | sed -n 's/^ *Test *#\([0-9]*\): \(.*\)$/\1 \2/p')
+# Names are read as bytes, not characters: a test's name may hold bytes that
+# are not UTF-8, which a pattern in a UTF-8 locale would not match.
+listed=$(ctest -N | LC_ALL=C sed -n 's/^ *Test *#\([0-9]*\): \(.*\)$/\1 \2/p')
 numbers() { # tests whose name matches $1 and not $2, and not $3 unless $4
     # (the patterns reach awk from its environment, which keeps their
     # backslashes as they are)
-    want=$1 skip=$2 late=$3 kept=$4 awk '{
+    want=$1 skip=$2 late=$3 kept=$4 LC_ALL=C awk '{
         n = $1; name = substr($0, length(n) + 2)
         if (name ~ ENVIRON["want"] && name !~ ENVIRON["skip"] &&
             (name !~ ENVIRON["late"] || name ~ ENVIRON["kept"]))
