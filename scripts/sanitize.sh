@@ -40,7 +40,7 @@ no_leak_check='^(AndroidBridgeTest|NavigatorTest)\.|PictureOnGlTest|^AppBoot\.Th
 # a named pair of them stands for the rest (the player left both ways, and
 # every place from home and back), so the sanitizer step stays inside CI's
 # time on a small machine. SANITIZE_ALL_JOURNEYS=1 runs them all.
-real_clock='/RealClock|/real( |$)|/Window|^WindowJourneys\.|^Stress\.OneMinuteOfRandomInputOnTheRealClock'
+real_clock='/RealClock|/real( |$)|, real clock$|/Window|^WindowJourneys\.|^Stress\.OneMinuteOfRandomInputOnTheRealClock'
 real_clock_kept='^Clocks/BothClocks\.(TheBackKeyAndTheBackButtonLeaveThePlayerOnce|EveryPlaceAndBackAgainOnAPhone)/RealClock'
 if [ "${SANITIZE_ALL_JOURNEYS:-0}" = 1 ]; then
     real_clock='^$'
