@@ -2,6 +2,10 @@
 # thin wrapper over cmake and the scripts in scripts/ and tools/.
 BUILD_DIR ?= build
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
+# Tests at once: the suite spends most of its time waiting on the real clock,
+# so twice as many tests as cores keep the cores busy (`make test-under-load`
+# shows it holds so with every core taken).
+CTEST_JOBS ?= $(shell echo $$((2 * $(JOBS))))
 PORT      ?= 8765
 ARGS      ?=
 
@@ -34,7 +38,7 @@ build_beside_content = $(WORD_TIMER) || exit 1; \
 
 test: configure
 	@$(call build_beside_content,)
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(CTEST_JOBS) --timeout 600
 
 # The whole suite three times in a row while every core is kept busy, plain
 # and sanitizer builds (LOAD_ROUNDS to change the three).
@@ -48,7 +52,7 @@ test-under-load: build content
 # in its own build folder, sharing the demo content of $(BUILD_DIR).
 SANITIZE_DIR ?= build-sanitize
 sanitize: build content
-	@./scripts/sanitize.sh $(SANITIZE_DIR) $(BUILD_DIR) $(PORT) $(JOBS)
+	@./scripts/sanitize.sh $(SANITIZE_DIR) $(BUILD_DIR) $(PORT) $(JOBS) $(CTEST_JOBS)
 
 # Half an hour of random input (STRESS_MINUTES), from seed STRESS_SEED (by
 # default one a day, so runs differ), on the sanitizer build with SANITIZE=1.

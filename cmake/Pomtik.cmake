@@ -19,8 +19,6 @@ function(pomtik_library name folder)
   endif()
 endfunction()
 
-# pomtik_tests(NAME FOLDER deps...)
-# One GoogleTest executable from every .cpp in tests/FOLDER, registered with CTest.
 # Test code is built for building quickly rather than for running fast: the
 # code under test keeps the build's own flags, and line tables still give
 # failures and sanitizer reports their places. It roughly halves the time a
@@ -31,7 +29,16 @@ function(pomtik_test_code target)
   endif()
 endfunction()
 
+# pomtik_tests(NAME FOLDER deps... [COST N])
+# One GoogleTest executable from every .cpp in tests/FOLDER, registered with CTest.
+# COST ranks the executable's tests for `ctest -j`, which starts the costliest
+# first (0, the rest, start last): tests that take tens of seconds each start
+# early, so none is still running alone at the end while the other cores idle.
 function(pomtik_tests name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "COST" "")
+  if(NOT DEFINED arg_COST)
+    set(arg_COST 0)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -39,11 +46,14 @@ function(pomtik_tests name folder)
   # Their main resets the process-wide services between tests.
   add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/main/TestMain.cpp)
   pomtik_test_code(${name})
-  target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} test_support GTest::gtest
+                        GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     POMTIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" POMTIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # COST comes first: the discovered tests' properties are written out as one
+  # flat list, where the environment's two entries would take it as a value.
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+    PROPERTIES COST ${arg_COST} ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
 endfunction()
 
 # Puts the packaged resources next to the binary: assets/ as it stands, the

@@ -25,6 +25,6 @@ for round in $(seq 1 "$rounds"); do
 done
 for round in $(seq 1 "$rounds"); do
     echo "== round $round of $rounds: sanitizer build, $cores cores busy"
-    ./scripts/sanitize.sh "$sanitized" "$plain" "$port" $((2 * cores)) || status=1
+    ./scripts/sanitize.sh "$sanitized" "$plain" "$port" $((2 * cores)) $((2 * cores)) || status=1
 done
 exit $status

@@ -29,7 +29,7 @@ namespace {
 
 constexpr const char* kFallbackBundle = "opatinhofeiopt";
 constexpr int kFallbackPageCount = 18;
-constexpr double kBreakSeconds = 1;
+constexpr double kBookBreakSeconds = 1;
 // Share of a page width the strip must be pulled for a release to turn the page.
 constexpr double kFlipShare = 0.2;
 
@@ -468,7 +468,7 @@ void BookSceneManager::OpenLibraryScene() {
 }
 
 platform::Routine BookSceneManager::StartSceneAfterBreak(std::string scene) {
-    co_await platform::Wait(kBreakSeconds);
+    co_await platform::Wait(kBookBreakSeconds);
     Navigator::Navigate(scene);
 }
 

@@ -32,7 +32,7 @@ std::string pageName(int page) {
 }
 
 // The same letters as the reader's word split: Latin with its accents.
-bool isWordLetter(char32_t c) {
+bool isRecordedWordLetter(char32_t c) {
     if (c < 0x80)
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     return c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7;
@@ -279,7 +279,7 @@ std::vector<WordTime> SubtitleWordSpans(const std::string& subtitle,
                 word.begin = at;
             const std::size_t here = i;
             const char32_t c = platform::nextCodePoint(subtitle, i);
-            if (here >= w.begin && word.letter < 0 && isWordLetter(c))
+            if (here >= w.begin && word.letter < 0 && isRecordedWordLetter(c))
                 word.letter = at;
             ++at;
         }

@@ -27,8 +27,8 @@ namespace {
 constexpr platform::Vec2 kPanelSize{1200, 740};
 
 // One of the mode's round controls along the bottom, `x` from the middle.
-Object* control(Object* row, const std::string& name, const std::string& art,
-                const std::string& icon, float x, std::function<void()> onClick) {
+Object* recordingControl(Object* row, const std::string& name, const std::string& art,
+                         const std::string& icon, float x, std::function<void()> onClick) {
     return prefabs::roundButton(row, name,
                                 {.art = art,
                                  .icon = icon,
@@ -165,17 +165,19 @@ void buildFamilyRecording(Object* canvas, BookSceneManager* reader) {
     Object* r = prefabs::element(
         card, "Controls", {.anchor = prefabs::kBottom, .offset = {0, 100}, .size = {560, 130}});
     recorder->recordButton =
-        control(r, "RecordButton", "button_face", "icon_microphone", -200,
-                platform::bindWeak(recorder, &FamilyRecorder::OnRecordClicked));
-    recorder->againButton = control(r, "AgainButton", "button_restart", "", -200,
-                                    platform::bindWeak(recorder, &FamilyRecorder::OnRecordClicked));
-    recorder->stopButton = control(r, "StopButton", "button_face", "icon_stop", -200,
-                                   platform::bindWeak(recorder, &FamilyRecorder::OnStopClicked));
+        recordingControl(r, "RecordButton", "button_face", "icon_microphone", -200,
+                         platform::bindWeak(recorder, &FamilyRecorder::OnRecordClicked));
+    recorder->againButton =
+        recordingControl(r, "AgainButton", "button_restart", "", -200,
+                         platform::bindWeak(recorder, &FamilyRecorder::OnRecordClicked));
+    recorder->stopButton =
+        recordingControl(r, "StopButton", "button_face", "icon_stop", -200,
+                         platform::bindWeak(recorder, &FamilyRecorder::OnStopClicked));
     recorder->listenButton =
-        control(r, "ListenButton", "button_play", "", 0,
-                platform::bindWeak(recorder, &FamilyRecorder::OnListenClicked));
-    control(r, "NextPageButton", "button_next", "", 200,
-            platform::bindWeak(recorder, &FamilyRecorder::OnNextPageClicked));
+        recordingControl(r, "ListenButton", "button_play", "", 0,
+                         platform::bindWeak(recorder, &FamilyRecorder::OnListenClicked));
+    recordingControl(r, "NextPageButton", "button_next", "", 200,
+                     platform::bindWeak(recorder, &FamilyRecorder::OnNextPageClicked));
 }
 
 }  // namespace pomtik::scenes

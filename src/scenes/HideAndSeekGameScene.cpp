@@ -36,7 +36,7 @@ struct HidingPlace {
 };
 
 // On the grass below the fence, left to right.
-constexpr HidingPlace kPlaces[] = {
+constexpr HidingPlace kHidingPlaces[] = {
     {"FlowerPot", "hide_flower_pot", {-5.6f, -2.7f}, {2.6f, 2.6f}},
     {"Bush", "hide_bush", {-1.7f, -3.2f}, {3.6f, 3.0f}},
     {"WateringCan", "hide_watering_can", {2.3f, -2.9f}, {2.9f, 2.56f}},
@@ -45,7 +45,7 @@ constexpr HidingPlace kPlaces[] = {
 constexpr Vec2 kBeeSize{1.6f, 1.75f};
 constexpr int kPlaceOrder = 10;
 
-platform::AudioSource* addSource(Object* host, const char* clip, bool loop, float volume) {
+platform::AudioSource* addGameSound(Object* host, const char* clip, bool loop, float volume) {
     auto* source = host->addComponent<platform::AudioSource>();
     source->clip = platform::AudioClip::load(clip);
     source->loop = loop;
@@ -118,13 +118,13 @@ BeeSpawner* makeHidingPlace(const HidingPlace& p, BeeGame* game,
     collider->offset = {0, outY};
     collider->size = kBeeSize + Vec2{0.5f, 0.5f};
     collider->enabled = false;
-    addSource(place, "Audio/bee_laugh_1", false, 0.9f);
+    addGameSound(place, "Audio/bee_laugh_1", false, 0.9f);
 
     Object* upSound = Object::create("UpSound", place);
     Object* downSound = Object::create("DownSound", place);
     auto* events = place->addComponent<BeeAnimationEvent>();
-    events->audioSourceUp = addSource(upSound, "Audio/bee_up", false, 0.6f);
-    events->audioSourceDown = addSource(downSound, "Audio/bee_down", false, 0.6f);
+    events->audioSourceUp = addGameSound(upSound, "Audio/bee_up", false, 0.6f);
+    events->audioSourceDown = addGameSound(downSound, "Audio/bee_down", false, 0.6f);
 
     Animator* animator = animate(place, outY);
     animator->bindEvent("PlayUp", platform::bindWeak(events, &BeeAnimationEvent::PlayUp));
@@ -149,12 +149,12 @@ void buildHideAndSeekGameScene(platform::Scene&) {
 
     Object* gameObject = Object::create("BeeGame");
     auto* game = gameObject->addComponent<BeeGame>();
-    addSource(gameObject, "Audio/bee_music", true, 0.45f);
+    addGameSound(gameObject, "Audio/bee_music", true, 0.45f);
 
     std::vector<platform::AudioClipPtr> laughs;
     for (const char* laugh : {"Audio/bee_laugh_1", "Audio/bee_laugh_2", "Audio/bee_laugh_3"})
         laughs.push_back(platform::AudioClip::load(laugh));
-    for (const HidingPlace& place : kPlaces)
+    for (const HidingPlace& place : kHidingPlaces)
         game->spawnersList.push_back(makeHidingPlace(place, game, laughs));
 
     Object* canvas = &prefabs::canvas("Canvas")->object();

@@ -16,7 +16,6 @@ namespace pomtik::scenes::home {
 
 using platform::AnimationClip;
 using platform::Animator;
-using platform::Key;
 using platform::Object;
 using platform::Vec2;
 
@@ -129,10 +128,10 @@ void makeBees(Vec2 hive) {
 
         const float step = 0.5f;
         const float length = step * (loop.size() - 1);
-        std::vector<Key<Vec2>> path;
+        std::vector<platform::Key<Vec2>> path;
         for (size_t k = 0; k < loop.size(); ++k)
             path.push_back({step * k, loop[k]});
-        std::vector<Key<float>> wings;
+        std::vector<platform::Key<float>> wings;
         for (float t = 0; t < length; t += 0.15f)
             wings.push_back({t, (static_cast<int>(t / 0.15f) % 2) ? 9.0f : -9.0f});
         AnimationClip fly("Fly");
@@ -161,13 +160,13 @@ void makeButterflies() {
         o->localPosition = b.home;
         prefabs::sprite(o, "Body", {.art = "butterfly", .size = {0.8f, 0.7f}, .order = 6});
         // A lazy figure of eight over the meadow, wings beating all the while.
-        std::vector<Key<Vec2>> path;
+        std::vector<platform::Key<Vec2>> path;
         const int steps = 16;
         for (int k = 0; k <= steps; ++k) {
             float a = 6.2831853f * k / steps;
             path.push_back({b.seconds * k / steps, {2.2f * std::sin(a), 0.8f * std::sin(2 * a)}});
         }
-        std::vector<Key<Vec2>> wings;
+        std::vector<platform::Key<Vec2>> wings;
         for (float t = 0; t < b.seconds; t += 0.2f)
             wings.push_back({t, {static_cast<int>(t / 0.2f) % 2 ? 0.55f : 1.0f, 1}});
         AnimationClip flutter("Flutter", true);

@@ -24,7 +24,7 @@ namespace pomtik {
 
 namespace {
 
-constexpr const char* kFavorites = "favorites";
+constexpr const char* kFavoritesGroup = "favorites";
 
 IInAppsProvider& catalogOf(IInAppsProvider* provider) {
     return provider ? *provider : InAppsFactory::GetInappsProvider();
@@ -186,7 +186,7 @@ void ListVideoView::ToggleFavorite() {
         user.RemoveFromFavorites(video->id);
         // The favourites view shows copies; the catalog's own videos must
         // not come back as favourites in the other views.
-        if (VideosSceneManager::currentGroup == kFavorites) {
+        if (VideosSceneManager::currentGroup == kFavoritesGroup) {
             const std::string language = ProjectManager::currentLanguage();
             if (auto collections = catalogOf(inAppsProvider).collectionsList())
                 for (const auto& collection : *collections)
@@ -204,7 +204,7 @@ void ListVideoView::PlayVideo() {
         return;
     SoundManager::instance().PlayClickSound();
     if (video->isDownloaded) {
-        if (VideosSceneManager::currentGroup == kFavorites)
+        if (VideosSceneManager::currentGroup == kFavoritesGroup)
             FavoritesProvider::instance().setCurrentVideo(video);
         else
             VideoProvider::instance().setCurrentVideo(video);

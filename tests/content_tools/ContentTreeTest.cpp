@@ -37,9 +37,9 @@ using namespace platform;
 namespace {
 
 const fs::path kBuild = POMTIK_BINARY_DIR;
-const fs::path kContent = kBuild / "content";
+const fs::path kTreeContent = kBuild / "content";
 const fs::path kAssets = kBuild / "assets";
-const fs::path kBooks = kContent / "pomtik" / "v4" / "historias";
+const fs::path kBooks = kTreeContent / "pomtik" / "v4" / "historias";
 
 struct Story {
     const char* prefix;
@@ -78,7 +78,7 @@ std::vector<Episode> catalogEpisodes() {
 fs::path servedFile(const std::string& url) {
     const auto scheme = url.find("://");
     const auto slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
-    return kContent / (slash == std::string::npos ? std::string() : url.substr(slash + 1));
+    return kTreeContent / (slash == std::string::npos ? std::string() : url.substr(slash + 1));
 }
 
 // Page numbers in file names: at least two digits.
@@ -129,8 +129,8 @@ ArchiveListing listArchive(ZipArchive& archive) {
 class ContentTreeTest : public pomtik::test::HeadlessEngineTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::is_directory(kContent))
-            << "no demo content at " << kContent
+        ASSERT_TRUE(fs::is_directory(kTreeContent))
+            << "no demo content at " << kTreeContent
             << ": run `make content` (or `make test`, which makes it first)";
         HeadlessEngineTest::SetUp();
     }
@@ -483,7 +483,7 @@ TEST_F(ContentTreeTest, TheWordTimesFallWhereTheNarrationIsHeard) {
 
 TEST_F(ContentTreeTest, TheOutsidePagesOfTheDefaultSettingsAreServed) {
     for (const char* page : {"pages/partner.html", "pages/listing.html"}) {
-        const auto file = kContent / page;
+        const auto file = kTreeContent / page;
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
         EXPECT_EQ(readStart(file, 15), "<!DOCTYPE html>") << file;
     }

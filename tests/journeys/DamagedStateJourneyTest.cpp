@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kProgram = std::string(POMTIK_BINARY_DIR) + "/pomtik";
+const std::string kDamagedProgram = std::string(POMTIK_BINARY_DIR) + "/pomtik";
 const std::string kFixtures = POMTIK_MEDIA_FIXTURES;
 
 std::string readAll(const fs::path& path) {
@@ -400,7 +400,7 @@ TEST_P(DamagedStateJourney, TheAppReachesHomeEveryPlaceAndBackAndLeavesOtherFile
     const fs::path scriptFile = temp.path() / "script.txt";
     writeAll(scriptFile, script);
 
-    std::string command = quotedForShell(kProgram) +
+    std::string command = quotedForShell(kDamagedProgram) +
                           " --headless --size 1280x720 --system-language en_US --script " +
                           quotedForShell(scriptFile.string());
     if (row.start == Start::DefaultFolder)

@@ -35,8 +35,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr const char* kBundle = kPaddedEpisode;
-constexpr const char* kBook = kPaddedBook;
+constexpr const char* kResumeBundle = kPaddedEpisode;
+constexpr const char* kResumeBook = kPaddedBook;
 
 std::string archiveOnServer() {
     return episodeOnServer();
@@ -52,20 +52,20 @@ std::string toVideos() {
 }
 
 // On the simulated clock: the app runs ahead of real time, the servers do not.
-std::vector<std::string> options(const HttpTestServer& server) {
+std::vector<std::string> resumeOptions(const HttpTestServer& server) {
     std::vector<std::string> all = {"--size", "1280x800",       "--system-language",
                                     "pt_BR",  "--content-host", server.url("")};
     return all;
 }
 
-std::uint64_t sizeOf(const std::string& path) {
+std::uint64_t fileSize(const std::string& path) {
     std::error_code error;
     const auto size = fs::file_size(path, error);
     return error ? 0 : size;
 }
 
 // Waits (real time) until `done` holds; false after `limit`.
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
@@ -78,14 +78,14 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
 class DownloadResumeJourney : public ClockJourney {
   protected:
     bool toVideos() {
-        return toPlace("Videos", "VideosScene", "Episode_" + std::string(kBundle), true);
+        return toPlace("Videos", "VideosScene", "Episode_" + std::string(kResumeBundle), true);
     }
     bool toLibrary() { return toPlace("Library", "LibraryScene", "Book4", true); }
 };
 
 TEST_P(DownloadResumeJourney, ADownloadCutAndKilledContinuesFromWhereItStoppedAfterARestart) {
     ASSERT_TRUE(fs::exists(demoArchive())) << "run 'make content' first";
-    const std::uint64_t size = sizeOf(demoArchive());
+    const std::uint64_t size = fileSize(demoArchive());
     const std::uint64_t cut = size * 6 / 10;
     HttpTestServer server;
     // The first answer stops at 60 % and holds the line; the next one holds
@@ -97,28 +97,28 @@ TEST_P(DownloadResumeJourney, ADownloadCutAndKilledContinuesFromWhereItStoppedAf
         server.serveFile(archiveOnServer(), demoArchive(), 0, looked);
     });
     const std::string dir = dataDir() + "/";
-    const std::string partial = dir + kBundle + ".zip";
+    const std::string partial = dir + kResumeBundle + ".zip";
 
-    start(options(server));
+    start(resumeOptions(server));
     ASSERT_TRUE(toVideos());
-    ASSERT_TRUE(step({"tap Episode_" + std::string(kBundle)}));
-    const bool reached = waitUntil([&] { return sizeOf(partial) >= cut; });
+    ASSERT_TRUE(step({"tap Episode_" + std::string(kResumeBundle)}));
+    const bool reached = waitUntil([&] { return fileSize(partial) >= cut; });
     const std::string firstRun = output();
     kill();
-    ASSERT_TRUE(reached) << firstRun << "\n" << sizeOf(partial) << " of " << cut;
-    EXPECT_EQ(sizeOf(partial), cut) << "every byte that arrived is on disk";
+    ASSERT_TRUE(reached) << firstRun << "\n" << fileSize(partial) << " of " << cut;
+    EXPECT_EQ(fileSize(partial), cut) << "every byte that arrived is on disk";
     EXPECT_TRUE(fs::exists(partial + ".resume"));
-    EXPECT_FALSE(fs::exists(dir + kBundle + "_video.m4v"));
+    EXPECT_FALSE(fs::exists(dir + kResumeBundle + "_video.m4v"));
 
     // The tile is looked at while the server holds the rest back, and the
     // run goes on until the episode is in place.
-    const std::string video = dir + kBundle + "_video.m4v";
-    start(options(server));
+    const std::string video = dir + kResumeBundle + "_video.m4v";
+    start(resumeOptions(server));
     ASSERT_TRUE(toVideos());
-    EXPECT_TRUE(Dump{seen()}.partShown(kBundle, "DownloadIcon"))
+    EXPECT_TRUE(Dump{seen()}.partShown(kResumeBundle, "DownloadIcon"))
         << "a partial download does not count as on the device";
-    ASSERT_TRUE(step({"tap Episode_" + std::string(kBundle),
-                      "until-shown Episode_" + std::string(kBundle) + "/DownloadProgress 30",
+    ASSERT_TRUE(step({"tap Episode_" + std::string(kResumeBundle),
+                      "until-shown Episode_" + std::string(kResumeBundle) + "/DownloadProgress 30",
                       "screenshot " + artefact("download_resumed.png")},
                      30));
     const Dump resumed{seen()};
@@ -128,8 +128,8 @@ TEST_P(DownloadResumeJourney, ADownloadCutAndKilledContinuesFromWhereItStoppedAf
         return fs::exists(video) && !fs::exists(partial) && !fs::exists(partial + ".resume");
     })) << output();
     finish();
-    EXPECT_TRUE(resumed.partShown(kBundle, "DownloadProgress"));
-    EXPECT_NEAR(resumed.progress(kBundle), 0.6, 0.05) << "the bar starts where it stopped";
+    EXPECT_TRUE(resumed.partShown(kResumeBundle, "DownloadProgress"));
+    EXPECT_NEAR(resumed.progress(kResumeBundle), 0.6, 0.05) << "the bar starts where it stopped";
     EXPECT_TRUE(platform::checkVideoFile(video));
     EXPECT_FALSE(fs::exists(partial));
     EXPECT_FALSE(fs::exists(partial + ".resume"));
@@ -145,7 +145,7 @@ void expectWholeOrAbsent(const PaddedBundle& bundle) {
     if (!fs::exists(bundle.target))
         return;
     for (const auto& [path, bytes] : bundle.whole)
-        EXPECT_EQ(sizeOf(path), bytes.size()) << path << ": a bundle in place is whole";
+        EXPECT_EQ(fileSize(path), bytes.size()) << path << ": a bundle in place is whole";
     if (bundle.whole.size() == 1) {
         EXPECT_TRUE(platform::checkVideoFile(bundle.target));
     }
@@ -160,7 +160,7 @@ constexpr const char* kNoRequest = "no request";
 std::string nextRange(const std::string& archive) {
     const auto record =
         nlohmann::json::parse(platform::readFile(archive + ".resume").value_or(""), nullptr, false);
-    const std::uint64_t kept = sizeOf(archive);
+    const std::uint64_t kept = fileSize(archive);
     if (!record.is_discarded() && record.is_object() && kept > 0 &&
         record.value("bytes", std::uint64_t{0}) == kept &&
         record.value("total", std::uint64_t{0}) == kept)
@@ -203,7 +203,7 @@ TEST(DownloadKillJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
     // the fetching and unpacking, which take real time, and a script that
     // ended would end the run before them.
     const std::string episodeScript =
-        toVideos() + "tap Episode_" + kBundle + "\nwait 0.5\n" + toggles + "wait 86400\n";
+        toVideos() + "tap Episode_" + kResumeBundle + "\nwait 0.5\n" + toggles + "wait 86400\n";
     const std::string toBook =
         "until-scene HomeScene 15\nwait 0.3\nkey back\nwait 0.8\ntap Library\n"
         "until-scene LibraryScene 5\nwait 1\ntap Book4\n";
@@ -237,12 +237,12 @@ TEST(DownloadKillJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
             server.serveFile(r.bundle.remote, r.bundle.archive,
                              {.trickle = 1ms, .trickleBytes = 64 << 10});
         const std::size_t before = server.requests(r.bundle.remote).size();
-        const int pid = startApp(r.script, options(server), data.str());
+        const int pid = startApp(r.script, resumeOptions(server), data.str());
         ASSERT_GT(pid, 0);
         // The app started and asked for the bundle (or, for an archive that
         // was whole, unpacked it): the start was normal.
         const bool whole = expectedRange[&r.bundle] == kNoRequest;
-        const bool asked = waitFor(
+        const bool asked = waitUntil(
             [&] {
                 return whole ? fs::exists(r.bundle.target)
                              : server.requests(r.bundle.remote).size() > before;
@@ -250,7 +250,7 @@ TEST(DownloadKillJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
             180s);
         bool reached = asked;
         if (asked && r.unpacking)
-            reached = waitFor(
+            reached = waitUntil(
                 [&] { return fs::exists(r.bundle.working) || fs::exists(r.bundle.target); }, 180s);
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::uniform_int_distribution<int>(0, r.upToMs)(random)));
@@ -294,15 +294,15 @@ TEST(DownloadKillJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
     server.serveFile(book.remote, book.archive);
     for (const PaddedBundle* bundle : {&episode, &book})
         fs::remove_all(bundle->target);
-    AppRun videos = runApp(toVideos() + "dump " + dir + "after.json\ntap Episode_" + kBundle +
+    AppRun videos = runApp(toVideos() + "dump " + dir + "after.json\ntap Episode_" + kResumeBundle +
                                "\nwait 30\ndump " + dir + "done.json\n",
-                           options(server), data.str());
+                           resumeOptions(server), data.str());
     ASSERT_EQ(videos.status, 0) << videos.output;
     EXPECT_EQ(videos.output.find("could not be read"), std::string::npos) << videos.output;
     EXPECT_EQ(Dump::read(dir + "after.json").scene(), "VideosScene");
-    EXPECT_FALSE(Dump::read(dir + "done.json").partShown(kBundle, "DownloadIcon"));
-    AppRun library =
-        runApp(toBook + "wait 30\ndump " + dir + "library.json\n", options(server), data.str());
+    EXPECT_FALSE(Dump::read(dir + "done.json").partShown(kResumeBundle, "DownloadIcon"));
+    AppRun library = runApp(toBook + "wait 30\ndump " + dir + "library.json\n",
+                            resumeOptions(server), data.str());
     ASSERT_EQ(library.status, 0) << library.output;
     auto tile = Dump::read(dir + "library.json").find("Book4");
     ASSERT_TRUE(tile);
@@ -326,17 +326,18 @@ TEST(DownloadKillJourney, KilledAtRandomMomentsTheAppAlwaysStartsCleanAgain) {
 TEST_P(DownloadResumeJourney, OfflineNeitherAnEpisodeNorABookAsksTheServerAnything) {
     ASSERT_TRUE(fs::exists(demoArchive())) << "run 'make content' first";
     HttpTestServer server;
-    const std::string book = std::string("/pomtik/v4/historias/") + kBook + "/" + kBook + ".zip";
+    const std::string book =
+        std::string("/pomtik/v4/historias/") + kResumeBook + "/" + kResumeBook + ".zip";
     server.serveFile(archiveOnServer(), demoArchive());
     server.serveFile(book, (fs::path(POMTIK_BINARY_DIR) / "content" / book.substr(1)).string());
     const std::string dir = dataDir() + "/";
-    std::vector<std::string> offline = options(server);
+    std::vector<std::string> offline = resumeOptions(server);
     offline.push_back("--offline");
     start(offline);
     ASSERT_TRUE(toVideos());
-    ASSERT_TRUE(
-        step({"tap Episode_" + std::string(kBundle), "until-shown ConnectionErrorPanel 30"}, 30));
-    EXPECT_TRUE(Dump{seen()}.partShown(kBundle, "DownloadIcon"));
+    ASSERT_TRUE(step(
+        {"tap Episode_" + std::string(kResumeBundle), "until-shown ConnectionErrorPanel 30"}, 30));
+    EXPECT_TRUE(Dump{seen()}.partShown(kResumeBundle, "DownloadIcon"));
     finish();
     start(offline);
     ASSERT_TRUE(toLibrary());
@@ -345,8 +346,8 @@ TEST_P(DownloadResumeJourney, OfflineNeitherAnEpisodeNorABookAsksTheServerAnythi
 
     EXPECT_EQ(server.hits(archiveOnServer()), 0);
     EXPECT_EQ(server.hits(book), 0);
-    EXPECT_FALSE(fs::exists(dir + kBundle + ".zip"));
-    EXPECT_FALSE(fs::exists(dir + kBook + ".zip"));
+    EXPECT_FALSE(fs::exists(dir + kResumeBundle + ".zip"));
+    EXPECT_FALSE(fs::exists(dir + kResumeBook + ".zip"));
 }
 
 std::string textIn(const Dump& dump, const std::string& row, const std::string& part) {

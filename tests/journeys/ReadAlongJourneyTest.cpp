@@ -25,26 +25,26 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kBundle = "acigarraeaformigaen";
-constexpr const char* kPrefix = "acigarraeaformiga";
+constexpr const char* kReadAlongBundle = "acigarraeaformigaen";
+constexpr const char* kReadAlongPrefix = "acigarraeaformiga";
 constexpr double kFlipSeconds = 0.4 + 2.0 / 60;
 constexpr double kOpening = 0.5;  // the first two pages loading
 
-std::string archivePath() {
-    return std::string(POMTIK_BINARY_DIR) + "/content/pomtik/v4/historias/" + kBundle + "/" +
-           kBundle + ".zip";
+std::string readAlongArchive() {
+    return std::string(POMTIK_BINARY_DIR) + "/content/pomtik/v4/historias/" + kReadAlongBundle +
+           "/" + kReadAlongBundle + ".zip";
 }
 
 json entry(platform::ZipArchive& zip, const std::string& name, const TempDir& scratch) {
     const std::string out = scratch.file("entry.json");
-    if (!zip.extractEntry(std::string(kBundle) + "/" + name, out))
+    if (!zip.extractEntry(std::string(kReadAlongBundle) + "/" + name, out))
         return json();
     return readJson(out);
 }
 
 double seconds(platform::ZipArchive& zip, const std::string& name, const TempDir& scratch) {
     const std::string out = scratch.file("page.mp3");
-    if (!zip.extractEntry(std::string(kBundle) + "/" + name, out))
+    if (!zip.extractEntry(std::string(kReadAlongBundle) + "/" + name, out))
         return 0;
     // 48 kbit/s mono, as the content tools make it
     return static_cast<double>(std::filesystem::file_size(out)) * 8 / 48000.0;
@@ -57,7 +57,7 @@ std::string script(const std::vector<std::string>& lines) {
     return text;
 }
 
-std::string number(double v) {
+std::string decimal(double v) {
     char s[32];
     std::snprintf(s, sizeof s, "%.3f", v);
     return s;
@@ -68,14 +68,14 @@ class ReadAlongJourney : public ::testing::TestWithParam<const char*> {};
 TEST_P(ReadAlongJourney, TheWordReadLightsUpAndATappedWordIsSpokenAgain) {
     const std::string size = GetParam();
     platform::ZipArchive zip;
-    ASSERT_TRUE(zip.open(archivePath())) << archivePath() << ": run `make content`";
+    ASSERT_TRUE(zip.open(readAlongArchive())) << readAlongArchive() << ": run `make content`";
     TempDir data;
     ASSERT_TRUE(zip.extractAll(data.str())) << "the book is on the device";
     TempDir scratch;
-    const json times = entry(zip, std::string(kPrefix) + "_01.json", scratch);
+    const json times = entry(zip, std::string(kReadAlongPrefix) + "_01.json", scratch);
     ASSERT_TRUE(times.is_array());
     ASSERT_GT(times.size(), 12u);
-    const double cover = seconds(zip, std::string(kPrefix) + "_00.mp3", scratch);
+    const double cover = seconds(zip, std::string(kReadAlongPrefix) + "_00.mp3", scratch);
     ASSERT_GT(cover, 0.5);
 
     // Three words, at the start, the middle and the end of the page: the
@@ -101,7 +101,7 @@ TEST_P(ReadAlongJourney, TheWordReadLightsUpAndATappedWordIsSpokenAgain) {
     for (std::size_t k = 0; k < words.size(); ++k) {
         const auto& span = times[words[k]];
         const double at = pageStart + (span[0].get<double>() + span[1].get<double>()) / 2;
-        lines.push_back("wait " + number(at - now));
+        lines.push_back("wait " + decimal(at - now));
         now = at;
         shots.push_back(artefactPath("readalong_" + size + "_" + std::to_string(k + 1) + ".png"));
         lines.push_back("screenshot " + shots.back());
@@ -137,13 +137,13 @@ TEST_P(ReadAlongJourney, TheWordReadLightsUpAndATappedWordIsSpokenAgain) {
     const AppRun tapping =
         runApp(script({"until-scene " + home + " 15", "wait 1.1", "tap Library",
                        "until-scene LibraryScene 5", "wait 1", "tap Book4",
-                       "until-scene BookScene 5", "wait " + number(tapAt),
-                       "tap " + number(tapX) + " " + number(tapY), "wait 1.5", "quit"}),
+                       "until-scene BookScene 5", "wait " + decimal(tapAt),
+                       "tap " + decimal(tapX) + " " + decimal(tapY), "wait 1.5", "quit"}),
                {"--size", size, "--system-language", "en_US", "--log-sounds"}, data.str());
     ASSERT_EQ(tapping.status, 0) << tapping.output;
     std::vector<double> froms;
     std::istringstream log(tapping.output);
-    const std::string said = std::string("sound played: ") + kPrefix + "_01 from ";
+    const std::string said = std::string("sound played: ") + kReadAlongPrefix + "_01 from ";
     for (std::string line; std::getline(log, line);) {
         const auto at = line.find(said);
         if (at != std::string::npos)
@@ -169,17 +169,17 @@ class ReadAlongOnTheRealClock : public ClockJourney {};
 
 TEST_P(ReadAlongOnTheRealClock, TheWordReadLightsUpAndATappedWordIsSpokenAgain) {
     platform::ZipArchive zip;
-    ASSERT_TRUE(zip.open(archivePath())) << archivePath() << ": run `make content`";
+    ASSERT_TRUE(zip.open(readAlongArchive())) << readAlongArchive() << ": run `make content`";
     ASSERT_TRUE(zip.extractAll(dataDir())) << "the book is on the device";
     TempDir scratch;
-    const json times = entry(zip, std::string(kPrefix) + "_01.json", scratch);
+    const json times = entry(zip, std::string(kReadAlongPrefix) + "_01.json", scratch);
     ASSERT_TRUE(times.is_array());
     start({"--size", "1280x800", "--system-language", "en_US"});
     ASSERT_TRUE(step({"until-scene HomeScene 60"}, 30));
     ASSERT_TRUE(tapUntilScene("Library", "LibraryScene"));
     ASSERT_TRUE(step({"until-hidden LoadingOverlay/Panel 30", "until-shown Book4 30", "tap Book4",
                       "until-scene BookScene 30"}));
-    const std::string said = std::string("sound played: ") + kPrefix + "_01";
+    const std::string said = std::string("sound played: ") + kReadAlongPrefix + "_01";
     ASSERT_TRUE(stepUntil(
         {"wait 0.1"}, [&](const json&) { return output().find(said) != std::string::npos; }, 600))
         << "autoplay reads the second page";
@@ -193,7 +193,7 @@ TEST_P(ReadAlongOnTheRealClock, TheWordReadLightsUpAndATappedWordIsSpokenAgain) 
     const auto& rect = (*band)["rect"];
     const double tapX = rect[0].get<double>() + rect[2].get<double>() / 2;
     const double tapY = rect[1].get<double>() + rect[3].get<double>() / 2;
-    ASSERT_TRUE(step({"tap " + number(tapX) + " " + number(tapY)}));
+    ASSERT_TRUE(step({"tap " + decimal(tapX) + " " + decimal(tapY)}));
     const double tappedAt = seen()["time"].get<double>() - pageSeen;
     ASSERT_TRUE(step({"wait 1.5"}));
     finish();

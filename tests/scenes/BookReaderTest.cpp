@@ -32,13 +32,13 @@
 namespace pomtik {
 namespace {
 
-constexpr const char* kBundle = "acigarraeaformigapt";
-constexpr int kPages = 15;
-constexpr double kNarrationSeconds = 1.5;
+constexpr const char* kReaderBundle = "acigarraeaformigapt";
+constexpr int kReaderPages = 15;
+constexpr double kReaderNarrationSeconds = 1.5;
 
 class BookReaderTest : public test::ReaderSceneTest {
   public:
-    BookReaderTest() : ReaderSceneTest(kBundle, kPages, 20) {}
+    BookReaderTest() : ReaderSceneTest(kReaderBundle, kReaderPages, 20) {}
 
     void putBook(bool narration = true) { putPages(narration ? Narrate(tone) : Narrate()); }
     BookSceneManager& openAndWaitForTwoPages() {
@@ -80,20 +80,20 @@ TEST_F(BookReaderTest, ReadsAloudPageByPageToTheLastWithAutoplay) {
                 ++turns;
                 shownPage = reader.currentPage;
             }
-            return reader.currentPage == kPages - 1 && !reader.audioSource->isPlaying() &&
+            return reader.currentPage == kReaderPages - 1 && !reader.audioSource->isPlaying() &&
                    reader.isFlipping;
         },
-        kPages * (kNarrationSeconds + 1) + 5);
-    EXPECT_EQ(turns, kPages - 1);
+        kReaderPages * (kReaderNarrationSeconds + 1) + 5);
+    EXPECT_EQ(turns, kReaderPages - 1);
     EXPECT_FALSE(aheadOfTheReader) << "pages load one ahead of the reader, never more";
     EXPECT_FALSE(wrongSubtitle);
-    EXPECT_EQ(reader.pageObjects.size(), static_cast<std::size_t>(kPages));
-    run(kNarrationSeconds * 2);
-    EXPECT_EQ(reader.currentPage, kPages - 1) << "autoplay ends on the last page";
+    EXPECT_EQ(reader.pageObjects.size(), static_cast<std::size_t>(kReaderPages));
+    run(kReaderNarrationSeconds * 2);
+    EXPECT_EQ(reader.currentPage, kReaderPages - 1) << "autoplay ends on the last page";
     EXPECT_TRUE(reader.isControlsAvailable()) << "the controls come back on the last page";
     EXPECT_FALSE(reader.nextButton->interactable);
     EXPECT_TRUE(reader.previousButton->interactable);
-    EXPECT_NEAR(stripX(reader), target(reader, kPages - 1), 0.5);
+    EXPECT_NEAR(stripX(reader), target(reader, kReaderPages - 1), 0.5);
 }
 
 TEST_F(BookReaderTest, ARefusedFlipStopsAutoplayUntilAMoveCompletes) {
@@ -102,7 +102,7 @@ TEST_F(BookReaderTest, ARefusedFlipStopsAutoplayUntilAMoveCompletes) {
     const float atRest = stripX(reader);
     reader.OnPrevious();  // on the cover
     EXPECT_TRUE(reader.audioSource->isPaused());
-    run(kNarrationSeconds * 2);
+    run(kReaderNarrationSeconds * 2);
     EXPECT_EQ(reader.currentPage, 0);
     EXPECT_TRUE(reader.isFlipping);
     EXPECT_EQ(stripX(reader), atRest) << "nothing moves";
@@ -130,7 +130,7 @@ TEST_F(BookReaderTest, ARefusedFlipStopsAutoplayUntilAMoveCompletes) {
     EXPECT_TRUE(reader.previousButton->interactable);
 
     // Autoplay goes on from there.
-    EXPECT_TRUE(runUntil([&] { return reader.currentPage == 2; }, kNarrationSeconds + 2));
+    EXPECT_TRUE(runUntil([&] { return reader.currentPage == 2; }, kReaderNarrationSeconds + 2));
 }
 
 TEST_F(BookReaderTest, LettingGoOfTheStripFlipsOrKeepsByHowFarItWasPulled) {
@@ -179,7 +179,7 @@ TEST_F(BookReaderTest, SoundTogglesWorkWithNoNarrationAndMutingKeepsThePace) {
     reader.ToggleSound();  // muted: it restarts silently and keeps the pace
     EXPECT_TRUE(reader.audioSource->isPlaying());
     EXPECT_FLOAT_EQ(reader.audioSource->volume(), 0.0f);
-    run(kNarrationSeconds - 0.2);
+    run(kReaderNarrationSeconds - 0.2);
     EXPECT_EQ(reader.currentPage, 1);
     EXPECT_TRUE(runUntil([&] { return reader.currentPage == 2; }, 1));
 }
@@ -214,8 +214,8 @@ TEST_F(BookReaderTest, AutoplayLeavesAPageWithoutNarrationForTheReadingTimeOfIts
         EXPECT_LT(stayed, reading + reader.flipSpeed + 0.3);
     }
     const double narrated = reached[3] - reached[2];
-    EXPECT_GE(narrated, kNarrationSeconds);
-    EXPECT_LT(narrated, kNarrationSeconds + reader.flipSpeed + 0.5);
+    EXPECT_GE(narrated, kReaderNarrationSeconds);
+    EXPECT_LT(narrated, kReaderNarrationSeconds + reader.flipSpeed + 0.5);
 }
 
 TEST_F(BookReaderTest, PagesArrivingOutOfOrderTakeTheirPlaceInPageOrder) {
@@ -258,7 +258,7 @@ TEST_F(BookReaderTest, TheBackKeyClosesTheBookAndTheLibraryOpensASecondLater) {
     EXPECT_EQ(platform::SceneManager::instance().activeSceneName(), "BookScene");
     run(0.2);
     EXPECT_EQ(platform::SceneManager::instance().activeSceneName(), "LibraryScene");
-    EXPECT_EQ(BookSceneManager::currentBook->bundle, kBundle) << "the book stays chosen";
+    EXPECT_EQ(BookSceneManager::currentBook->bundle, kReaderBundle) << "the book stays chosen";
 }
 
 TEST_F(BookReaderTest, EverySubtitleIsReadableOnItsBand) {
@@ -312,10 +312,10 @@ TEST_F(BookReaderTest, AtTheWindDownDeadlineThePageIsReadToItsEndThenPomtikSleep
     ASSERT_TRUE(runUntil([&] { return reader->currentPage == 1 && !reader->isFlipping; }));
     harness.frames(1);
     const int page = reader->currentPage;
-    timer.Count(15 * 60 - timer.usedSeconds() - kNarrationSeconds / 5,
+    timer.Count(15 * 60 - timer.usedSeconds() - kReaderNarrationSeconds / 5,
                 Navigator::Scenes::HOME_SCENE);
 
-    run(kNarrationSeconds / 2);
+    run(kReaderNarrationSeconds / 2);
     ASSERT_TRUE(timer.timeUp());
     ASSERT_TRUE(reader);
     EXPECT_TRUE(reader->audioSource->isPlaying()) << "the narration goes on past the deadline";
@@ -329,7 +329,7 @@ TEST_F(BookReaderTest, AtTheWindDownDeadlineThePageIsReadToItsEndThenPomtikSleep
             return platform::SceneManager::instance().activeSceneName() ==
                    Navigator::Scenes::GOODNIGHT_SCENE;
         },
-        kNarrationSeconds * 2);
+        kReaderNarrationSeconds * 2);
     EXPECT_TRUE(asleep);
     EXPECT_FALSE(turned) << "autoplay turns no page after the deadline";
 }

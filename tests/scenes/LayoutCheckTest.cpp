@@ -50,11 +50,11 @@ namespace {
 using platform::Object;
 using platform::Rect;
 
-struct Shape {
+struct LayoutShape {
     int width, height;
 };
 
-void PrintTo(const Shape& shape, std::ostream* os) {
+void PrintTo(const LayoutShape& shape, std::ostream* os) {
     *os << shape.width << "x" << shape.height;
 }
 
@@ -62,7 +62,7 @@ void PrintTo(const Shape& shape, std::ostream* os) {
 // pinned to the screen's edge instead of the safe area is caught.
 constexpr platform::Screen::Insets kPhoneInsets{.left = 48, .top = 0, .right = 48, .bottom = 24};
 
-bool isPhone(const Shape& s) {
+bool isPhone(const LayoutShape& s) {
     return static_cast<float>(s.height) / static_cast<float>(s.width) < 0.58f;
 }
 
@@ -357,7 +357,7 @@ void checkBackdrop(std::vector<std::string>& slips) {
 }
 
 struct Param {
-    Shape shape;
+    LayoutShape shape;
     const char* language;
 };
 
@@ -419,10 +419,10 @@ TEST_P(LayoutCheck, EverySceneFitsTheScreen) {
 }
 
 std::vector<Param> params() {
-    const Shape shapes[] = {{1024, 768},  {1280, 800}, {1280, 720},
-                            {2400, 1080}, {1280, 576}, {2560, 1080}};
+    const LayoutShape shapes[] = {{1024, 768},  {1280, 800}, {1280, 720},
+                                  {2400, 1080}, {1280, 576}, {2560, 1080}};
     std::vector<Param> out;
-    for (const Shape& s : shapes)
+    for (const LayoutShape& s : shapes)
         for (const char* language : {"en", "es", "pt"})
             out.push_back({s, language});
     return out;

@@ -37,15 +37,15 @@ using Edge = SubtitleBandPlacement::Edge;
 constexpr const char* kBundle = "os3porquinhosen";
 constexpr int kPages = 17;
 
-struct Shape {
+struct BandShape {
     int width, height;
 };
 
-void PrintTo(const Shape& s, std::ostream* os) {
+void PrintTo(const BandShape& s, std::ostream* os) {
     *os << s.width << "x" << s.height;
 }
 
-class ReaderBandTest : public ::testing::TestWithParam<Shape> {
+class ReaderBandTest : public ::testing::TestWithParam<BandShape> {
   public:
     ReaderBandTest() { registerScenes(); }
     ~ReaderBandTest() override {
@@ -140,7 +140,7 @@ TEST_P(ReaderBandTest, TheBandTakesTheEdgeOfThePageWithLessDrawnOnIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tablets, ReaderBandTest,
-                         ::testing::Values(Shape{1024, 768}, Shape{1280, 800}),
+                         ::testing::Values(BandShape{1024, 768}, BandShape{1280, 800}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);

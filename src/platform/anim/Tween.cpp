@@ -11,7 +11,7 @@ namespace platform {
 namespace {
 
 // See the animator: the clock sums frame times in double.
-constexpr double kTimeSlack = 1e-6;
+constexpr double kTweenTimeSlack = 1e-6;
 
 enum class Space { world, local, worldX };
 
@@ -50,7 +50,7 @@ class TweenRunner : public Component {
         // Never before its start, which a wait under a dialog may have
         // pushed past this frame's time by a frame's rounding.
         double elapsed = std::max(0.0, Time::time() - move->startTime);
-        bool arrived = elapsed >= move->duration - kTimeSlack;
+        bool arrived = elapsed >= move->duration - kTweenTimeSlack;
         float progress = arrived ? 1.0f : static_cast<float>(elapsed / move->duration);
         place(Vec2::lerp(move->from, move->to, applyEase(move->ease, progress)));
         if (!arrived)

@@ -14,7 +14,7 @@ struct LogState {
     std::string captured;
 };
 
-LogState& state() {
+LogState& logState() {
     static LogState s;
     return s;
 }
@@ -35,7 +35,7 @@ const char* levelName(LogLevel level) {
 
 // `prefix` empty: the line as it is.
 void write(bool shown, std::string_view prefix, std::string_view line) {
-    auto& s = state();
+    auto& s = logState();
     std::lock_guard lock(s.mutex);
     if (shown) {
         // One write per line, so lines of several threads never interleave.
@@ -54,7 +54,7 @@ void write(bool shown, std::string_view prefix, std::string_view line) {
 
 void logLine(LogLevel level, std::string_view subsystem, std::string_view line) {
     const bool shown = logShows(level);
-    if (!shown && !state().capturing)
+    if (!shown && !logState().capturing)
         return;
     std::string prefix = levelName(level);
     if (!subsystem.empty())
@@ -72,32 +72,32 @@ void logLine(std::string_view line) {
 }
 
 void setLogLevel(LogLevel shownUpTo) {
-    state().shownUpTo = shownUpTo;
+    logState().shownUpTo = shownUpTo;
 }
 
 LogLevel logLevel() {
-    return state().shownUpTo;
+    return logState().shownUpTo;
 }
 
 bool logShows(LogLevel level) {
-    return static_cast<int>(level) <= static_cast<int>(state().shownUpTo.load());
+    return static_cast<int>(level) <= static_cast<int>(logState().shownUpTo.load());
 }
 
 void startLogCapture() {
-    auto& s = state();
+    auto& s = logState();
     std::lock_guard lock(s.mutex);
     s.capturing = true;
     s.captured.clear();
 }
 
 std::string capturedLog() {
-    auto& s = state();
+    auto& s = logState();
     std::lock_guard lock(s.mutex);
     return s.captured;
 }
 
 void stopLogCapture() {
-    auto& s = state();
+    auto& s = logState();
     std::lock_guard lock(s.mutex);
     s.capturing = false;
 }

@@ -12,7 +12,7 @@ using platform::Connection;
 using platform::Event;
 using platform::Object;
 
-struct Counter : platform::ComponentOf<Counter> {
+struct CallCounter : platform::ComponentOf<CallCounter> {
     int calls = 0;
     float last = 0;
     void Tick() { ++calls; }
@@ -28,9 +28,9 @@ class CallbackTest : public ::testing::Test {
 };
 
 TEST_F(CallbackTest, AMemberCallbackStopsOnceItsTargetIsDestroyed) {
-    auto* counter = Object::create("Host")->addComponent<Counter>();
-    auto tick = platform::bindWeak(counter, &Counter::Tick);
-    auto take = platform::bindWeak(counter, &Counter::Take);
+    auto* counter = Object::create("Host")->addComponent<CallCounter>();
+    auto tick = platform::bindWeak(counter, &CallCounter::Tick);
+    auto take = platform::bindWeak(counter, &CallCounter::Take);
     tick();
     take(0.5f);
     EXPECT_EQ(counter->calls, 2);

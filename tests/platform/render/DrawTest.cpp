@@ -16,7 +16,7 @@
 namespace platform {
 namespace {
 
-constexpr int kW = 160, kH = 100;
+constexpr int kDrawW = 160, kDrawH = 100;
 
 // A 16x8 picture of four coloured quarters, so a shift or a wrong mirror
 // moves colours to the wrong side.
@@ -38,13 +38,13 @@ std::vector<uint32_t> frame(const Texture& tex, Rect dst, float rotation, bool f
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     Draw::texture(tex, dst, Color{}, rotation, flipX, flipY);
-    std::vector<uint32_t> pixels(kW * kH);
-    SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kW * 4);
+    std::vector<uint32_t> pixels(kDrawW * kDrawH);
+    SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kDrawW * 4);
     return pixels;
 }
 
 TEST(DrawTest, APictureHalfOffScreenShowsTheSamePixelsAsDrawnWhole) {
-    ASSERT_TRUE(Renderer::instance().openHeadless(kW, kH));
+    ASSERT_TRUE(Renderer::instance().openHeadless(kDrawW, kDrawH));
     auto tex = quarters();
     const Rect cases[] = {
         {-100, -60, 320, 160},  // zoomed past every edge
@@ -63,12 +63,13 @@ TEST(DrawTest, APictureHalfOffScreenShowsTheSamePixelsAsDrawnWhole) {
             for (size_t i = 0; i < reference.size(); ++i)
                 differing += reference[i] != cropped[i];
             // Rounding at the cut may move an edge by a pixel, no more.
-            EXPECT_LE(differing, kW + kH) << "dst " << dst.x << "," << dst.y << " flip " << flip;
+            EXPECT_LE(differing, kDrawW + kDrawH)
+                << "dst " << dst.x << "," << dst.y << " flip " << flip;
             // The colour at the picture's centre is where the quarters meet
             // and must agree exactly a few pixels around it.
             int cx = static_cast<int>(dst.x + dst.w / 4), cy = static_cast<int>(dst.y + dst.h / 4);
-            if (cx >= 0 && cx < kW && cy >= 0 && cy < kH) {
-                EXPECT_EQ(cropped[cy * kW + cx], reference[cy * kW + cx])
+            if (cx >= 0 && cx < kDrawW && cy >= 0 && cy < kDrawH) {
+                EXPECT_EQ(cropped[cy * kDrawW + cx], reference[cy * kDrawW + cx])
                     << "dst " << dst.x << " flip " << flip;
             }
         }
@@ -77,10 +78,10 @@ TEST(DrawTest, APictureHalfOffScreenShowsTheSamePixelsAsDrawnWhole) {
 }
 
 TEST(DrawTest, NothingIsDrawnForAPictureWhollyOffScreen) {
-    ASSERT_TRUE(Renderer::instance().openHeadless(kW, kH));
+    ASSERT_TRUE(Renderer::instance().openHeadless(kDrawW, kDrawH));
     auto tex = quarters();
     for (const Rect& dst :
-         {Rect{-200, 0, 100, 50}, Rect{kW, 0, 100, 50}, Rect{0, kH + 1, 10, 10}}) {
+         {Rect{-200, 0, 100, 50}, Rect{kDrawW, 0, 100, 50}, Rect{0, kDrawH + 1, 10, 10}}) {
         auto pixels = frame(*tex, dst, 0, false, false);
         for (uint32_t p : pixels)
             ASSERT_EQ(p, 0xFF000000u);

@@ -32,13 +32,13 @@
 namespace platform {
 namespace {
 
-constexpr int kW = 320, kH = 200;
-constexpr double kFrame = 1.0 / 60;
+constexpr int kRedrawW = 320, kRedrawH = 200;
+constexpr double kRedrawFrame = 1.0 / 60;
 
 std::vector<uint32_t> screenPixels() {
-    std::vector<uint32_t> pixels(kW * kH);
+    std::vector<uint32_t> pixels(kRedrawW * kRedrawH);
     SDL_RenderReadPixels(Renderer::instance().sdl(), nullptr, SDL_PIXELFORMAT_ARGB8888,
-                         pixels.data(), kW * 4);
+                         pixels.data(), kRedrawW * 4);
     return pixels;
 }
 
@@ -57,7 +57,7 @@ void paint(SDL_Texture* t, int w, int h, uint32_t seed) {
     SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
 }
 
-TexturePtr picture(int w, int h, uint32_t seed) {
+TexturePtr redrawPicture(int w, int h, uint32_t seed) {
     SDL_Texture* t = SDL_CreateTexture(Renderer::instance().sdl(), SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_STATIC, w, h);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -76,11 +76,11 @@ struct Box : ComponentOf<Box, Drawable> {
 class RedrawTest : public pomtik::test::EngineTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(Renderer::instance().openHeadless(kW, kH));
+        ASSERT_TRUE(Renderer::instance().openHeadless(kRedrawW, kRedrawH));
         Fonts::setFontFolder(POMTIK_BINARY_DIR "/assets/fonts");
         EngineTest::SetUp();
         for (uint32_t i = 0; i < 4; ++i)
-            pictures.push_back(picture(12 + 7 * i, 9 + 5 * i, i));
+            pictures.push_back(redrawPicture(12 + 7 * i, 9 + 5 * i, i));
     }
     void TearDown() override {
         EngineTest::TearDown();
@@ -98,10 +98,10 @@ class RedrawTest : public pomtik::test::EngineTest {
         auto whole = screenPixels();
         if (RenderPass::lastRedraw().recorded != last.recorded)
             return ::testing::AssertionFailure() << "the two drawings recorded different frames";
-        for (int i = 0; i < kW * kH; ++i)
+        for (int i = 0; i < kRedrawW * kRedrawH; ++i)
             if (incremental[i] != whole[i])
                 return ::testing::AssertionFailure()
-                       << "pixel " << i % kW << "," << i / kW << " is " << std::hex
+                       << "pixel " << i % kRedrawW << "," << i / kRedrawW << " is " << std::hex
                        << incremental[i] << ", drawn whole " << whole[i] << std::dec
                        << " (area drawn " << last.x << "," << last.y << " " << last.w << "x"
                        << last.h << ")";
@@ -145,7 +145,7 @@ TEST_F(RedrawTest, RandomChangesLeaveTheScreenAsAWholeRedrawWould) {
     std::vector<Text*> texts;
     Object* panel = nullptr;
     Camera* camera = nullptr;
-    TexturePtr live = picture(24, 16, 9);  // rewritten in place now and then
+    TexturePtr live = redrawPicture(24, 16, 9);  // rewritten in place now and then
 
     auto addSprite = [&] {
         Object* o = sprite({range(-9, 9), range(-6, 6)}, pick(4));
@@ -195,7 +195,7 @@ TEST_F(RedrawTest, RandomChangesLeaveTheScreenAsAWholeRedrawWould) {
     scenes.registerScene("first", [&](Scene&) { build(); });
     scenes.registerScene("second", [&](Scene&) { build(); });
     scenes.LoadScene("first");
-    FrameLoop::frame(kFrame);
+    FrameLoop::frame(kRedrawFrame);
 
     // A sprite that stays across scene changes.
     Object* keeper = sprite({0, 0}, 1);
@@ -299,7 +299,7 @@ TEST_F(RedrawTest, RandomChangesLeaveTheScreenAsAWholeRedrawWould) {
         int changes = pick(5) == 0 ? 0 : 1 + pick(3);
         for (int i = 0; i < changes; ++i)
             change();
-        FrameLoop::frame(kFrame);
+        FrameLoop::frame(kRedrawFrame);
         if (pick(4) == 0) {
             // Now and then a frame goes unchecked, so changed areas also
             // follow one another without a whole drawing between them.
@@ -369,7 +369,7 @@ TEST_F(RedrawTest, AFrameLikeTheLastDrawsNothing) {
     RenderPass::drawFrame();
     auto before = screenPixels();
     for (int i = 0; i < 3; ++i) {
-        FrameLoop::frame(kFrame);
+        FrameLoop::frame(kRedrawFrame);
         RenderPass::drawFrame();
         EXPECT_EQ(RenderPass::lastRedraw().drawn, 0);
         EXPECT_FALSE(RenderPass::lastRedraw().whole);
@@ -414,7 +414,7 @@ TEST_F(RedrawTest, AMovedSpriteDrawsAgainOnlyWhereItWasAndIsNow) {
 TEST_F(RedrawTest, TheWholeScreenIsDrawnAgainWhenItMayNoLongerHoldTheLastFrame) {
     auto scene = [&] {
         FrameLoop::reset();
-        pictures = {picture(10, 10, 0)};
+        pictures = {redrawPicture(10, 10, 0)};
         Object::create("Main Camera")->addComponent<Camera>();
         sprite({0, 0}, 0);
         RenderPass::drawFrame();
@@ -444,8 +444,8 @@ TEST_F(RedrawTest, TheWholeScreenIsDrawnAgainWhenItMayNoLongerHoldTheLastFrame) 
              // again, alike but for its textures.
              FrameLoop::reset();
              pictures.clear();
-             ASSERT_TRUE(Renderer::instance().openHeadless(kW, kH));
-             pictures = {picture(10, 10, 0)};
+             ASSERT_TRUE(Renderer::instance().openHeadless(kRedrawW, kRedrawH));
+             pictures = {redrawPicture(10, 10, 0)};
              Object::create("Main Camera")->addComponent<Camera>();
              sprite({0, 0}, 0);
          }},
@@ -477,9 +477,10 @@ TEST_F(RedrawTest, AScreenDrawnOnlyWhenReadShowsWhatDrawingEveryFrameWould) {
     auto run = [&](Rasterise rasterise) {
         FrameLoop::reset();
         pictures.clear();
-        EXPECT_TRUE(Renderer::instance().openHeadless(kW, kH, Backing::Offscreen, rasterise));
+        EXPECT_TRUE(
+            Renderer::instance().openHeadless(kRedrawW, kRedrawH, Backing::Offscreen, rasterise));
         for (uint32_t i = 0; i < 2; ++i)
-            pictures.push_back(picture(20 + 9 * i, 14 + 6 * i, i));
+            pictures.push_back(redrawPicture(20 + 9 * i, 14 + 6 * i, i));
         Object::create("Main Camera")->addComponent<Camera>();
         sprite({1, 0}, 0);
         Object* moving = sprite({-5, -2}, 1);
@@ -491,7 +492,7 @@ TEST_F(RedrawTest, AScreenDrawnOnlyWhenReadShowsWhatDrawingEveryFrameWould) {
         for (int frame = 1; frame <= reads[std::size(reads) - 1]; ++frame) {
             moving->localPosition += Vec2{0.21f, 0.08f};
             text->text = "Bee " + std::to_string(frame / 3);
-            FrameLoop::frame(kFrame);
+            FrameLoop::frame(kRedrawFrame);
             RenderPass::drawFrame();
             if (rasterise == Rasterise::WhenRead) {
                 EXPECT_TRUE(RenderPass::lastRedraw().held) << "frame " << frame;
@@ -500,8 +501,8 @@ TEST_F(RedrawTest, AScreenDrawnOnlyWhenReadShowsWhatDrawingEveryFrameWould) {
             if (frame != reads[next])
                 continue;
             ++next;
-            std::vector<uint32_t> pixels(kW * kH);
-            EXPECT_TRUE(Renderer::instance().readPixels(nullptr, pixels.data(), kW * 4));
+            std::vector<uint32_t> pixels(kRedrawW * kRedrawH);
+            EXPECT_TRUE(Renderer::instance().readPixels(nullptr, pixels.data(), kRedrawW * 4));
             seen.push_back(std::move(pixels));
             EXPECT_FALSE(RenderPass::lastRedraw().held) << "read at frame " << frame;
         }
