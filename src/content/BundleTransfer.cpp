@@ -43,7 +43,10 @@ platform::Routine TransferBundle(std::string url, std::string archivePath,
             report(fetch->progress());
     };
     auto fetched = fetch->finished().eachFrame(moveOn);
-    auto unpackJob = [archivePath, unpack = std::move(unpack)] {
+    // A std::function rather than the lambda's own type: a routine's frame
+    // may not hold a type without linkage.
+    std::function<platform::DownloadFailure()> unpackJob = [archivePath,
+                                                            unpack = std::move(unpack)] {
         // An escaping exception fails the bundle like any bad archive, and
         // the archive goes all the same.
         platform::DownloadFailure failure = platform::DownloadFailure::BadBundle;
