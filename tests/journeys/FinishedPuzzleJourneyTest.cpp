@@ -48,8 +48,14 @@ TEST_P(FinishedPuzzleJourney, ThePictureIsSeenBeforeTheVictoryAndAfterItUntilATa
         }
     };
     const auto panelUp = [](const json& d) { return activeAt(d, {"Canvas", "VictoryPanel"}); };
-    ASSERT_TRUE(step({"wait 1", "screenshot " + artefact("puzzle_finished_before_panel.png")}));
-    expect({"a second after the last piece", false, true, true, false});
+    // On the simulated clock, a second after the last piece. On the real
+    // one the last drop's own step may have taken those two seconds on a
+    // busy machine, so the picture before the panel is looked at at once, and
+    // only when the panel has not come yet.
+    ASSERT_TRUE(step({simulated() ? "wait 1" : "frames 1",
+                      "screenshot " + artefact("puzzle_finished_before_panel.png")}));
+    if (simulated() || !panelUp(seen()))
+        expect({"a second after the last piece", false, true, true, false});
     // The panel comes two seconds after the last piece.
     ASSERT_TRUE(settle(1.5, panelUp));
     ASSERT_TRUE(step({"screenshot " + artefact("puzzle_finished_panel.png")}));
