@@ -16,12 +16,18 @@
 namespace pomtik {
 namespace {
 
-TEST(ThumbnailTest, TheThumbnailIsThePackagedPictureNamedAfterTheAsset) {
+// The packaged pictures live in a resources folder of the test's own.
+class ThumbnailTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::Resources::setRoot(resources.str());
+        ASSERT_TRUE(platform::createDirectory(resources.file("Playlist")));
+    }
     test::Harness harness;
     test::TempDir resources;
-    platform::Resources::setRoot(resources.str());
-    ASSERT_TRUE(platform::createDirectory(resources.file("Playlist")));
+};
 
+TEST_F(ThumbnailTest, TheThumbnailIsThePackagedPictureNamedAfterTheAsset) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 48, 27, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(surface, nullptr);
     ASSERT_EQ(SDL_SaveBMP(surface, resources.file("Playlist/pl_th_ep07.bmp").c_str()), 0);
@@ -59,11 +65,7 @@ bool framesUntil(test::Harness& harness, Done done) {
 // it: the answer comes on the main thread, made at that size, and every tile
 // asking for the same picture at the same size shares one texture, which is
 // kept only while someone holds it.
-TEST(ThumbnailTest, AThumbnailAskedForLaterComesAtItsDrawnSizeAndIsShared) {
-    test::Harness harness;
-    test::TempDir resources;
-    platform::Resources::setRoot(resources.str());
-    ASSERT_TRUE(platform::createDirectory(resources.file("Playlist")));
+TEST_F(ThumbnailTest, AThumbnailAskedForLaterComesAtItsDrawnSizeAndIsShared) {
     // 64 x 36, its left half red and its right half blue.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 36, 24, SDL_PIXELFORMAT_RGB24);
     ASSERT_NE(surface, nullptr);
@@ -110,11 +112,7 @@ TEST(ThumbnailTest, AThumbnailAskedForLaterComesAtItsDrawnSizeAndIsShared) {
 
 // Asked for now while it is on its way, a thumbnail is not decoded again:
 // the answer to the later request is the very texture handed out now.
-TEST(ThumbnailTest, AThumbnailAskedForNowWhileOnItsWayIsDecodedOnce) {
-    test::Harness harness;
-    test::TempDir resources;
-    platform::Resources::setRoot(resources.str());
-    ASSERT_TRUE(platform::createDirectory(resources.file("Playlist")));
+TEST_F(ThumbnailTest, AThumbnailAskedForNowWhileOnItsWayIsDecodedOnce) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 48, 27, 24, SDL_PIXELFORMAT_RGB24);
     ASSERT_EQ(SDL_SaveBMP(surface, resources.file("Playlist/pl_th_ep08.bmp").c_str()), 0);
     SDL_FreeSurface(surface);
